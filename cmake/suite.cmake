@@ -18,6 +18,18 @@
 #   library of its folder that they link, not a source each one compiles.
 # - A test case over ~5 s needs a reason; many cases of one table that each
 #   start gpsim or a compile belong in one program run where the rig allows.
+# - The sources of a test program or helper library are compiled in unity
+#   batches (suite_test_unity_builds below): several files form one
+#   translation unit, each seeing what the files before it declared. So a
+#   file-local name (a helper in an unnamed namespace, a static function)
+#   is unique within its test program, also where the parameters differ (a
+#   helper that two files need is one function in the folder's shared
+#   support header); a macro a source defines is #undef'd at its end; and a
+#   using-directive or using-declaration at namespace level reaches the
+#   files after it, so a file's own helpers take names that the namespaces
+#   its neighbours open do not declare (or the directive goes into the
+#   function that needs it). A product source a test compiles stays out of
+#   the batches.
 
 # suite_library(<target> <file name> SOURCES ... LIBS ...)
 # A shared library of the installation: dll/<file name>.so, exports only
@@ -65,6 +77,50 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
 else()
   set(SUITE_TEST_OPTIMIZE -Og)
 endif()
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(REGEX MATCH "-O[^ ]*" SUITE_PRODUCT_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
+
+# The test sources of a program or helper library are compiled together in
+# unity batches of this many files: the headers they share (GoogleTest, the
+# standard library, ours) are read once per batch instead of once per file.
+set(SUITE_TEST_UNITY_BATCH 8)
+
+# suite_test_unity_builds(<folder>): every target the folder and its
+# subfolders make compiles its sources in unity batches; sources from
+# outside tests/ (a product source a sanitizer test compiles) each stay a
+# compile of their own. Called once the folders have made their targets.
+function(suite_test_unity_builds folder)
+  get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      suite_test_unity_build(${target})
+    endif()
+  endforeach()
+  get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    suite_test_unity_builds(${subfolder})
+  endforeach()
+endfunction()
+
+function(suite_test_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${SUITE_TEST_UNITY_BATCH})
+  # GCC's warning of a type from an unnamed namespace used in an included
+  # file meets every source of a batch (each one is included).
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    if(NOT path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
@@ -84,15 +140,16 @@ function(suite_test target)
     SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     SUITE_ROOT_DIR="${SUITE_ROOT}")
   # Qt's targets compile their users with -fPIC; every test program does,
-  # so that all can take the same precompiled headers.
-  target_compile_options(${target} PRIVATE -fPIC)
+  # so that all can take the same precompiled headers. The quick
+  # optimisation is the target's (a source with options of its own would
+  # leave its unity batch); the product's sources take back the build's.
+  target_compile_options(${target} PRIVATE -fPIC ${SUITE_TEST_OPTIMIZE})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL suite_test_choose_pch [[${target}]])")
   foreach(source ${ARG_SOURCES})
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${SUITE_TEST_OPTIMIZE}")
-    else()
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(NOT path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+        COMPILE_OPTIONS "${SUITE_PRODUCT_OPTIMIZE}")
     endif()
   endforeach()
   # The environment reaches the tests through env as their runner:

@@ -239,4 +239,9 @@ std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, R
   return CompareWithHost(source, part, compiled.words, dir);
 }
 
+std::string RunThroughTheLibrary(const std::string& source, const char* part) {
+  testsupport::TempDir dir;
+  return RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path());
+}
+
 }  // namespace acceptance

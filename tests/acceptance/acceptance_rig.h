@@ -82,4 +82,8 @@ std::string CompareWithHost(const std::string& source, const pic12::Part& part, 
 std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, Route route, const std::string& dir,
                            pic12::ProgramWords* words = nullptr);
 
+// The same through the library, on a part named like "16F57", in a
+// temporary folder of its own.
+std::string RunThroughTheLibrary(const std::string& source, const char* part);
+
 }  // namespace acceptance

@@ -25,8 +25,8 @@
 
 namespace {
 
-const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
-const std::string kDevices = SUITE_ROOT_DIR "/Devices";
+const std::string kWindowsDatabase = SUITE_ROOT_DIR "/devices4.dat";
+const std::string kWindowsDevices = SUITE_ROOT_DIR "/Devices";
 
 // Never destroyed: tearing it down among the other statics at exit crashes
 // once windows have been shown.
@@ -84,7 +84,7 @@ TEST(SetupWindow, ShowsTheLogAndNextEndsIt) {
 TEST(ChipsWindow, DoubleClickHandsTheHeaderToTheOpener) {
   App();
   std::vector<std::string> opened;
-  vixc::Tfvixcchips window(kDatabase, kDevices, [&](const std::string& path, std::string&) {
+  vixc::Tfvixcchips window(kWindowsDatabase, kWindowsDevices, [&](const std::string& path, std::string&) {
     opened.push_back(path);
     return true;
   });
@@ -99,7 +99,7 @@ TEST(ChipsWindow, DoubleClickHandsTheHeaderToTheOpener) {
   const QPoint centre = list->visualItemRect(found[0]).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-  EXPECT_EQ(opened, std::vector<std::string>{kDevices + "/16F877A.h"});
+  EXPECT_EQ(opened, std::vector<std::string>{kWindowsDevices + "/16F877A.h"});
   list->scrollToTop();
   SaveScreen(window, "chips");
 }
@@ -132,7 +132,7 @@ TEST(ChipsWindow, ViewersAreReapedAndAFailedOneIsReported) {
   ::chmod(viewer.c_str(), 0755);
   const std::string path = getenv("PATH");
   setenv("PATH", (dir / "bin:" + path).c_str(), 1);
-  vixc::Tfvixcchips window(kDatabase, kDevices);
+  vixc::Tfvixcchips window(kWindowsDatabase, kWindowsDevices);
   window.show();
   QTreeWidget* list = window.list();
   auto open = [&](const char* part) {
@@ -145,19 +145,19 @@ TEST(ChipsWindow, ViewersAreReapedAndAFailedOneIsReported) {
   };
   open("PIC16F54");
   EXPECT_TRUE(WaitFor([] { return ChildStates().empty(); })) << ChildStates();
-  EXPECT_EQ(testsupport::ReadFile(viewer + ".log"), kDevices + "/16F54.h\n");
+  EXPECT_EQ(testsupport::ReadFile(viewer + ".log"), kWindowsDevices + "/16F54.h\n");
   EXPECT_EQ(window.lastError(), "");
   open("PIC16F877A");
   EXPECT_TRUE(WaitFor([&] { return !window.lastError().empty(); }));
   EXPECT_EQ(window.lastError(),
-            "The viewer for " + kDevices + "/16F877A.h could not be started (xdg-open ended with code 4).");
+            "The viewer for " + kWindowsDevices + "/16F877A.h could not be started (xdg-open ended with code 4).");
   EXPECT_TRUE(WaitFor([] { return ChildStates().empty(); })) << ChildStates();
   setenv("PATH", path.c_str(), 1);
 }
 
 TEST(ChipsWindow, MissingDatabaseGivesAnEmptyListAndItsName) {
   App();
-  vixc::Tfvixcchips window("/nonexistent/devices4.dat", kDevices);
+  vixc::Tfvixcchips window("/nonexistent/devices4.dat", kWindowsDevices);
   EXPECT_EQ(window.list()->topLevelItemCount(), 0);
   EXPECT_EQ(window.lastError(), "The device database \"/nonexistent/devices4.dat\" was not found.");
 }

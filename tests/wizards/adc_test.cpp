@@ -7,7 +7,7 @@
 
 namespace {
 
-kx::TChipRecord Part(uint8_t family, uint8_t channels, uint8_t clock, uint8_t pins, uint8_t can, uint16_t id,
+kx::TChipRecord AdcPart(uint8_t family, uint8_t channels, uint8_t clock, uint8_t pins, uint8_t can, uint16_t id,
                      const char* name = "PICX") {
   kx::TChipRecord chip = wiztest::MakePart(name, family, {}).chip;
   chip.SetU8(1186, channels);
@@ -50,15 +50,15 @@ TEST(AdcTables, MarkersKeepLinesForSomeParts) {
     kx::TChipRecord chip;
     L lines;
   } cases[] = {
-      {"14-bit, 8 channels", Part(1, 8, 1, 1, 0, 877),
+      {"14-bit, 8 channels", AdcPart(1, 8, 1, 1, 0, 877),
        L{"ADC_CLOCK_DIV_2", "ADC_CLOCK_DIV_32", "  ADC_CLOCK_INTERNAL", "no ECAN ", "for 877 ", "setup_adc_ports"}},
-      {"PIC18 with ECAN, 13 channels", Part(3, 13, 1, 1, 2, 452),
+      {"PIC18 with ECAN, 13 channels", AdcPart(3, 13, 1, 1, 2, 452),
        L{"ADC_CLOCK_DIV_2", "ADC_CLOCK_DIV_64 ", "  ADC_CLOCK_INTERNAL", "sAN8 ", "ECAN only ", "for 877 ",
          "not 877 ", "setup_adc_ports"}},
-      {"3 channels, pins only", Part(1, 3, 0, 1, 0, 5), L{"sAN2 ", "no ECAN ", "not 877 ", "setup_adc_ports"}},
-      {"no ADC", Part(1, 0, 1, 1, 0, 877), L{}},
-      {"PIC10F220 with code 0", Part(0, 2, 0, 0, 0, 220, "PIC10F220"), L{"n/a line"}},
-      {"PIC10F222 with a code: twice", Part(0, 2, 1, 0, 0, 222, "PIC10F222"),
+      {"3 channels, pins only", AdcPart(1, 3, 0, 1, 0, 5), L{"sAN2 ", "no ECAN ", "not 877 ", "setup_adc_ports"}},
+      {"no ADC", AdcPart(1, 0, 1, 1, 0, 877), L{}},
+      {"PIC10F220 with code 0", AdcPart(0, 2, 0, 0, 0, 220, "PIC10F220"), L{"n/a line"}},
+      {"PIC10F222 with a code: twice", AdcPart(0, 2, 1, 0, 0, 222, "PIC10F222"),
        L{"ADC_CLOCK_DIV_2", "ADC_CLOCK_DIV_32", "  ADC_CLOCK_INTERNAL", "ADC_CLOCK_DIV_2", "ADC_CLOCK_DIV_32",
          "  ADC_CLOCK_INTERNAL"}},
   };
@@ -74,15 +74,15 @@ TEST(AdcTables, FieldsWordsAndBadInput) {
   EXPECT_EQ(wiz::FirstWord("not used"), "not");
   std::vector<std::string> list;
   std::string error;
-  EXPECT_TRUE(wiz::ReadHtSection(Part(1, 8, 0, 0, 0, 1), kHt, list, "ADCCHnot used", error));
+  EXPECT_TRUE(wiz::ReadHtSection(AdcPart(1, 8, 0, 0, 0, 1), kHt, list, "ADCCHnot used", error));
   EXPECT_TRUE(list.empty()) << "a missing section gives no lines";
-  EXPECT_FALSE(wiz::ReadHtSection(Part(1, 8, 0, 0, 0, 1), "//!X\r\nbad \\\\>x1\r\n", list, "X", error));
+  EXPECT_FALSE(wiz::ReadHtSection(AdcPart(1, 8, 0, 0, 0, 1), "//!X\r\nbad \\\\>x1\r\n", list, "X", error));
   EXPECT_NE(error.find("x1"), std::string::npos);
-  EXPECT_FALSE(wiz::ReadHtSection(Part(1, 8, 0, 0, 0, 1), "//!X\r\nbad \\\\(1,,2)\r\n", list, "X", error));
+  EXPECT_FALSE(wiz::ReadHtSection(AdcPart(1, 8, 0, 0, 0, 1), "//!X\r\nbad \\\\(1,,2)\r\n", list, "X", error));
   testsupport::TempDir dir;
-  EXPECT_FALSE(wiz::ReadAdcTables(Part(1, 8, 1, 0, 0, 1), dir.path() + "/", list, error));
+  EXPECT_FALSE(wiz::ReadAdcTables(AdcPart(1, 8, 1, 0, 0, 1), dir.path() + "/", list, error));
   EXPECT_NE(error.find("TESK.HT"), std::string::npos);
-  EXPECT_TRUE(wiz::ReadAdcTables(Part(1, 8, 0, 0, 0, 1), dir.path() + "/", list, error))
+  EXPECT_TRUE(wiz::ReadAdcTables(AdcPart(1, 8, 0, 0, 0, 1), dir.path() + "/", list, error))
       << "a part that needs no section never opens the file";
 }
 

@@ -17,7 +17,7 @@ using namespace wiz;
 namespace pb = wiz::periph;
 
 // A part with ports A to E, the family and the peripheral bytes given.
-WizardState Part(uint8_t family, std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
+WizardState StateOfPart(uint8_t family, std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
   WizardState s;
   s.CurrentChip.SetName(family == kx::kFamilyPic18 ? "PIC18FX" : "PIC16FX");
   s.CurrentChip.SetKind('C');
@@ -55,7 +55,7 @@ TEST(PeriodTexts, FormatPeriodAndPeriodText) {
 }
 
 TEST(CommunicationsPage, Rs232I2cAndPsp) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kParPort, 1}, {pb::kI2cSlave, 1}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kParPort, 1}, {pb::kI2cSlave, 1}});
   EXPECT_EQ(GenerateCommSection(s, 1), "") << "no stream selected before the page is shown";
   update_communications_page(s);
   EXPECT_EQ(GenerateCommSection(s, 1), "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=8)\r\n");
@@ -92,7 +92,7 @@ TEST(CommunicationsPage, Rs232I2cAndPsp) {
   EXPECT_EQ(GenerateCommSection(s, 3), "   setup_psp(PSP_DISABLED);\r\n");
   s.comm.NP_PSP.checked = true;
   EXPECT_EQ(GenerateCommSection(s, 3), "   setup_psp(PSP_ENABLED);\r\n");
-  WizardState noPsp = Part(kx::kFamily14Bit, {});
+  WizardState noPsp = StateOfPart(kx::kFamily14Bit, {});
   noPsp.comm.NP_PSP.checked = true;
   update_communications_page(noPsp);
   EXPECT_EQ(GenerateCommSection(noPsp, 3), "");
@@ -107,7 +107,7 @@ TEST(CommunicationsPage, Rs232I2cAndPsp) {
 }
 
 TEST(SpiLcdPage, StatementsAndSecondPort) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, 9}, {pb::kDirectLcd, 1}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, 9}, {pb::kDirectLcd, 1}});
   update_spilcd_page(s);
   EXPECT_TRUE(s.spilcd.Spi2Available);
   EXPECT_EQ(GenerateSpiLcdSection(s, 3),
@@ -128,16 +128,16 @@ TEST(SpiLcdPage, StatementsAndSecondPort) {
   EXPECT_FALSE(s.spilcd.spi1.SPI_DATA.enabled);
   EXPECT_NE(GenerateSpiLcdSection(s, 3).find("   setup_spi(SPI_SLAVE|SPI_SS_DISABLED|SPI_SAMPLE_AT_END);"),
             std::string::npos);
-  WizardState eight = Part(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, 8}});
+  WizardState eight = StateOfPart(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, 8}});
   update_spilcd_page(eight);
   EXPECT_FALSE(eight.spilcd.Spi2Available) << "four commas";
   for (uint8_t code : {uint8_t(12), uint8_t(255)}) {
-    WizardState odd = Part(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, code}, {pb::kDirectLcd, 7}});
+    WizardState odd = StateOfPart(kx::kFamily14Bit, {{pb::kHasSpi, 1}, {pb::kSspPins, code}, {pb::kDirectLcd, 7}});
     update_spilcd_page(odd);
     EXPECT_FALSE(odd.spilcd.Spi2Available);
     EXPECT_EQ(GenerateSpiLcdSection(odd, 3), "   setup_spi(SPI_SS_DISABLED);\r\n") << "no LCD entry for 7";
   }
-  WizardState lcd2 = Part(kx::kFamily14Bit, {{pb::kDirectLcd, 3}});
+  WizardState lcd2 = StateOfPart(kx::kFamily14Bit, {{pb::kDirectLcd, 3}});
   lcd2.spilcd.NP_LCD.checked = true;
   lcd2.spilcd.lcd_type2.index = 7;
   update_spilcd_page(lcd2);
@@ -148,7 +148,7 @@ TEST(SpiLcdPage, StatementsAndSecondPort) {
 
 TEST(TimersPage, TimesStatementsAndHint) {
   testsupport::ScriptedDialogs dialogs;
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kTimer1, 1}, {pb::kTimer2, 1}, {pb::kWdtControl, 2}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kTimer1, 1}, {pb::kTimer2, 1}, {pb::kWdtControl, 2}});
   update_timers_page(s);
   EXPECT_EQ(s.timers.t0resbox.items[0], ".2 us");
   EXPECT_EQ(s.timers.overflow0, "51.2 us");
@@ -182,7 +182,7 @@ TEST(TimersPage, TimesStatementsAndHint) {
   EXPECT_EQ(GenerateTimersSection(s, 3),
             "   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);setup_wdt(WDT_36MS|WDT_TIMES_2);\r\n"
             "   setup_timer_1(T1_EXTERNAL|T1_DIV_BY_1);\r\n   setup_timer_2(T2_DIV_BY_4,249,10);\r\n");
-  WizardState pic18 = Part(kx::kFamilyPic18, {{pb::kTimer3, 1}, {pb::kTimer4, 1}});
+  WizardState pic18 = StateOfPart(kx::kFamilyPic18, {{pb::kTimer3, 1}, {pb::kTimer4, 1}});
   pic18.timers.t0resbox.index = 0;
   update_timers_page(pic18);
   EXPECT_TRUE(pic18.timers.np_rtcc8bit.enabled);
@@ -208,7 +208,7 @@ TEST(TimersPage, TimesStatementsAndHint) {
 
 TEST(TimersPage, OverflowOverAClockSweepNeverOverflows) {
   for (long long clock : {0LL, 1000LL, 4000000LL, 21474836LL, 21474840LL, 40000000LL, 99999999LL}) {
-    WizardState s = Part(kx::kFamily14Bit, {});
+    WizardState s = StateOfPart(kx::kFamily14Bit, {});
     s.general.np_clock = clock;
     for (int r = 0; r <= 8; ++r) {
       s.timers.t0resbox.index = r;
@@ -244,7 +244,7 @@ const std::vector<std::string> kAdcLines = {
     "#define VREF_VREF             0x3000         // Range Vref-Vref"};
 
 TEST(AnalogPage, ChoicesTimesAndStatements) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kAdcChannels, 8}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kAdcChannels, 8}});
   LoadAnalogChoices(s.analog, kAdcLines);
   const AnalogPage& a = s.analog;
   EXPECT_EQ(a.AdcClockNames.size(), 5u);
@@ -272,7 +272,7 @@ TEST(AnalogPage, ChoicesTimesAndStatements) {
   EXPECT_EQ(GenerateAnalogSection(s, 3),
             "   setup_adc_ports(AN0_VREF_A3|VREF_VREF);\r\n   setup_adc(ADC_CLOCK_DIV_32|ADC_TAD_MUL_2);\r\n");
   EXPECT_EQ(s.analog.AdcClockChoice, 2);
-  WizardState none = Part(kx::kFamily14Bit, {});
+  WizardState none = StateOfPart(kx::kFamily14Bit, {});
   LoadAnalogChoices(none.analog, kAdcLines);
   EXPECT_EQ(GenerateAnalogSection(none, 3), "") << "no ADC channels";
 }
@@ -286,7 +286,7 @@ TEST(AnalogPage, DamagedLinesKeepTheListsParallel) {
     for (std::string& line : lines)
       if (random() % 3 == 0) line.resize(random() % (line.size() + 1));
     std::shuffle(lines.begin() + 1, lines.end(), random);
-    WizardState s = Part(kx::kFamily14Bit, {{pb::kAdcChannels, 8}});
+    WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kAdcChannels, 8}});
     LoadAnalogChoices(s.analog, lines);
     std::string error;
     update_analog_page(s, error);
@@ -303,7 +303,7 @@ TEST(AnalogPage, CheckBoxFormAndPinMarks) {
   std::vector<std::string> lines = {"// Constants used in SETUP_ADC_PORTS() are:"};
   for (int n = 0; n < 18; ++n)
     lines.push_back("#define sAN" + std::to_string(n) + " 0x" + std::to_string(n) + " //|A" + std::to_string(n % 6));
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kAdcChannels, 12}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kAdcChannels, 12}});
   LoadAnalogChoices(s.analog, lines);
   EXPECT_EQ(s.analog.AdcPinCheckCount, 16) << "entries past 16 are ignored";
   EXPECT_EQ(s.analog.pinBoxes[3].caption, "A3");
@@ -320,7 +320,7 @@ TEST(AnalogPage, CheckBoxFormAndPinMarks) {
 }
 
 TEST(OtherPage, PwmCaptureCompareAndUnits) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kCcpUnits, 2}, {pb::kTimer2, 1}, {pb::kEccp, 1}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kCcpUnits, 2}, {pb::kTimer2, 1}, {pb::kEccp, 1}});
   s.other.ccpx.items = {"CCP1", "CCP2"};
   EXPECT_EQ(GenerateOtherSection(s, 3), "") << "a unit never chosen generates nothing";
   Update_ccpx_click(s, 0);
@@ -395,7 +395,7 @@ TEST(OtherPage, PwmArithmeticOverAClockSweep) {
 }
 
 TEST(OtherPage, DutyResolutionWithoutThePrescale) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kCcpUnits, 1}, {pb::kTimer2, 1}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kCcpUnits, 1}, {pb::kTimer2, 1}});
   s.other.ccpx.items = {"CCP1"};
   s.other.ccpx.index = 0;
   s.other.ccp1mode.index = 3;
@@ -413,7 +413,7 @@ TEST(OtherPage, DutyResolutionWithoutThePrescale) {
 }
 
 TEST(OtherPage, ComparatorsAndReference) {
-  WizardState s = Part(kx::kFamily14Bit, {{pb::kComparator, 1}, {pb::kVoltageRef, 1}});
+  WizardState s = StateOfPart(kx::kFamily14Bit, {{pb::kComparator, 1}, {pb::kVoltageRef, 1}});
   update_other_page(s);
   s.other.ComparatorMode = 9;
   np_spinUpClick(s);
@@ -429,7 +429,7 @@ TEST(OtherPage, ComparatorsAndReference) {
   s.other.vref.index = 19;
   EXPECT_NE(GenerateOtherSection(s, 3).find("setup_vref(VREF_HIGH|2);"), std::string::npos);
 
-  WizardState t11 = Part(kx::kFamily14Bit, {{pb::kComparator, 11}});
+  WizardState t11 = StateOfPart(kx::kFamily14Bit, {{pb::kComparator, 11}});
   update_other_page(t11);
   EXPECT_TRUE(t11.other.comp_tgs.enabled);
   t11.other.comp_wup.index = 1;
@@ -439,23 +439,23 @@ TEST(OtherPage, ComparatorsAndReference) {
   EXPECT_EQ(GenerateOtherSection(t11, 3),
             "   setup_comparator(A1_A0|COMP_DISABLE_WAKEUP|COMP_INVERT|COMP_T1_SYNC|COMP_T1_GATE);\r\n");
 
-  WizardState t13 = Part(kx::kFamily14Bit, {{pb::kComparator, 13}});
+  WizardState t13 = StateOfPart(kx::kFamily14Bit, {{pb::kComparator, 13}});
   update_other_page(t13);
   t13.other.ComparatorMode = 6;
   ShowComparatorMode(t13.other);
   EXPECT_EQ(t13.other.c2z, "C2OUT&A5") << "the sixth field has no comma after it";
 
   // Type 14: the unsupported line and no reference; a type above has no entry.
-  WizardState t14 = Part(kx::kFamily14Bit, {{pb::kComparator, 14}, {pb::kVoltageRef, 2}});
+  WizardState t14 = StateOfPart(kx::kFamily14Bit, {{pb::kComparator, 14}, {pb::kVoltageRef, 2}});
   update_other_page(t14);
   EXPECT_FALSE(t14.other.compboxEnabled);
   EXPECT_EQ(GenerateOtherSection(t14, 3),
             "   setup_comparator(NC_NC_NC_NC);// This device COMP currently not supported by the VIDArovuz");
-  WizardState t15 = Part(kx::kFamily14Bit, {{pb::kComparator, 21}});
+  WizardState t15 = StateOfPart(kx::kFamily14Bit, {{pb::kComparator, 21}});
   update_other_page(t15);
   EXPECT_EQ(GenerateOtherSection(t15, 3).find("setup_comparator(NC_NC_NC_NC);// This"), 0u + 3);
 
-  WizardState ref4 = Part(kx::kFamily14Bit, {{pb::kVoltageRef, 4}});
+  WizardState ref4 = StateOfPart(kx::kFamily14Bit, {{pb::kVoltageRef, 4}});
   update_other_page(ref4);
   ref4.other.vref.index = 20;
   ref4.other.vrefra2.checked = ref4.other.Vrefra3.checked = true;
@@ -463,14 +463,14 @@ TEST(OtherPage, ComparatorsAndReference) {
 }
 
 TEST(VoltageAndOscillator, DetectLinesAndOscillatorFormats) {
-  WizardState hlvd = Part(kx::kFamilyPic18, {{pb::kVoltageDetect, 2}});
+  WizardState hlvd = StateOfPart(kx::kFamilyPic18, {{pb::kVoltageDetect, 2}});
   update_hldv_page(hlvd);
   EXPECT_EQ(GenerateVoltageDetectSection(hlvd, 3), "   setup_low_volt_detect(FALSE);\r\n");
   hlvd.voltage.hlvd_enable.checked = true;
   update_hldv_page(hlvd);
   EXPECT_TRUE(hlvd.voltage.hlvd_volt.enabled);
   EXPECT_EQ(GenerateVoltageDetectSection(hlvd, 3), "   setup_low_volt_detect(LVD_LVDIN|LVD_TRIGGER_ABOVE);");
-  WizardState lvd = Part(kx::kFamilyPic18, {{pb::kVoltageDetect, 1}});
+  WizardState lvd = StateOfPart(kx::kFamilyPic18, {{pb::kVoltageDetect, 1}});
   lvd.voltage.lvd_enable.checked = true;
   lvd.voltage.lvd_volt.index = 14;
   update_hldv_page(lvd);
@@ -497,7 +497,7 @@ TEST(VoltageAndOscillator, DetectLinesAndOscillatorFormats) {
       {0, 0, 0, false, false, 0, ""},
   };
   for (const Case& c : cases) {
-    WizardState s = Part(kx::kFamilyPic18, {{pb::kOsconFormat, c.format}});
+    WizardState s = StateOfPart(kx::kFamilyPic18, {{pb::kOsconFormat, c.format}});
     s.osc.osc_enable.checked = true;
     s.osc.osc_mode.index = s.osc.osc_mode2.index = c.mode;
     s.osc.osc_clock1.index = s.osc.osc_clock2.index = s.osc.osc_clock3.index = c.clock;
@@ -507,7 +507,7 @@ TEST(VoltageAndOscillator, DetectLinesAndOscillatorFormats) {
     update_osc_page(s);
     EXPECT_EQ(GenerateOscillatorSection(s, 3), c.expected) << int(c.format);
   }
-  WizardState off = Part(kx::kFamilyPic18, {{pb::kOsconFormat, 7}});
+  WizardState off = StateOfPart(kx::kFamilyPic18, {{pb::kOsconFormat, 7}});
   update_osc_page(off);
   EXPECT_TRUE(off.osc.osc_enable.enabled);
   EXPECT_FALSE(off.osc.osc_mode.enabled);
@@ -520,7 +520,7 @@ TEST(VoltageAndOscillator, DetectLinesAndOscillatorFormats) {
 // comment never swallows the next statement.
 TEST(GeneratedFile, EveryGeneratorEndsItsLastLine) {
   Teskwizard w({});
-  w.State() = Part(kx::kFamilyPic18, {{pb::kComparator, 14}, {pb::kVoltageDetect, 1}, {pb::kOsconFormat, 2}});
+  w.State() = StateOfPart(kx::kFamilyPic18, {{pb::kComparator, 14}, {pb::kVoltageDetect, 1}, {pb::kOsconFormat, 2}});
   w.State().voltage.lvd_enable.checked = true;
   update_hldv_page(w.State());
   const std::string source = w.SourceText("/p/main");

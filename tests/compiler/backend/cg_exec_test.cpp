@@ -29,15 +29,13 @@ struct TypeInfo {
 const TypeInfo kTypes[] = {{TC_BYTE, 1, false}, {TC_SBYTE, 1, true}, {TC_WORD, 2, false},
                            {TC_SWORD, 2, true}, {TC_DWORD, 4, false}, {TC_SDWORD, 4, true}};
 
-uint64_t Mask(int size) { return size == 8 ? ~0ull : (1ull << (8 * size)) - 1; }
-
 
 // A value with a bias to the edges of the type.
 uint64_t Pick(std::mt19937& rng, int size) {
   static const uint64_t edges[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
                                    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x00FF00FF};
-  if (rng() % 3 == 0) return edges[rng() % std::size(edges)] & Mask(size);
-  return rng() & Mask(size);
+  if (rng() % 3 == 0) return edges[rng() % std::size(edges)] & SizeMask(size);
+  return rng() & SizeMask(size);
 }
 
 // Where a case runs: the part, whether gpsim runs it, the operand places
@@ -110,7 +108,7 @@ void BinaryCases(OP_CODE op, int count, uint32_t seed, const std::function<uint6
     const TypeInfo ty = kTypes[n % 6];
     const Shape shape = static_cast<Shape>((n / 6) % 5);
     const uint64_t a = Pick(rng, ty.size), b = Pick(rng, ty.size);
-    const uint64_t expected = f(a, b) & Mask(ty.size);
+    const uint64_t expected = f(a, b) & SizeMask(ty.size);
     for (const Where& w : PlacesFor(n, 2)) {
       const Layout& l = w.layout;
       const OpsMaker make = [&](const Layout& l) {
@@ -140,7 +138,7 @@ void BinaryCases(OP_CODE op, int count, uint32_t seed, const std::function<uint6
                 EXPECT_EQ(Get(ram, l.d, ty.size), expected)
                     << "op " << int(op) << " type " << ty.code << " shape " << int(shape) << " a=" << std::hex << a
                     << " b=" << b << " at " << where;
-                EXPECT_EQ(Get(ram, l.a, ty.size), a & Mask(ty.size)) << "source changed at " << where;
+                EXPECT_EQ(Get(ram, l.a, ty.size), a & SizeMask(ty.size)) << "source changed at " << where;
               });
     }
   }
@@ -159,18 +157,18 @@ TEST(CodegenExec, AddSubAndLogicOverEveryWidth) {
 namespace {
 
 int64_t AsSigned(uint64_t v, int size) {
-  const uint64_t m = Mask(size);
+  const uint64_t m = SizeMask(size);
   v &= m;
   return (v >> (8 * size - 1)) & 1 ? static_cast<int64_t>(v | ~m) : static_cast<int64_t>(v);
 }
 
-int64_t Interpret(uint64_t v, const TypeInfo& t) { return t.isSigned ? AsSigned(v, t.size) : static_cast<int64_t>(v & Mask(t.size)); }
+int64_t TypedValue(uint64_t v, const TypeInfo& t) { return t.isSigned ? AsSigned(v, t.size) : static_cast<int64_t>(v & SizeMask(t.size)); }
 
 // What a move from type s to type d leaves: truncation, zero or sign extension.
 uint64_t Converted(uint64_t v, const TypeInfo& s, const TypeInfo& d, bool moveSe) {
   const bool extend = moveSe || (s.isSigned && d.isSigned);
-  const uint64_t value = extend ? static_cast<uint64_t>(AsSigned(v, s.size)) : (v & Mask(s.size));
-  return value & Mask(d.size);
+  const uint64_t value = extend ? static_cast<uint64_t>(AsSigned(v, s.size)) : (v & SizeMask(s.size));
+  return value & SizeMask(d.size);
 }
 
 }  // namespace
@@ -215,8 +213,8 @@ TEST(CodegenExec, ConstantsBitsAndComplements) {
   int n = 0;
   for (const TypeInfo& d : kTypes) {
     for (const int64_t k : {0ll, 1ll, -1ll, 0x80ll, 0x1234ll, -300ll, 0x12345678ll}) {
-      const uint64_t expected = static_cast<uint64_t>(k) & Mask(d.size);
-      const uint64_t notExpected = ~static_cast<uint64_t>(k) & Mask(d.size);
+      const uint64_t expected = static_cast<uint64_t>(k) & SizeMask(d.size);
+      const uint64_t notExpected = ~static_cast<uint64_t>(k) & SizeMask(d.size);
       for (const Where& w : PlacesFor(n++, 4)) {
         const Layout& l = w.layout;
         RunCase(
@@ -296,7 +294,7 @@ TEST(CodegenExec, ComparisonsAndBranches) {
           uint64_t a = Pick(rng, ty.size), b = Pick(rng, ty.size);
           if (rep == 0) b = a;
           if (rep == 1 && ty.size > 1) b = a ^ (rng() % 2 ? 1 : (0x80ull << (8 * (ty.size - 1))));
-          const bool holds = rel.holds(Interpret(a, ty), Interpret(b, ty));
+          const bool holds = rel.holds(TypedValue(a, ty), TypedValue(b, ty));
           const bool falseFirst = n % 2;
           for (const Where& w : PlacesFor(n, 3)) {
             const Layout& l = w.layout;
@@ -307,8 +305,8 @@ TEST(CodegenExec, ComparisonsAndBranches) {
                   EXPR_INIT(r);
                   const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
                   const auto A = OPERAND_ADDR_TYPED(l.a, ty.code), B = OPERAND_ADDR_TYPED(l.b, ty.code);
-                  const auto KA = OPERAND_CONST_TYPED(static_cast<int32_t>(Interpret(a, ty)), ty.code);
-                  const auto KB = OPERAND_CONST_TYPED(static_cast<int32_t>(Interpret(b, ty)), ty.code);
+                  const auto KA = OPERAND_CONST_TYPED(static_cast<int32_t>(TypedValue(a, ty)), ty.code);
+                  const auto KB = OPERAND_CONST_TYPED(static_cast<int32_t>(TypedValue(b, ty)), ty.code);
                   OP_CODE op = rel.op;
                   if (ty.isSigned && op == OP_LESS) op = OP_LESS_SIGNED;
                   if (ty.isSigned && op == OP_LESS_EQUAL) op = OP_LESS_EQUAL_SIGNED;
@@ -352,10 +350,10 @@ TEST(CodegenExec, IncrementsAndDecrements) {
     for (const OP_CODE op : {OP_INC, OP_DEC, OP_INC_POST, OP_DEC_POST}) {
       for (const uint32_t amount : {1u, 3u, 5u, 200u, 300u}) {
         if (ty.size == 1 && amount > 255) continue;
-        const uint64_t a = n % 3 == 0 ? (rng() % 2 ? 0 : Mask(ty.size)) : Pick(rng, ty.size);
+        const uint64_t a = n % 3 == 0 ? (rng() % 2 ? 0 : SizeMask(ty.size)) : Pick(rng, ty.size);
         const bool inc = op == OP_INC || op == OP_INC_POST;
         const bool post = op == OP_INC_POST || op == OP_DEC_POST;
-        const uint64_t after = (inc ? a + amount : a - amount) & Mask(ty.size);
+        const uint64_t after = (inc ? a + amount : a - amount) & SizeMask(ty.size);
         for (const Where& w : PlacesFor(n++, 3)) {
           const Layout& l = w.layout;
           RunCase(
@@ -466,10 +464,10 @@ TEST(CodegenExec, ShiftsByConstantAndVariable) {
       const int bits = 8 * ty.size;
       for (int count = 0; count <= bits + 1; count += (count < 9 ? 1 : 3)) {
         const int shape = n % 4;  // 0 into another register, 1 in place, 2 through W, 3 count in a register
-        const uint64_t a = Pick(rng, ty.size) | (0x81ull << (8 * (ty.size - 1)) & Mask(ty.size));
-        const uint64_t v = a & Mask(ty.size);
+        const uint64_t a = Pick(rng, ty.size) | (0x81ull << (8 * (ty.size - 1)) & SizeMask(ty.size));
+        const uint64_t v = a & SizeMask(ty.size);
         const uint64_t expected =
-            count >= bits ? 0 : (op == OP_SHIFT_LEFT ? v << count : v >> count) & Mask(ty.size);
+            count >= bits ? 0 : (op == OP_SHIFT_LEFT ? v << count : v >> count) & SizeMask(ty.size);
         for (const Where& w : PlacesFor(n++, 4)) {
           const Layout& l = w.layout;
           RunCase(

@@ -18,7 +18,7 @@ using namespace cgtest;
 
 namespace {
 
-std::vector<INSTRUCTION_CODE> Codes(int from = 1) {
+std::vector<INSTRUCTION_CODE> EmittedCodes(int from = 1) {
   std::vector<INSTRUCTION_CODE> codes;
   for (int i = from; i <= EMISSION().count; ++i) codes.push_back(EMISSION().buffer[i].code);
   return codes;
@@ -38,7 +38,7 @@ void ExpectRule(uint16_t level, const std::function<void()>& emit, const std::ve
   emit();
   const Built before = PlaceEmission();
   PEEPHOLE_STATEMENT(3, EMISSION().count, endsFunction, nextLabel);
-  EXPECT_EQ(Codes(3), after) << before.listing;
+  EXPECT_EQ(EmittedCodes(3), after) << before.listing;
   const Built cleaned = PlaceEmission();
   std::mt19937 rng(level);
   for (int fill = 0; fill < 4; ++fill) {
@@ -346,7 +346,7 @@ TEST(Peephole, FunctionPassInvertsSkipsOverOneInstruction) {
   E(IC_INCF_F, 0x12);
   const Built before = PlaceEmission();
   INVERT_SKIPS_IN_FUNCTION();
-  EXPECT_EQ(Codes(), (std::vector<INSTRUCTION_CODE>{IC_BTFSS, IC_INCF_F, IC_INCF_F}));
+  EXPECT_EQ(EmittedCodes(), (std::vector<INSTRUCTION_CODE>{IC_BTFSS, IC_INCF_F, IC_INCF_F}));
   const Built after = PlaceEmission();
   for (const uint8_t v : {0x00, 0x02}) {
     std::map<uint16_t, uint8_t> ram{{0x10, v}, {0x11, 7}, {0x12, 9}};

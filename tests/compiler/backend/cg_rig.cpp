@@ -152,6 +152,10 @@ uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size) {
   return value;
 }
 
+uint64_t SizeMask(int size) { return size >= 8 ? ~0ull : (1ull << (8 * size)) - 1; }
+
+TYPE_CODE UnsignedOfWidth(int size) { return size == 1 ? TC_BYTE : size == 2 ? TC_WORD : TC_DWORD; }
+
 PR_TYPE OpsOf(const EXPR_RECORD& record, bool statements) {
   PR_TYPE ops(record.operations.begin(), record.operations.begin() + record.op_count + 1);
   for (size_t i = 1; i < ops.size(); ++i) ops[i].source_reference = statements ? static_cast<uint32_t>(i) : 1;

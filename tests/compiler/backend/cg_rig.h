@@ -63,6 +63,10 @@ pic12::RunResult RunGpsim(const pic12::Part& part, const Built& built, const std
 // Little-endian bytes of a value at an address.
 void Put(std::map<uint16_t, uint8_t>& ram, uint16_t address, uint64_t value, int size);
 uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size);
+// The bits of a value of `size` bytes (all 64 from 8 bytes on), and the
+// unsigned type of 1, 2 or 4 bytes.
+uint64_t SizeMask(int size);
+lusk::TYPE_CODE UnsignedOfWidth(int size);
 
 // Ops list from a builder record (index 0 unused), each op its own statement
 // when `statements` is true.

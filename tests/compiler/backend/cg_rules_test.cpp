@@ -21,12 +21,8 @@ using namespace cgtest;
 
 namespace {
 
-uint64_t Mask(int size) { return (1ull << (8 * size)) - 1; }
-
-TYPE_CODE Unsigned(int size) { return size == 1 ? TC_BYTE : size == 2 ? TC_WORD : TC_DWORD; }
-
 // Instruction codes of the main function as generated (labels resolved).
-std::vector<int> Codes(const Built& built) {
+std::vector<int> MainCodes(const Built& built) {
   std::vector<int> codes;
   for (const INSTRUCTION_RECORD& r : built.code) codes.push_back(r.code);
   return codes;
@@ -66,16 +62,16 @@ TEST(ShiftRules, EveryConstantCountAndShape) {
           for (const ShiftShape shape : {ShiftShape::Apart, ShiftShape::InPlace, ShiftShape::WToW,
                                          ShiftShape::FromIndf, ShiftShape::ToIndf}) {
             if (shape == ShiftShape::InPlace && ss != ds) continue;
-            const uint64_t a = (rng() | (0x80ull << (8 * (ss - 1))) | 1) & Mask(ss);
+            const uint64_t a = (rng() | (0x80ull << (8 * (ss - 1))) | 1) & SizeMask(ss);
             const uint64_t wide = op == OP_SHIFT_LEFT ? (count >= 64 ? 0 : a << count) : (count >= 64 ? 0 : a >> count);
-            const uint64_t expected = wide & Mask(ds);
+            const uint64_t expected = wide & SizeMask(ds);
             const bool gpsim = ++n % 150 == 0;
             const pic12::Part& part = gpsim ? f505 : f57;
             UseTarget(part, n % 2 ? 9 : 5);
             const Layout l = n % 4 < 2 ? Bank0() : OtherBanks(part);
             EXPR_RECORD r;
             EXPR_INIT(r);
-            const auto A = OPERAND_ADDR_TYPED(l.a, Unsigned(ss)), D = OPERAND_ADDR_TYPED(l.d, Unsigned(ds));
+            const auto A = OPERAND_ADDR_TYPED(l.a, UnsignedOfWidth(ss)), D = OPERAND_ADDR_TYPED(l.d, UnsignedOfWidth(ds));
             const auto K = OPERAND_CONST(count);
             switch (shape) {
               case ShiftShape::Apart: EMIT_OP(r, op, D, A, K); break;
@@ -84,17 +80,17 @@ TEST(ShiftRules, EveryConstantCountAndShape) {
                 EMIT_OP(r, op, D, D, K);
                 break;
               case ShiftShape::WToW:
-                EMIT_MOVE(r, OPERAND_W_TYPED(Unsigned(ss)), A);
-                EMIT_OP(r, op, OPERAND_W_TYPED(Unsigned(ds)), OPERAND_W_TYPED(Unsigned(ss)), K);
-                EMIT_MOVE(r, D, OPERAND_W_TYPED(Unsigned(ds)));
+                EMIT_MOVE(r, OPERAND_W_TYPED(UnsignedOfWidth(ss)), A);
+                EMIT_OP(r, op, OPERAND_W_TYPED(UnsignedOfWidth(ds)), OPERAND_W_TYPED(UnsignedOfWidth(ss)), K);
+                EMIT_MOVE(r, D, OPERAND_W_TYPED(UnsignedOfWidth(ds)));
                 break;
               case ShiftShape::FromIndf:
                 EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(l.a));
-                EMIT_OP(r, op, D, OPERAND_ADDR_TYPED(REG_INDF, Unsigned(ss)), K);
+                EMIT_OP(r, op, D, OPERAND_ADDR_TYPED(REG_INDF, UnsignedOfWidth(ss)), K);
                 break;
               case ShiftShape::ToIndf:
                 EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(l.d));
-                EMIT_OP(r, op, OPERAND_ADDR_TYPED(REG_INDF, Unsigned(ds)), A, K);
+                EMIT_OP(r, op, OPERAND_ADDR_TYPED(REG_INDF, UnsignedOfWidth(ds)), A, K);
                 break;
             }
             Built built;
@@ -166,7 +162,7 @@ TEST(ShiftRules, ConstantShiftsTakeTheirShortForms) {
       const auto X = OPERAND_ADDR_TYPED(x, c.type);
       EMIT_OP(r, c.op, c.inPlace ? X : OPERAND_ADDR_TYPED(d, c.type), X, OPERAND_CONST(c.count));
     });
-    EXPECT_EQ(Codes(built), c.code) << c.what << "\n" << built.listing;
+    EXPECT_EQ(MainCodes(built), c.code) << c.what << "\n" << built.listing;
   }
 }
 
@@ -353,7 +349,7 @@ TEST(MoveRules, ComplementIntoWStoredNextIsWrittenDirectly) {
   for (const int size : {1, 2, 4}) {
     for (const uint16_t to : {uint16_t(0x14), uint16_t(0x11)}) {
       UseTarget(part);
-      const TYPE_CODE type = Unsigned(size);
+      const TYPE_CODE type = UnsignedOfWidth(size);
       EXPR_RECORD r;
       EXPR_INIT(r);
       EMIT_OP(r, OP_NOT, OPERAND_W_TYPED(type), OPERAND_ADDR_TYPED(0x10, type), OPERAND_NONE());
@@ -363,12 +359,12 @@ TEST(MoveRules, ComplementIntoWStoredNextIsWrittenDirectly) {
       bool scratch = false;
       for (const INSTRUCTION_RECORD& i : built.code) scratch = scratch || (i.reg >= 0x0A && i.reg <= 0x0D);
       EXPECT_EQ(scratch, !apart && size > 1) << size << " bytes to " << to << "\n" << built.listing;
-      const uint64_t value = 0x12345678 & Mask(size);
+      const uint64_t value = 0x12345678 & SizeMask(size);
       std::map<uint16_t, uint8_t> ram;
       Put(ram, 0x10, value, size);
       for (const pic12::RunResult& res : RunBoth(part, built, ram)) {
         ASSERT_TRUE(res.reachedStop) << res.error;
-        EXPECT_EQ(Get(res.ram, to, size), ~value & Mask(size)) << size << " bytes to " << to << "\n" << built.listing;
+        EXPECT_EQ(Get(res.ram, to, size), ~value & SizeMask(size)) << size << " bytes to " << to << "\n" << built.listing;
       }
     }
   }
@@ -464,7 +460,7 @@ TEST(MoveRules, SignExtensionFillsTheUpperBytesOnly) {
           ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
           const std::string where = std::string(name) + " " + std::to_string(c.size) + " bytes" +
                                     (c.viaFsr ? " through FSR" : "") + "\n" + built.listing;
-          EXPECT_EQ(Get(res.ram, to, c.size), uint64_t(int64_t(value)) & Mask(c.size)) << where;
+          EXPECT_EQ(Get(res.ram, to, c.size), uint64_t(int64_t(value)) & SizeMask(c.size)) << where;
           for (int k = c.size; k <= 4; ++k) EXPECT_EQ(res.ram[to + k], 0x77) << "byte " << k << " " << where;
         }
       }
@@ -549,20 +545,20 @@ TEST(ArithmeticRules, IncrementsThroughFsrAndOfBitFields) {
         for (const uint64_t value : {0ull, 0xFFull, 0xFFFFull, 0xFFFFFFFFull, 0x1234FF00ull}) {
           const pic12::Part& part = ++n % 7 == 0 ? f505 : f57;
           UseTarget(part);
-          const uint64_t v = value & Mask(size);
+          const uint64_t v = value & SizeMask(size);
           const bool inc = op == OP_INC || op == OP_INC_POST, post = op == OP_INC_POST || op == OP_DEC_POST;
           EXPR_RECORD r;
           EXPR_INIT(r);
           EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x30));
-          EMIT_OP(r, op, OPERAND_ADDR_TYPED(REG_INDF, Unsigned(size)), OPERAND_NONE(), OPERAND_CONST(amount));
-          if (post) EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x18, Unsigned(size)), OPERAND_W_TYPED(Unsigned(size)));
+          EMIT_OP(r, op, OPERAND_ADDR_TYPED(REG_INDF, UnsignedOfWidth(size)), OPERAND_NONE(), OPERAND_CONST(amount));
+          if (post) EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x18, UnsignedOfWidth(size)), OPERAND_W_TYPED(UnsignedOfWidth(size)));
           EMIT_MOVE(r, OPERAND_ADDR(0x10), OPERAND_ADDR(REG_INDF));  // FSR must still point at 0x30
           const Built built = Build(OpsOf(r));
           std::map<uint16_t, uint8_t> ram;
           Put(ram, 0x30, v, size);
           const pic12::RunResult res = n % 7 == 0 ? RunGpsim(part, built, ram) : RunOwn(part, built, ram);
           ASSERT_TRUE(res.reachedStop) << res.error;
-          const uint64_t after = (inc ? v + amount : v - amount) & Mask(size);
+          const uint64_t after = (inc ? v + amount : v - amount) & SizeMask(size);
           const std::string where = std::string(part.name) + " op " + std::to_string(op) + " by " +
                                     std::to_string(amount) + "\n" + built.listing;
           EXPECT_EQ(Get(res.ram, 0x30, size), after) << where;
@@ -627,8 +623,8 @@ TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
           const pic12::Part& part = *parts[++n % 15 == 0 ? 1 + (n / 15) % 2 : 0];
           UseTarget(part, n % 2 ? 9 : 5);
           const uint16_t pa = part.bankCount > 1 ? 0x30 : 0x10, pb = 0x14, pd = part.bankCount > 1 ? 0x58 : 0x18;
-          const TYPE_CODE type = Unsigned(size);
-          uint64_t a = rng() & Mask(size), b = rng() & Mask(size);
+          const TYPE_CODE type = UnsignedOfWidth(size);
+          uint64_t a = rng() & SizeMask(size), b = rng() & SizeMask(size);
           if (rep == 0) b = a;
           const auto A = OPERAND_ADDR_TYPED(pa, type), B = OPERAND_ADDR_TYPED(pb, type), D = OPERAND_ADDR_TYPED(pd, type);
           const auto Indf = OPERAND_ADDR_TYPED(REG_INDF, type);
@@ -666,7 +662,7 @@ TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
             const uint64_t holds = shape == 0 ? o.f(a, b) : o.f(b, a);
             EXPECT_EQ(res.ram[pb + 4], holds) << where;
           } else {
-            EXPECT_EQ(Get(res.ram, pd, size), o.f(a, b) & Mask(size)) << where;
+            EXPECT_EQ(Get(res.ram, pd, size), o.f(a, b) & SizeMask(size)) << where;
             EXPECT_EQ(Get(res.ram, pb, size), b) << where;
           }
         }
@@ -733,7 +729,7 @@ TEST(CompareRules, ZeroTestOfWiderValuesSeesEveryByte) {
       for (const uint32_t value : {0u, 1u, 0x100u, 0x01000000u, 0x80000000u}) {
         for (int shape = 0; shape < 3; ++shape) {
           UseTarget(part);
-          const TYPE_CODE type = Unsigned(size);
+          const TYPE_CODE type = UnsignedOfWidth(size);
           const uint16_t at = 0x30, result = 0x18;
           EXPR_RECORD r;
           EXPR_INIT(r);
@@ -761,7 +757,7 @@ TEST(CompareRules, ZeroTestOfWiderValuesSeesEveryByte) {
           for (const pic12::RunResult& res :
                viaGpsim ? RunBoth(part, built, ram) : std::vector<pic12::RunResult>{RunOwn(part, built, ram)}) {
             ASSERT_TRUE(res.reachedStop) << res.error;
-            const bool isZero = (value & Mask(size)) == 0;
+            const bool isZero = (value & SizeMask(size)) == 0;
             EXPECT_EQ(res.ram[result], isZero ? 2 : 1) << name << " value " << value << " size " << size << " shape "
                                                        << shape << "\n" << built.listing;
             if (shape == 1 && isZero) {
@@ -793,7 +789,7 @@ TEST(MoveRules, SignExtensionIntoW) {
           const Built built = Build(OpsOf(r));
           std::map<uint16_t, uint8_t> ram;
           Put(ram, 0x30, value, 2);
-          const uint64_t expected = uint64_t(fs == 1 ? int64_t(int8_t(value)) : int64_t(int16_t(value))) & Mask(ts);
+          const uint64_t expected = uint64_t(fs == 1 ? int64_t(int8_t(value)) : int64_t(int16_t(value))) & SizeMask(ts);
           for (const pic12::RunResult& res :
                viaFsr && value == 0xFF80u ? RunBoth(part, built, ram) : std::vector<pic12::RunResult>{RunOwn(part, built, ram)}) {
             ASSERT_TRUE(res.reachedStop) << res.error;
@@ -817,8 +813,8 @@ TEST(CompareRules, MixedSizesAndSignednessCompareByValue) {
   const Type types[] = {{TC_BYTE, 1, false}, {TC_SBYTE, 1, true}, {TC_WORD, 2, false},
                         {TC_SWORD, 2, true}, {TC_DWORD, 4, false}, {TC_SDWORD, 4, true}};
   const auto valueOf = [](uint64_t raw, const Type& t) {
-    raw &= Mask(t.size);
-    return t.isSigned && (raw >> (8 * t.size - 1)) ? int64_t(raw) - int64_t(Mask(t.size)) - 1 : int64_t(raw);
+    raw &= SizeMask(t.size);
+    return t.isSigned && (raw >> (8 * t.size - 1)) ? int64_t(raw) - int64_t(SizeMask(t.size)) - 1 : int64_t(raw);
   };
   const pic12::Part& part = *pic12::FindPart("16F57");
   std::mt19937 rng(5);
@@ -903,7 +899,7 @@ namespace {
 // moves, the bitwise and additive ops, shifts, complements, increments,
 // unsigned relations with their bit test, ==0, labels and GOTOs written as
 // machine code; FSR and INDF; temporaries at 0x1C + n as the rig puts them.
-std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram,
+std::map<uint16_t, uint8_t> InterpretOps(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram,
                                       const PR_TYPE* callee = nullptr) {
   uint32_t w = 0;
   const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
@@ -912,8 +908,8 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
     return o.value == REG_INDF ? uint16_t(ram[REG_FSR]) : uint16_t(o.value);
   };
   const auto read = [&](const OPERAND_RECORD& o) -> uint32_t {
-    if (o.kind == OK_CONST) return uint32_t(o.value) & uint32_t(Mask(size(o)));
-    if (o.kind == OK_W) return w & uint32_t(Mask(size(o)));
+    if (o.kind == OK_CONST) return uint32_t(o.value) & uint32_t(SizeMask(size(o)));
+    if (o.kind == OK_W) return w & uint32_t(SizeMask(size(o)));
     uint32_t v = 0;
     for (int k = size(o) - 1; k >= 0; --k) v = v << 8 | ram[uint16_t(at(o) + k)];
     return v;
@@ -940,7 +936,7 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
       case OP_MOVE: write(op.operand1, a); break;
       case OP_MOVE_SE: {
         const int bits = 8 * size(op.operand2);
-        write(op.operand1, (a >> (bits - 1)) & 1 ? a | ~uint32_t(Mask(size(op.operand2))) : a);
+        write(op.operand1, (a >> (bits - 1)) & 1 ? a | ~uint32_t(SizeMask(size(op.operand2))) : a);
         break;
       }
       case OP_ADD: write(op.operand1, a + b); break;
@@ -991,7 +987,7 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
       }
       case OP_FUNCTION:
         // The one function a program calls (no arguments), up to its End Func.
-        if (callee) ram = Interpret(*callee, ram);
+        if (callee) ram = InterpretOps(*callee, ram);
         while (i < ops.size() && ops[i].op_code != OP_END_FUNC) ++i;
         break;
       default: break;
@@ -1097,7 +1093,7 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       }
       if (level == 0) {
         // g++ works the program out too.
-        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
+        std::map<uint16_t, uint8_t> expected = InterpretOps(ops, ram);
         for (const uint16_t at : cells) {
           ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
                                                << "\nops:\n" << OpsText(ops);
@@ -1168,7 +1164,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
           // switch (v) { case a: ...; case b: ...; default: ... }
           const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_DWORD};
           const TYPE_CODE type = types[rng() % 3];
-          const uint32_t mask = uint32_t(Mask(CG_TYPE_SIZE(type)));
+          const uint32_t mask = uint32_t(SizeMask(CG_TYPE_SIZE(type)));
           const uint16_t a = NEW_LABEL(), b = NEW_LABEL(), other = NEW_LABEL(), e = NEW_LABEL();
           EMIT_OP(r, OP_SWITCH, OPERAND_NONE(), place(type), OPERAND_NONE());
           // Zero bytes are common in RAM: cases near 0 and near a random value.
@@ -1306,7 +1302,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         first = state;
         firstListing = built.listing;
         // g++ works the program out too.
-        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram, &calleeOps);
+        std::map<uint16_t, uint8_t> expected = InterpretOps(ops, ram, &calleeOps);
         for (uint16_t at = 0x10; at < ramEnd; ++at) {
           if (at & 0x10) {
             ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing

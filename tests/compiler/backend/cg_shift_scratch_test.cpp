@@ -20,8 +20,6 @@ namespace {
 constexpr uint16_t kScratchOp = 4097;  // scratch 0 as an operand
 constexpr uint16_t kScratchRam = 0x0A;  // where the rig puts scratch 0
 
-uint64_t Mask(int size) { return size >= 8 ? ~0ull : (1ull << (8 * size)) - 1; }
-TYPE_CODE Unsigned(int size) { return size == 1 ? TC_BYTE : size == 2 ? TC_WORD : TC_DWORD; }
 
 // A value the scratch byte n holds before the shift.
 uint8_t Live(int n) { return uint8_t(0x5A + 0x11 * n); }
@@ -33,7 +31,7 @@ struct Ran {
 
 // Runs the ops in our simulator, and in gpsim as well when asked; both must
 // reach the end and leave the same RAM.
-Ran RunBoth(const EXPR_RECORD& r, const std::map<uint16_t, uint8_t>& ram, bool gpsim) {
+Ran RunShift(const EXPR_RECORD& r, const std::map<uint16_t, uint8_t>& ram, bool gpsim) {
   const pic12::Part& f57 = *pic12::FindPart("16F57");
   const pic12::Part& c54 = *pic12::FindPart("16C54");
   Ran run;
@@ -76,7 +74,7 @@ TEST(ShiftScratch, ShiftIntoWLeavesTheOtherScratchByte) {
       EMIT_MOVE(r, OPERAND_ADDR_TYPED(kScratchOp + 1, TC_BYTE), OPERAND_W_TYPED(TC_BYTE));
       EMIT_OP(r, op, OPERAND_W_TYPED(TC_BYTE), OPERAND_ADDR_TYPED(kScratchOp + 1, TC_BYTE), OPERAND_CONST(3));
       EMIT_MOVE(r, OPERAND_ADDR_TYPED(out, TC_BYTE), OPERAND_W_TYPED(TC_BYTE));
-      const Ran run = RunBoth(r, {{wIn, value}}, true);
+      const Ran run = RunShift(r, {{wIn, value}}, true);
       ASSERT_FALSE(run.ram.empty());
       const uint8_t expected = op == OP_SHIFT_RIGHT ? uint8_t(value >> 3) : uint8_t(value << 3);
       EXPECT_EQ(run.ram[out], expected) << run.listing;
@@ -117,9 +115,9 @@ TEST(ShiftScratch, ShiftsIntoWKeepTheScratchBytesTheyDoNotOwn) {
             if (countInW) countAt = -1;
             else if (variable && countAt < 0) continue;
             const int shiftBy = variable ? 5 : count;
-            const uint64_t value = (0x9C3A5E81ull >> (8 * (4 - ss))) & Mask(ss);
+            const uint64_t value = (0x9C3A5E81ull >> (8 * (4 - ss))) & SizeMask(ss);
             const uint64_t shifted = op == OP_SHIFT_LEFT ? value << shiftBy : value >> shiftBy;
-            const uint64_t expected = shifted & Mask(ds);
+            const uint64_t expected = shifted & SizeMask(ds);
 
             EXPR_RECORD r;
             EXPR_INIT(r);
@@ -127,24 +125,24 @@ TEST(ShiftScratch, ShiftsIntoWKeepTheScratchBytesTheyDoNotOwn) {
               EMIT_MOVE(r, OPERAND_ADDR_TYPED(uint16_t(kScratchOp + k), TC_BYTE), OPERAND_CONST(Live(k)));
             }
             if (countAt >= 0) EMIT_MOVE(r, OPERAND_ADDR_TYPED(uint16_t(kScratchOp + countAt), TC_BYTE), OPERAND_CONST(shiftBy));
-            OPERAND_RECORD source = OPERAND_ADDR_TYPED(a, Unsigned(ss));
+            OPERAND_RECORD source = OPERAND_ADDR_TYPED(a, UnsignedOfWidth(ss));
             if (at == kInW) {
-              EMIT_MOVE(r, OPERAND_W_TYPED(Unsigned(ss)), source);
-              source = OPERAND_W_TYPED(Unsigned(ss));
+              EMIT_MOVE(r, OPERAND_W_TYPED(UnsignedOfWidth(ss)), source);
+              source = OPERAND_W_TYPED(UnsignedOfWidth(ss));
             } else if (at >= 0) {
-              EMIT_MOVE(r, OPERAND_ADDR_TYPED(uint16_t(kScratchOp + at), Unsigned(ss)), source);
-              source = OPERAND_ADDR_TYPED(uint16_t(kScratchOp + at), Unsigned(ss));
+              EMIT_MOVE(r, OPERAND_ADDR_TYPED(uint16_t(kScratchOp + at), UnsignedOfWidth(ss)), source);
+              source = OPERAND_ADDR_TYPED(uint16_t(kScratchOp + at), UnsignedOfWidth(ss));
             }
             if (countInW) EMIT_MOVE(r, OPERAND_W_TYPED(TC_BYTE), OPERAND_CONST(shiftBy));
             const OPERAND_RECORD countOperand = countInW   ? OPERAND_W_TYPED(TC_BYTE)
                                                 : variable ? OPERAND_ADDR_TYPED(uint16_t(kScratchOp + countAt), TC_BYTE)
                                                            : OPERAND_CONST(count);
-            EMIT_OP(r, op, OPERAND_W_TYPED(Unsigned(ds)), source, countOperand);
-            EMIT_MOVE(r, OPERAND_ADDR_TYPED(d, Unsigned(ds)), OPERAND_W_TYPED(Unsigned(ds)));
+            EMIT_OP(r, op, OPERAND_W_TYPED(UnsignedOfWidth(ds)), source, countOperand);
+            EMIT_MOVE(r, OPERAND_ADDR_TYPED(d, UnsignedOfWidth(ds)), OPERAND_W_TYPED(UnsignedOfWidth(ds)));
 
             std::map<uint16_t, uint8_t> ram;
             Put(ram, a, value, ss);
-            const Ran run = RunBoth(r, ram, ++n % 12 == 0);
+            const Ran run = RunShift(r, ram, ++n % 12 == 0);
             ASSERT_FALSE(run.ram.empty());
             std::ostringstream what;
             what << (op == OP_SHIFT_LEFT ? "<<" : ">>") << (countInW ? "w" : variable ? "n" : std::to_string(count)) << " of " << ss

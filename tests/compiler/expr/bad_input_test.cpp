@@ -10,7 +10,7 @@ using namespace expr_test;
 
 namespace {
 
-const char* const kDeclarations =
+const char* const kBadInputDeclarations =
     "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4]; int1 flags[20];\n"
     "int16 _fixed(2) m, n;\n";
 
@@ -54,7 +54,7 @@ TEST(BadInput, EachGivesItsDiagnosticAndTheCompileGoesOn) {
       {"a = 1", 186},          // and the compile goes on
   };
   Install();
-  std::string source = kDeclarations;
+  std::string source = kBadInputDeclarations;
   for (const Row& row : kRows) source += row.statement + ";\n";
   std::vector<uint8_t> statuses;
   const expr_test::Run run = Compile(source, [&](int) {

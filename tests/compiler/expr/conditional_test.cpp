@@ -79,14 +79,14 @@ TEST(Conditional, AgreesWithTheCPreprocessor) {
 
 // Cases where skipping by characters differs from the C preprocessor, and
 // the diagnostics of unbalanced groups.
-struct Row {
+struct ConditionalRow {
   const char* source;
   const char* names;
   const char* error;  // text expected in the error file ("" for none)
 };
 
 TEST(Conditional, CharacterLevelSkippingAndUnbalancedGroups) {
-  const Row kRows[] = {
+  const ConditionalRow kRows[] = {
       {"#if 0\nA;\n# endif\nB;\n#endif\nC;\n", "C ", ""},
       {"#if 0\nA;\nx = \"#endif\"\";\nB;\n#endif\nC;\n", "B C ", "#ENDIF with no corresponding #IF"},
       {"A;\n#if 0\nB;\n", "A ", "Missing #ENDIF"},
@@ -96,7 +96,7 @@ TEST(Conditional, CharacterLevelSkippingAndUnbalancedGroups) {
       {"#if 1\nA;\n#else\nB;\n#else\nC;\n#endif\nD;\n", "A C D ", "ELSE with no corresponding IF"},
       {"#if UNKNOWN_NAME\nA;\n#endif\nB;\n", "B ", "Undefined identifier"},
   };
-  for (const Row& row : kRows) {
+  for (const ConditionalRow& row : kRows) {
     const Compiled ours = CompileNames(row.source);
     EXPECT_EQ(ours.names, row.names) << row.source << ours.run.errors;
     if (*row.error) {

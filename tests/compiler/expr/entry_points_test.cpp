@@ -12,7 +12,7 @@ using namespace expr_test;
 
 namespace {
 
-const char* const kDeclarations = "int8 x, y; int16 w; signed int8 s; int8 buffer[4];\n";
+const char* const kEntryDeclarations = "int8 x, y; int16 w; signed int8 s; int8 buffer[4];\n";
 
 // Each line of `statements` is parsed by `parse`; the dumps and the error
 // file come back.
@@ -25,7 +25,7 @@ struct Parsed {
 Parsed ParseEach(const std::string& statements, const std::function<void(EXPR_RECORD&, uint8_t&)>& parse) {
   Install();
   Parsed out;
-  out.errors = Compile(std::string(kDeclarations) + statements, [&](int) {
+  out.errors = Compile(std::string(kEntryDeclarations) + statements, [&](int) {
                  EXPR_RECORD record;
                  uint8_t status = STATUS_NO_ERROR;
                  parse(record, status);
@@ -38,15 +38,9 @@ Parsed ParseEach(const std::string& statements, const std::function<void(EXPR_RE
   return out;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(EntryPoints, StatementsWarnWhenTheyHaveNoEffect) {
   const Parsed p = ParseEach("x;\nx++;\nx = 1;\n", [](EXPR_RECORD& r, uint8_t& s) { PARSE_EXPRESSION_STATEMENT(r, s); });
-  EXPECT_EQ(Count(p.errors, "Code has no effect"), 1u) << p.errors;
+  EXPECT_EQ(Occurrences(p.errors, "Code has no effect"), 1u) << p.errors;
   EXPECT_NE(p.dumps[1].find("INC "), std::string::npos) << p.dumps[1];  // an unused x++ is a plain INC
   EXPECT_EQ(p.dumps[1].find("INC PREL"), std::string::npos) << p.dumps[1];
 }
@@ -54,12 +48,12 @@ TEST(EntryPoints, StatementsWarnWhenTheyHaveNoEffect) {
 TEST(EntryPoints, ConditionsWarnAboutAssignmentsAndConstants) {
   const Parsed p = ParseEach("(x = 1);\n(0);\n(TRUE);\n(7);\n",
                              [](EXPR_RECORD& r, uint8_t& s) { PARSE_CONDITION(r, false, true, s); });
-  EXPECT_EQ(Count(p.errors, "Assignment inside relational expression"), 1u) << p.errors;
-  EXPECT_EQ(Count(p.errors, "Condition always FALSE"), 1u) << p.errors;
+  EXPECT_EQ(Occurrences(p.errors, "Assignment inside relational expression"), 1u) << p.errors;
+  EXPECT_EQ(Occurrences(p.errors, "Condition always FALSE"), 1u) << p.errors;
   // TRUE is no macro here: "(TRUE)" names an unknown identifier and is no
   // condition, so only "(7)" is always TRUE.
   EXPECT_NE(p.statuses[2], STATUS_NO_ERROR);
-  EXPECT_EQ(Count(p.errors, "Condition always TRUE"), 1u) << p.errors;
+  EXPECT_EQ(Occurrences(p.errors, "Condition always TRUE"), 1u) << p.errors;
 }
 
 // The constant condition written with the macro TRUE (a "while (TRUE)" loop)
@@ -71,7 +65,7 @@ TEST(EntryPoints, TrueMacroConditionIsSilentWhereAllowed) {
       PARSE_CONDITION(r, false, allowTrue, s);
     });
     ASSERT_EQ(p.statuses, (std::vector<uint8_t>{STATUS_NO_ERROR, STATUS_NO_ERROR})) << p.errors;
-    EXPECT_EQ(Count(p.errors, "Condition always TRUE"), allowTrue ? 1u : 2u) << p.errors;
+    EXPECT_EQ(Occurrences(p.errors, "Condition always TRUE"), allowTrue ? 1u : 2u) << p.errors;
     EXPECT_EQ(p.dumps[0], p.dumps[1]);  // both are the same constant condition
   }
 }
@@ -109,7 +103,7 @@ TEST(EntryPoints, AddressConstants) {
 TEST(EntryPoints, ValueOfAReturnIsConvertedToItsType) {
   const Parsed p = ParseEach("x;\nw;\n", [](EXPR_RECORD& r, uint8_t& s) { PARSE_EXPRESSION_AS_TYPE(r, TC_WORD, s); });
   EXPECT_NE(p.dumps[0].find("MOVE          W:Word            Var"), std::string::npos) << p.dumps[0];
-  EXPECT_EQ(Count(p.dumps[1], "\n"), 2u) << p.dumps[1];  // the header and the value: no operation added
+  EXPECT_EQ(Occurrences(p.dumps[1], "\n"), 2u) << p.dumps[1];  // the header and the value: no operation added
 }
 
 TEST(EntryPoints, DeclarationsUseConstantExpressions) {
@@ -124,7 +118,7 @@ TEST(ValueShaping, ConditionsOfMasksAndWords) {
     EXPR_TO_CONDITION(r, s);
   });
   EXPECT_NE(p.dumps[0].find("BIT TEST      Var(34.4):Bit"), std::string::npos) << p.dumps[0];
-  EXPECT_EQ(Count(p.dumps[0], "\n"), 2u) << p.dumps[0];
+  EXPECT_EQ(Occurrences(p.dumps[0], "\n"), 2u) << p.dumps[0];
   EXPECT_NE(p.dumps[1].find("BIT AND"), std::string::npos) << p.dumps[1];
   EXPECT_NE(p.dumps[2].find("BIT OR        W:Byte            Var(36):Byte      Var(36+1):Byte"), std::string::npos)
       << p.dumps[2];
@@ -186,9 +180,9 @@ namespace {
 
 TEST(Warnings, RangeAndPrecedenceWarnings) {
   const auto parse = [](EXPR_RECORD& r, uint8_t& s) { PARSE_EXPRESSION_AS_TYPE(r, 0, s); };
-  EXPECT_EQ(Count(ParseEach("x < 0;\n", parse).errors, "Unsigned variable is never less than zero"), 1u);
-  EXPECT_EQ(Count(ParseEach("x > 255;\n", parse).errors, "never greater than this constant"), 1u);
-  EXPECT_EQ(Count(ParseEach("x >= 0;\nx < 255;\n", parse).errors, ">>> Warning"), 0u);
+  EXPECT_EQ(Occurrences(ParseEach("x < 0;\n", parse).errors, "Unsigned variable is never less than zero"), 1u);
+  EXPECT_EQ(Occurrences(ParseEach("x > 255;\n", parse).errors, "never greater than this constant"), 1u);
+  EXPECT_EQ(Occurrences(ParseEach("x >= 0;\nx < 255;\n", parse).errors, ">>> Warning"), 0u);
   const std::string precedence = "Operator precedence rules may not be as intended";
   // It fires where a tighter operator sits inside the right operand of
   // `& ^ | << >>`, once per such operator; an operator after a finished
@@ -209,7 +203,7 @@ TEST(Warnings, RangeAndPrecedenceWarnings) {
       {"x & 1 || y + 1;\n", 0},
       {"x & 1 ? y + 1 : 0;\n", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Count(ParseEach(c.source, parse).errors, precedence), c.warnings) << c.source;
+  for (const auto& c : cases) EXPECT_EQ(Occurrences(ParseEach(c.source, parse).errors, precedence), c.warnings) << c.source;
 }
 
 TEST(Warnings, UndefinedNamesInIfAreZeroWithAWarning) {
@@ -220,7 +214,7 @@ TEST(Warnings, UndefinedNamesInIfAreZeroWithAWarning) {
   ASSERT_EQ(values.size(), 2u);
   EXPECT_EQ(values[0], 1);
   EXPECT_EQ(values[1], 0);
-  EXPECT_EQ(Count(p.errors, "Undefined identifier"), 1u) << p.errors;
+  EXPECT_EQ(Occurrences(p.errors, "Undefined identifier"), 1u) << p.errors;
 }
 
 }  // namespace

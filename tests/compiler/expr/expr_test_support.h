@@ -82,6 +82,13 @@ inline void Install() {
   kx::SetDeviceFile(kDatabase);
 }
 
+// How often `what` stands in the text (overlapping ones counted).
+inline size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -15,7 +15,7 @@ using namespace expr_test;
 
 namespace {
 
-const char* const kDeclarations =
+const char* const kDumpDeclarations =
     "int8 a, b, c; signed int8 s, t; int16 w, v; signed int16 sw; int32 d; int1 bit1, bit2; float f;\n"
     "int8 arr[4]; int16 warr[3]; int8 m2[2][3];\n"
     "struct pt { int8 x; int8 y; int16 z; } p; struct pt *pp; int8 *ptr; int16 *wp;\n"
@@ -56,7 +56,7 @@ std::string Golden() { return std::string(EXPR_TEST_DIR) + "/golden/expression_f
 
 TEST(ExpressionDump, FormsAreUnchangedSinceTheDumpsWereRecorded) {
   Install();
-  std::string source = kDeclarations;
+  std::string source = kDumpDeclarations;
   for (const std::string& statement : kStatements) source += statement + ";\n";
   std::ostringstream dump;
   const expr_test::Run run = Compile(source, [&](int index) {

@@ -20,7 +20,7 @@ namespace {
 
 // The variables of the cases and their bank-0 addresses (the scratch area
 // is 0x0A..0x0F, temporaries start at 0x1C).
-const char* const kDeclarations =
+const char* const kRunDeclarations =
     "signed int8 s, t; signed int16 sw; int16 w, r16; int8 rb; int1 b1, b2;\n"
     "struct pair { int8 lo; int8 hi; } st, st2; struct pair *sp;\n"
     "struct bits { int1 f0; int1 f1; int1 f2; int1 f3; } *fp; int32 r32;\n";
@@ -75,7 +75,7 @@ struct Case {
 // every statement must get there.
 void RunCases(const std::vector<Case>& cases, const std::vector<Inputs>& inputs) {
   Install();
-  std::string source = kDeclarations;
+  std::string source = kRunDeclarations;
   for (const Case& c : cases) source += c.statement + ";\n";
   const pic12::Part* f57 = pic12::FindPart("16F57");
   const pic12::Part* c54 = pic12::FindPart("16C54");
@@ -141,7 +141,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
       {"r16 = wt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint16_t, 4>{0x1234, 0xBEEF, 7, 0x8000}[i.w & 3]); }},
       {"rb = bt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint8_t, 4>{9, 0x80, 0xFF, 42}[i.w & 3]); }},
       {"r32 = lt[w & 1]", [](const Inputs& i) { return uint64_t(std::array<uint32_t, 2>{0x11223344, 0xA5B6C7D8}[i.w & 1]); }}};
-  std::string source = std::string(kDeclarations) + "int16 wt[4] = {0x1234, 0xBEEF, 7, 0x8000};\n"
+  std::string source = std::string(kRunDeclarations) + "int16 wt[4] = {0x1234, 0xBEEF, 7, 0x8000};\n"
                        "int8 bt[4] = {9, 0x80, 0xFF, 42};\nint32 lt[2] = {0x11223344, 0xA5B6C7D8};\n0;\n";
   for (const Case& c : cases) source += c.statement + ";\n";
   const std::vector<Inputs> inputs = RandomInputs(8);

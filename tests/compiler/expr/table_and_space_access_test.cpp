@@ -42,7 +42,7 @@ void DefineSpaceAndFunctions() {
   ASSERT_EQ(status, STATUS_NO_ERROR);
 }
 
-const char* const kDeclarations =
+const char* const kTableDeclarations =
     "int8 x; signed int8 sx; int16 w; int32 d;\n"
     "int16 tab[3] = {1, 0x1234, 3};\n"
     "signed int8 stab[2] = {-2, 5};\n"
@@ -76,7 +76,7 @@ std::vector<Result> ParseAll(const std::vector<std::string>& statements,
   Install();
   InstallTables();
   std::string source = "0;\n";
-  source += kDeclarations;
+  source += kTableDeclarations;
   source += "0;\n";
   for (const std::string& s : statements) source += s + ";\n";
   std::vector<Result> results;
@@ -112,19 +112,13 @@ std::vector<Result> Statements(const std::vector<std::string>& statements) {
 
 bool Has(const Result& r, const std::string& text) { return r.dump.find(text) != std::string::npos; }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(ConstTables, ConstantIndexesReadTheTableAtCompileTime) {
   const auto r = Statements({"w = tab[1]", "sx = stab[0]", "x = btab[3]", "w = bits[2] + bits[4] + bits[9]",
                              "w = ltab[1] >> 16", "x = t2[1][2]"});
   ASSERT_EQ(r.size(), 6u);
   for (const Result& e : r) {
     EXPECT_EQ(e.status, STATUS_NO_ERROR) << e.dump;
-    EXPECT_EQ(Count(e.dump, "FUNCTION"), 0u) << e.dump;  // no table routine is called
+    EXPECT_EQ(Occurrences(e.dump, "FUNCTION"), 0u) << e.dump;  // no table routine is called
   }
   EXPECT_TRUE(Has(r[0], "Const(4660):Word")) << r[0].dump;
   EXPECT_TRUE(Has(r[1], "Const(-2):SByte")) << r[1].dump;
@@ -138,20 +132,20 @@ TEST(ConstTables, RunTimeIndexesCallTheTableRoutine) {
   const auto r = Statements({"x = btab[x]", "w = tab[x]", "d = ltab[x]", "x = bits[x]"});
   ASSERT_EQ(r.size(), 4u);
   // One byte: one read, the element moved from W to scratch 1.
-  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
+  EXPECT_EQ(Occurrences(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "MOVE          Addr(4098):Byte   W:Byte")) << r[0].dump;
   // Two bytes: the high byte (index + 1) first into scratch 3, then the low.
-  EXPECT_EQ(Count(r[1].dump, "FUNCTION"), 2u) << r[1].dump;
+  EXPECT_EQ(Occurrences(r[1].dump, "FUNCTION"), 2u) << r[1].dump;
   EXPECT_LT(r[1].dump.find("Const(13)"), r[1].dump.find("Addr(4100)")) << r[1].dump;  // INCF k,W
   // Four bytes: bytes 3, 2, 1 and 0 each into their scratch byte.
-  EXPECT_EQ(Count(r[2].dump, "FUNCTION"), 4u) << r[2].dump;
+  EXPECT_EQ(Occurrences(r[2].dump, "FUNCTION"), 4u) << r[2].dump;
   for (const char* scratch : {"Addr(4097)", "Addr(4098)", "Addr(4099)", "Addr(4100)"})
     EXPECT_TRUE(Has(r[2], scratch)) << r[2].dump;
   // A bit of a table read at run time: the byte index / 8 (rotated out of a
   // copy of the index, RRF and ANDLW 0x1F), then a shift loop.
-  EXPECT_EQ(Count(r[3].dump, "FUNCTION"), 1u) << r[3].dump;
+  EXPECT_EQ(Occurrences(r[3].dump, "FUNCTION"), 1u) << r[3].dump;
   EXPECT_TRUE(Has(r[3], "Const(36):Byte    Const(31):Byte")) << r[3].dump;
-  EXPECT_EQ(Count(r[3].dump, "GOTO") + Count(r[3].dump, "Const(41)"), 2u) << r[3].dump;
+  EXPECT_EQ(Occurrences(r[3].dump, "GOTO") + Occurrences(r[3].dump, "Const(41)"), 2u) << r[3].dump;
 }
 
 TEST(ConstTables, PartsOfTablesAndLabelElements) {
@@ -159,7 +153,7 @@ TEST(ConstTables, PartsOfTablesAndLabelElements) {
   ASSERT_EQ(r.size(), 6u);
   // A string literal is a table too: read at compile time or through its routine.
   EXPECT_TRUE(Has(r[3], "Const(98):Byte")) << r[3].dump;
-  EXPECT_EQ(Count(r[4].dump, "FUNCTION"), 1u) << r[4].dump;
+  EXPECT_EQ(Occurrences(r[4].dump, "FUNCTION"), 1u) << r[4].dump;
   EXPECT_EQ(r[5].status, 37) << r[5].dump;  // past its terminating 0
   // The second row: the sub-table at offset 3.
   EXPECT_EQ(r[0].value.kind, OK_STR) << r[0].dump;
@@ -179,7 +173,7 @@ TEST(AddressSpaces, ReadsAndWritesCallTheSpaceFunctions) {
   EXPECT_TRUE(Has(r[0], "Const(256):Word")) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "&Dyn(")) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "Const(1):Word")) << r[0].dump;
-  EXPECT_EQ(Count(r[0].dump, "CGEN"), 2u) << r[0].dump;
+  EXPECT_EQ(Occurrences(r[0].dump, "CGEN"), 2u) << r[0].dump;
   // v = x: the write function with the address of x.
   EXPECT_TRUE(Has(r[1], "&Var(")) << r[1].dump;
   // vw = 5 writes two bytes at 0x101 (after v); the space's addresses
@@ -187,8 +181,8 @@ TEST(AddressSpaces, ReadsAndWritesCallTheSpaceFunctions) {
   EXPECT_TRUE(Has(r[2], "Const(257):Word")) << r[2].dump;
   EXPECT_TRUE(Has(r[2], "Const(2):Word")) << r[2].dump;
   // v += 1 and v++: a read and a write each.
-  EXPECT_EQ(Count(r[3].dump, "FUNCTION"), 2u) << r[3].dump;
-  EXPECT_EQ(Count(r[6].dump, "FUNCTION"), 2u) << r[6].dump;
+  EXPECT_EQ(Occurrences(r[3].dump, "FUNCTION"), 2u) << r[3].dump;
+  EXPECT_EQ(Occurrences(r[6].dump, "FUNCTION"), 2u) << r[6].dump;
   // va[x]: the address is computed at run time; va[2] folds it.
   EXPECT_TRUE(Has(r[4], "ADD           Dyn(")) << r[4].dump;
   EXPECT_TRUE(Has(r[5], "Const(261):Word")) << r[5].dump;  // 0x103 + 2
@@ -200,12 +194,12 @@ TEST(AddressSpaces, PointersIntoASpaceReadAndWriteThroughIt) {
   for (const Result& e : r) EXPECT_EQ(e.status, STATUS_NO_ERROR) << e.dump;
   const std::string ep = "Var(" + std::to_string(Variable("ep")) + ")";
   // The pointer's value is the address in the space handed to the function.
-  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
+  EXPECT_EQ(Occurrences(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
   EXPECT_TRUE(Has(r[0], ep)) << r[0].dump;
   EXPECT_TRUE(Has(r[1], "Const(2)")) << r[1].dump;
-  EXPECT_EQ(Count(r[1].dump, "FUNCTION"), 1u) << r[1].dump;
+  EXPECT_EQ(Occurrences(r[1].dump, "FUNCTION"), 1u) << r[1].dump;
   EXPECT_TRUE(Has(r[2], "Const(7)")) << r[2].dump;
-  EXPECT_EQ(Count(r[2].dump, "FUNCTION"), 1u) << r[2].dump;
+  EXPECT_EQ(Occurrences(r[2].dump, "FUNCTION"), 1u) << r[2].dump;
   EXPECT_TRUE(Has(r[3], "Const(2):Word")) << r[3].dump;  // two bytes written
   EXPECT_TRUE(Has(r[4], "Const(260)")) << r[4].dump;
 }
@@ -215,7 +209,7 @@ TEST(AddressSpaces, CastsToPointersIntoASpace) {
   ASSERT_EQ(r.size(), 3u);
   EXPECT_TRUE(Has(r[2], "Const(1)")) << r[2].dump;  // the space's pointer integer, one byte here
   EXPECT_EQ(r[0].status, STATUS_NO_ERROR) << r[0].dump;
-  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
+  EXPECT_EQ(Occurrences(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "Const(288)")) << r[0].dump;
   EXPECT_EQ(r[1].status, 31);  // a space qualifies pointers only
 }
@@ -225,7 +219,7 @@ TEST(AddressSpaces, AddressOfASpaceVariableIsItsAddressInTheSpace) {
   ASSERT_EQ(r.size(), 2u);
   EXPECT_TRUE(Has(r[0], "MOVE          Var(")) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "Const(260)")) << r[0].dump;
-  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 0u) << r[0].dump;
+  EXPECT_EQ(Occurrences(r[0].dump, "FUNCTION"), 0u) << r[0].dump;
   EXPECT_TRUE(Has(r[1], "Const(259):Word   Dyn(1):Word")) << r[1].dump;
 }
 

@@ -38,13 +38,6 @@ const Flags kFlags[] = FLAGS;
 #pragma GCC diagnostic pop
 const char kText[] = "Tab!";
 
-template <typename T>
-std::vector<uint8_t> BytesOf(const T& object) {
-  std::vector<uint8_t> bytes(sizeof object);
-  std::memcpy(bytes.data(), &object, sizeof object);
-  return bytes;
-}
-
 constexpr uint16_t kFirstResult = 0x10;  // up to 12 bytes below the rig's temporaries
 
 // Builds main (reads every index into RAM) and the table of `variable`,
@@ -101,3 +94,9 @@ TEST(ConstTableRun, EveryEntryReadsBackInGpsim) {
 }
 
 }  // namespace
+
+#undef TEXT_OF
+#undef TEXT
+#undef WORDS
+#undef RECORDS
+#undef FLAGS

@@ -4,9 +4,11 @@
 // what the initialisers made.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
@@ -24,6 +26,14 @@
 namespace init_test {
 
 using namespace lusk;
+
+// The bytes of an object as the host lays it out.
+template <typename T>
+std::vector<uint8_t> BytesOf(const T& object) {
+  std::vector<uint8_t> bytes(sizeof object);
+  std::memcpy(bytes.data(), &object, sizeof object);
+  return bytes;
+}
 
 struct CompileRun {
   std::string errors;

@@ -21,7 +21,7 @@ struct __attribute__((packed)) Named {
   uint8_t v;
   uint16_t w;
 };
-struct __attribute__((packed)) Flags {
+struct __attribute__((packed)) StartupFlags {
   uint8_t a : 3;
   uint8_t b : 5;
   uint8_t c : 1;
@@ -34,7 +34,7 @@ struct __attribute__((packed)) Flags {
 #define NAMED {"ab", 5, 0x102}
 #define FLAGS {{5, 17, 1}, {2, 3}}
 const uint8_t kBytes[6] = BYTES;
-const uint16_t kWords[] = WORDS;
+const uint16_t kStartupWords[] = WORDS;
 const int32_t kLong = LONG;
 const uint8_t kMatrix[2][3] = MATRIX;
 const Named kNamed = NAMED;
@@ -42,15 +42,8 @@ const Named kNamed = NAMED;
 // compiler's initialiser does.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-const Flags kFlags[2] = FLAGS;
+const StartupFlags kStartupFlags[2] = FLAGS;
 #pragma GCC diagnostic pop
-
-template <typename T>
-std::vector<uint8_t> BytesOf(const T& object) {
-  std::vector<uint8_t> bytes(sizeof object);
-  std::memcpy(bytes.data(), &object, sizeof object);
-  return bytes;
-}
 
 // The device's 32-bit float layout of a value, from g++'s single.
 std::vector<uint8_t> DeviceFloat(float value) {
@@ -107,11 +100,11 @@ TEST(StartupRun, GlobalsHoldTheirInitialValuesInGpsim) {
   };
   const Case cases[] = {
       {"int8 a[6] = " TEXT(BYTES) ";", "a", BytesOf(kBytes)},
-      {"int16 w[] = " TEXT(WORDS) ";", "w", BytesOf(kWords)},
+      {"int16 w[] = " TEXT(WORDS) ";", "w", BytesOf(kStartupWords)},
       {"int32 l = " TEXT(LONG) ";", "l", BytesOf(kLong)},
       {"int8 m[2][3] = " TEXT(MATRIX) ";", "m", BytesOf(kMatrix)},
       {"struct { char n[4]; int8 v; int16 w; } r = " TEXT(NAMED) ";", "r", BytesOf(kNamed)},
-      {"struct { int a:3; int b:5; int c:1; } f[2] = " TEXT(FLAGS) ";", "f", BytesOf(kFlags)},
+      {"struct { int a:3; int b:5; int c:1; } f[2] = " TEXT(FLAGS) ";", "f", BytesOf(kStartupFlags)},
       {"float x = -0.375;", "x", DeviceFloat(-0.375f)},
   };
   for (const Case& c : cases) {
@@ -134,3 +127,12 @@ TEST(StartupRun, PointersHoldTheAddressesOfTheirTargets) {
 }
 
 }  // namespace
+
+#undef TEXT_OF
+#undef TEXT
+#undef BYTES
+#undef WORDS
+#undef LONG
+#undef MATRIX
+#undef NAMED
+#undef FLAGS

@@ -21,10 +21,6 @@
 namespace outputtest {
 namespace {
 
-int RunTool(const std::vector<std::string>& args, const std::string& log) {
-  return testsupport::RunCaptured(args, log);
-}
-
 std::string Hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", value);

@@ -19,20 +19,12 @@
 namespace outputtest {
 namespace {
 
-struct Program {
+struct CodProgram {
   const char* name;
   const char* part;
 };
-const Program kCodPrograms[] = {{"statements", "16F505"}, {"loops", "12F508"}, {"arrays", "12F509"},
+const CodProgram kCodPrograms[] = {{"statements", "16F505"}, {"loops", "12F508"}, {"arrays", "12F509"},
                                 {"structs", "16F505"},    {"pointers", "16F57"}, {"consttables", "16C54"}};
-
-std::string ProgramSource(const char* name) {
-  return testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
-}
-
-std::string DeviceLine(const pic12::Part& part) {
-  return "#device PIC" + std::string(part.name) + (part.bankCount > 1 ? " *=8" : "") + "\n";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -91,7 +83,7 @@ std::map<uint32_t, std::string> ListedSourceOfAddresses(const std::string& lst) 
 }
 
 TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
-  for (const Program& p : kCodPrograms) {
+  for (const CodProgram& p : kCodPrograms) {
     for (uint32_t type : {1u, 3u}) {
       SCOPED_TRACE(std::string(p.name) + " type " + std::to_string(type));
       const pic12::Part& part = *pic12::FindPart(p.part);
@@ -221,7 +213,7 @@ TEST_F(DebugFileTest, GpsimStepsThroughTheListedLines) {
 
 // A program run from its COD file in gpsim leaves the values g++ computes.
 TEST_F(DebugFileTest, ProgramsRunFromTheirCodFilesToHostValues) {
-  for (const Program& p : kCodPrograms) {
+  for (const CodProgram& p : kCodPrograms) {
     const pic12::Part& part = *pic12::FindPart(p.part);
     if (part.gpsimName.empty() || part.gpsimIgnoresPageBits) continue;
     SCOPED_TRACE(p.name);

@@ -15,8 +15,6 @@
 namespace outputtest {
 namespace {
 
-int RunTool(const std::vector<std::string>& args, const std::string& log) { return testsupport::RunCaptured(args, log); }
-
 // An Intel HEX record with its checksum, the digits in lower case.
 std::string Record(uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {
   uint8_t sum = uint8_t(data.size() + (address >> 8) + (address & 0xFF) + type);

@@ -15,22 +15,14 @@
 namespace outputtest {
 namespace {
 
-struct Program {
+struct ListedProgram {
   const char* name;
   const char* part;
 };
-const Program kPrograms[] = {{"statements", "16C54"}, {"copy", "16F505"},     {"logic", "16C54"},
+const ListedProgram kPrograms[] = {{"statements", "16C54"}, {"copy", "16F505"},     {"logic", "16C54"},
                              {"bits", "16C54"},       {"loops", "12F508"},     {"arrays", "12F509"},
                              {"functions", "12F509"}, {"arith16", "16F505"},   {"structs", "16F505"},
                              {"pointers", "16F57"},   {"consttables", "16F505"}};
-
-std::string ProgramSource(const char* name) {
-  return testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
-}
-
-std::string DevicePrefix(const pic12::Part& part) {
-  return "#device PIC" + std::string(part.name) + (part.bankCount > 1 ? " *=8" : "") + "\n";
-}
 
 // Numbers of an operand text, W as 0 and F as 1: "13,W" and "0x13, 0x0"
 // both give {0x13, 0}.
@@ -90,12 +82,12 @@ int ListingAgreesWithGpdasm(const testsupport::TempDir& dir, const pic12::Part& 
 }
 
 TEST_F(OutputTest, ListedCodeAgreesWithGpdasm) {
-  for (const Program& p : kPrograms) {
+  for (const ListedProgram& p : kPrograms) {
     SCOPED_TRACE(p.name);
     const pic12::Part& part = *pic12::FindPart(p.part);
     Options o;
     o.list_format = 1;
-    ASSERT_EQ(Compile(DevicePrefix(part) + ProgramSource(p.name), o), 186) << Read("prog.err");
+    ASSERT_EQ(Compile(DeviceLine(part) + ProgramSource(p.name), o), 186) << Read("prog.err");
     EXPECT_GT(ListingAgreesWithGpdasm(dir, part), 10);
   }
 }
@@ -139,7 +131,7 @@ TEST_F(OutputTest, TwoRangeSpaceAndAPrototypesParameters) {
 
 TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {
   int runs = 0;
-  for (const Program& p : kPrograms) {
+  for (const ListedProgram& p : kPrograms) {
     const pic12::Part& part = *pic12::FindPart(p.part);
     if (part.gpsimName.empty()) continue;
     SCOPED_TRACE(p.name);
@@ -149,7 +141,7 @@ TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {
     static const std::regex locate(R"((^|\n)[ \t]*#[ \t]*locate[^\n]*)");
     const std::string unlocated = std::regex_replace(source, locate, "$1");
     if (unlocated == source) continue;
-    ASSERT_EQ(Compile(DevicePrefix(part) + unlocated), 186) << Read("prog.err");
+    ASSERT_EQ(Compile(DeviceLine(part) + unlocated), 186) << Read("prog.err");
     std::vector<acceptance::LocatedVariable> placed;
     for (const acceptance::LocatedVariable& v : located) {
       const int address = SymbolAddress(Read("prog.sym"), v.name);

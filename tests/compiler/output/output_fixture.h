@@ -11,14 +11,32 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_wiring.h"
 #include "pic12_parts.h"
 #include "platform/clock.h"
+#include "run_tool.h"
 #include "temp_dir.h"
 
 namespace outputtest {
+
+// Runs an outside tool, its output in the log file; its exit status.
+inline int RunTool(const std::vector<std::string>& args, const std::string& log) {
+  return testsupport::RunCaptured(args, log);
+}
+
+// The text of one of the acceptance programs.
+inline std::string ProgramSource(const char* name) {
+  return testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
+}
+
+// The line that chooses the part, with 8-bit pointers on a part of
+// several banks.
+inline std::string DeviceLine(const pic12::Part& part) {
+  return "#device PIC" + std::string(part.name) + (part.bankCount > 1 ? " *=8" : "") + "\n";
+}
 
 inline std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -3,6 +3,7 @@
 
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
+#include "place_test_support.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ TEST(OptionValues, Numbers) {
   }
 }
 
-// Runs `action` and returns the raise code and detail text it threw.
-template <typename Action>
-std::pair<int, std::string> Raised(Action action) {
-  try {
-    action();
-  } catch (const Ecerror& e) {
-    return {e.raise_code, e.what()};
-  }
-  return {0, ""};
-}
-
 TEST(OptionValues, BadNumbersRaise87WithTheWord) {
   struct Case {
     const char* text;
@@ -71,7 +61,7 @@ TEST(OptionValues, BadNumbersRaise87WithTheWord) {
                {")", "Expecting Number"}, {"99999999999", "Not a number: 99999999999"}};
   for (const Case& c : cases) {
     std::string text = c.text;
-    const auto [code, detail] = Raised([&] { PARSE_OPTION_NUMBER(text, ",)"); });
+    const auto [code, detail] = place_test::Raised([&] { PARSE_OPTION_NUMBER(text, ",)"); });
     EXPECT_EQ(code, 87) << c.text;
     EXPECT_EQ(detail, c.detail) << c.text;
   }
@@ -90,16 +80,16 @@ TEST(OptionValues, TimesIn100Nanoseconds) {
     EXPECT_EQ(text, c.rest) << c.text;
   }
   std::string text = "5m)";
-  const auto [code, detail] = Raised([&] { PARSE_OPTION_TIME(text); });
+  const auto [code, detail] = place_test::Raised([&] { PARSE_OPTION_TIME(text); });
   EXPECT_EQ(code, 87);
   EXPECT_EQ(detail, "Expect S,MS,US or NS");
 }
 
 TEST(OptionValues, EndCheck) {
   std::string blanks = " \t ";
-  EXPECT_EQ(Raised([&] { CHECK_OPTION_END(blanks); }).first, 0);
+  EXPECT_EQ(place_test::Raised([&] { CHECK_OPTION_END(blanks); }).first, 0);
   std::string rest = " X";
-  const auto [code, detail] = Raised([&] { CHECK_OPTION_END(rest); });
+  const auto [code, detail] = place_test::Raised([&] { CHECK_OPTION_END(rest); });
   EXPECT_EQ(code, 91);
   EXPECT_EQ(detail, "\"X\"");
 }

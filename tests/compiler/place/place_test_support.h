@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_ins_image.h"
+#include "backend/kx_prc_rom.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
@@ -32,6 +34,24 @@ inline void SelectPart(const std::string& name) {
   lusk::RESET_PROGRAM_IMAGE();
   lusk::INIT_FUSES();
   lusk::HEXCOMMENT_LIST().clear();
+}
+
+// The part chosen and its program memory segments new, as before a
+// compile.
+inline void SelectPartWithFreshRom(const std::string& name) {
+  SelectPart(name);
+  lusk::INIT_ROM_SEGMENTS();
+}
+
+// Runs `action` and returns the raise code and detail text it threw.
+template <typename Action>
+std::pair<int, std::string> Raised(Action action) {
+  try {
+    action();
+  } catch (const lusk::Ecerror& e) {
+    return {e.raise_code, e.what()};
+  }
+  return {0, ""};
 }
 
 // The lines of a text without the ';' comment lines.

@@ -13,22 +13,8 @@ namespace {
 
 using namespace lusk;
 
-void Fresh(const std::string& part) {
-  place_test::SelectPart(part);
-  INIT_ROM_SEGMENTS();
-}
-
-std::pair<int, std::string> Raised(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Ecerror& e) {
-    return {e.raise_code, e.what()};
-  }
-  return {0, ""};
-}
-
 TEST(RomPlacement, FirstFitAndTheOutOfRomReport) {
-  Fresh("PIC12F509");
+  place_test::SelectPartWithFreshRom("PIC12F509");
   const StubWordsOf no_stubs;
   ROM_SEGMENTS().table[1].used = 0x1F0;  // page 0 nearly full
   EXPECT_EQ(FIND_SEGMENT_FOR("f", 0x20, 1, 0, no_stubs), 2);
@@ -36,7 +22,7 @@ TEST(RomPlacement, FirstFitAndTheOutOfRomReport) {
   // Three stubs on page 0 take the room that was left.
   EXPECT_EQ(FIND_SEGMENT_FOR("g", 0x08, 2, 0, [](uint16_t s) { return s == 1 ? 9u : 0u; }), 2);
 
-  const auto [code, detail] = Raised([&] { FIND_SEGMENT_FOR("big", 0x258, 1, 0, no_stubs); });
+  const auto [code, detail] = place_test::Raised([&] { FIND_SEGMENT_FOR("big", 0x258, 1, 0, no_stubs); });
   EXPECT_EQ(code, 60);
   EXPECT_EQ(detail,
             "  big\r\n"
@@ -46,7 +32,7 @@ TEST(RomPlacement, FirstFitAndTheOutOfRomReport) {
   // A function bound to an #org segment reports that segment alone.
   ASSERT_TRUE(CREATE_SEGMENT(0x300, 0x30F));
   const uint16_t org = ROM_SEGMENTS().open_segment;
-  EXPECT_EQ(Raised([&] { FIND_SEGMENT_FOR("h", 0x20, 1, org, no_stubs); }).second,
+  EXPECT_EQ(place_test::Raised([&] { FIND_SEGMENT_FOR("h", 0x20, 1, org, no_stubs); }).second,
             "  h\r\n  Seg 00300-0030F, 0010 left, need 0020\r\n");
 }
 
@@ -61,7 +47,7 @@ TEST(RomPlacement, TablesStayInTheLowHalf) {
 // 200 words of code), read by a caller in page 0 through ADDWF PCL.
 TEST(RomPlacement, TablesReadBackFromEveryPage) {
   using namespace pic12::op;
-  Fresh("PIC16F57");
+  place_test::SelectPartWithFreshRom("PIC16F57");
   for (uint16_t s = 1; s <= 4; ++s) ROM_SEGMENTS().table[s].used = 200;
   place_test::PageImages image;
   std::vector<uint32_t> tables;

@@ -20,11 +20,6 @@ std::vector<Range> Segments() {
   return out;
 }
 
-void Fresh(const std::string& part) {
-  place_test::SelectPart(part);
-  INIT_ROM_SEGMENTS();
-}
-
 int RaisedBy(uint32_t a, uint32_t b) {
   try {
     FAIL_SEGMENT(a, b, "for #org");
@@ -35,15 +30,15 @@ int RaisedBy(uint32_t a, uint32_t b) {
 }
 
 TEST(RomSegments, OnePerPageAndTheResetWordKeptApart) {
-  Fresh("PIC12F509");
+  place_test::SelectPartWithFreshRom("PIC12F509");
   EXPECT_EQ(Segments(), (std::vector<Range>{{0, 0x1FF, 0}, {0x200, 0x3FE, 0}, {0x3FF, 0x3FF, kSegmentCarved}}));
-  Fresh("PIC16F57");
+  place_test::SelectPartWithFreshRom("PIC16F57");
   EXPECT_EQ(Segments().size(), 5u);
   EXPECT_EQ(Segments()[3], (Range{0x600, 0x7FE, 0}));
 }
 
 TEST(RomSegments, OrgCarvesAndOverlapsFail) {
-  Fresh("PIC16F57");
+  place_test::SelectPartWithFreshRom("PIC16F57");
   ASSERT_TRUE(CREATE_SEGMENT(0x100, 0x1FF));
   EXPECT_TRUE(ORG_SEGMENT_ACTIVE());
   EXPECT_EQ(Segments()[0], (Range{0, 0xFF, 0}));
@@ -63,7 +58,7 @@ TEST(RomSegments, OrgCarvesAndOverlapsFail) {
 }
 
 TEST(RomSegments, ConstantBlocksGrowDownWithinOnePage) {
-  Fresh("PIC16F57");
+  place_test::SelectPartWithFreshRom("PIC16F57");
   const uint32_t first = ALLOCATE_ROM_BLOCK(4);
   EXPECT_EQ(first, 0x7FE - 3u);
   EXPECT_EQ(ALLOCATE_ROM_BLOCK(6), first - 6);  // adjacent below the first

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kOut = 0x30;
+constexpr int kDepthOut = 0x30;
 
 struct Ran {
   bool ok = false;
@@ -42,7 +42,7 @@ Ran RunBoth(const std::string& source, uint64_t cycles) {
   ran.messages = built.messages;
   if (!built.ok) return ran;
   const pic12::Part& part = *pic12::FindPart("16F505");
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, kOut, cycles))
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, kDepthOut, cycles))
     if (value != 0) ran.text += char(value);
   ran.port = pic12::GpsimRegisterWrites(part, built.words, 6, cycles);
   pic12::RunOptions options;

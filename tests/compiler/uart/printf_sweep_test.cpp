@@ -12,13 +12,7 @@
 
 namespace {
 
-template <typename T>
-std::string C(const char* format, T value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
+using uarttest::HostText;
 using uarttest::Printer;
 
 // Each byte, unsigned and signed, in the fields where C's text is the
@@ -29,13 +23,13 @@ TEST(PrintfSweep, EveryByte) {
   Printer signed_bytes("signed int8 s;\n#locate s = 0x32", "\"%d|%1d|%2d|%3d|%4d|%6d|%03d|%04d|%i\", s, s, s, s, s, s, s, s, s");
   ASSERT_TRUE(signed_bytes.ok()) << signed_bytes.messages();
   for (int v = 0; v < 256; ++v) {
-    const std::string want = C("%u|", v) + C("%1u|", v) + C("%2u|", v) + C("%3u|", v) + C("%5u|", v) + C("%03u|", v) +
-                             C("%02x|", v) + C("%02X|", v) + C("%x|", v & 15) + char(v);
+    const std::string want = HostText("%u|", v) + HostText("%1u|", v) + HostText("%2u|", v) + HostText("%3u|", v) + HostText("%5u|", v) + HostText("%03u|", v) +
+                             HostText("%02x|", v) + HostText("%02X|", v) + HostText("%x|", v & 15) + char(v);
     ASSERT_EQ(unsigned_bytes.Print(0x32, uint64_t(v), 1), want) << v;
     const int s = int8_t(v);
-    ASSERT_EQ(signed_bytes.Print(0x32, uint64_t(v), 1), C("%d|", s) + C("%1d|", s) + C("%2d|", s) + C("%3d|", s) +
-                                                          C("%4d|", s) + C("%6d|", s) + C("%03d|", s) +
-                                                          C("%04d|", s) + C("%i", s))
+    ASSERT_EQ(signed_bytes.Print(0x32, uint64_t(v), 1), HostText("%d|", s) + HostText("%1d|", s) + HostText("%2d|", s) + HostText("%3d|", s) +
+                                                          HostText("%4d|", s) + HostText("%6d|", s) + HostText("%03d|", s) +
+                                                          HostText("%04d|", s) + HostText("%i", s))
         << s;
   }
 }
@@ -49,9 +43,9 @@ TEST(PrintfSweep, WordsAndLongs) {
   for (uint32_t v = 0; v < 65536; v += 7) values.push_back(v);
   for (uint32_t v : values) {
     const long s = int16_t(v);
-    ASSERT_EQ(words.Print(0x32, v, 2), C("%lu|", long(v)) + C("%5lu|", long(v)) + C("%05lu|", long(v)) +
-                                           C("%7lu|", long(v)) + C("%ld|", s) + C("%6ld|", s) + C("%06ld|", s) +
-                                           C("%8ld|", s) + C("%04lx|", long(v)) + C("%04lX", long(v)))
+    ASSERT_EQ(words.Print(0x32, v, 2), HostText("%lu|", long(v)) + HostText("%5lu|", long(v)) + HostText("%05lu|", long(v)) +
+                                           HostText("%7lu|", long(v)) + HostText("%ld|", s) + HostText("%6ld|", s) + HostText("%06ld|", s) +
+                                           HostText("%8ld|", s) + HostText("%04lx|", long(v)) + HostText("%04lX", long(v)))
         << v;
   }
   Printer longs("int32 d;\n#locate d = 0x32", "\"%lu|%5lu|%05lu|%ld|%8ld|%05ld|%lx\", d, d, d, d, d, d, d");
@@ -61,9 +55,9 @@ TEST(PrintfSweep, WordsAndLongs) {
   for (int n = 0; n < 1500; ++n) wide.push_back(rng() >> (rng() % 32));
   for (uint32_t v : wide) {
     const long s = int32_t(v);
-    ASSERT_EQ(longs.Print(0x32, v, 4), C("%lu|", (unsigned long)v) + C("%5lu|", (unsigned long)v) +
-                                           C("%05lu|", (unsigned long)v) + C("%ld|", s) + C("%8ld|", s) +
-                                           C("%05ld|", s) + C("%08lx", (unsigned long)v))
+    ASSERT_EQ(longs.Print(0x32, v, 4), HostText("%lu|", (unsigned long)v) + HostText("%5lu|", (unsigned long)v) +
+                                           HostText("%05lu|", (unsigned long)v) + HostText("%ld|", s) + HostText("%8ld|", s) +
+                                           HostText("%05ld|", s) + HostText("%08lx", (unsigned long)v))
         << v;
   }
 }

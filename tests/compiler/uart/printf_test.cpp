@@ -28,20 +28,13 @@ namespace {
 
 // The printed characters land in a byte of bank 1; the test's variables
 // sit in banks 1 and 2, bank 0 holds the routines' frames.
-constexpr int kOut = 0x30;
+constexpr int kPrintOut = 0x30;
 
 struct Case {
   std::string statement;  // sets the argument
   std::string call;       // format and arguments after the character routine
   std::string want;
 };
-
-template <typename T>
-std::string C(const char* format, T value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // One program: each case's statement, then its printf with "|" after the
 // conversion; the run's text split at "|".
@@ -58,7 +51,7 @@ std::vector<std::string> RunTable(const std::string& declarations, const std::ve
   messages = built.messages;
   if (!built.ok) return {};
   std::string text;
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kOut, cycles))
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPrintOut, cycles))
     if (value != 0) text += char(value);
   std::vector<std::string> fields;
   size_t from = 0;
@@ -90,17 +83,17 @@ TEST(Printf, ByteConversionsMatchTheHost) {
   std::vector<Case> cases;
   for (int v : {0, 7, 99, 100, 255})
     for (const char* f : {"%u", "%1u", "%2u", "%3u", "%5u", "%03u", "%05u"})
-      cases.push_back(Conv("b", std::to_string(v), f, C(f, v)));
+      cases.push_back(Conv("b", std::to_string(v), f, uarttest::HostText(f, v)));
   for (int v : {-128, -100, -5, 0, 5, 99, 127})
     for (const char* f : {"%d", "%1d", "%2d", "%3d", "%4d", "%6d", "%03d", "%04d", "%i"})
-      cases.push_back(Conv("s", std::to_string(v), f, C(f, v)));
+      cases.push_back(Conv("s", std::to_string(v), f, uarttest::HostText(f, v)));
   for (int v : {0, 10, 0xAB, 255}) {
-    cases.push_back(Conv("b", std::to_string(v), "%x", C("%02x", v)));
-    cases.push_back(Conv("b", std::to_string(v), "%X", C("%02X", v)));
-    cases.push_back(Conv("b", std::to_string(v), "%2x", C("%02x", v)));
+    cases.push_back(Conv("b", std::to_string(v), "%x", uarttest::HostText("%02x", v)));
+    cases.push_back(Conv("b", std::to_string(v), "%X", uarttest::HostText("%02X", v)));
+    cases.push_back(Conv("b", std::to_string(v), "%2x", uarttest::HostText("%02x", v)));
   }
   cases.push_back(Conv("b", "'A'", "%c", "A"));
-  cases.push_back(Conv("b", "'A'", "%3c", C("%3c", 'A')));
+  cases.push_back(Conv("b", "'A'", "%3c", uarttest::HostText("%3c", 'A')));
   cases.push_back({"", "\"%s%%|\", \"str\"", "str%"});
   cases.push_back({"t[0] = 'o'; t[1] = 'k'; t[2] = 0;", "\"<%s>|\", t", "<ok>"});
   ExpectTable("int8 b;\n#locate b = 0x31\nsigned int8 s;\n#locate s = 0x32\nchar t[4];\n#locate t = 0x33", cases, 4000,
@@ -121,15 +114,15 @@ TEST(Printf, LongConversions) {
   std::vector<Case> cases;
   for (unsigned v : {0u, 5u, 12345u, 65535u})
     for (const char* f : {"%lu", "%5lu", "%7lu", "%05lu", "%07lu"})
-      cases.push_back(Conv("w", std::to_string(v), f, C(f, v)));
+      cases.push_back(Conv("w", std::to_string(v), f, uarttest::HostText(f, v)));
   for (int v : {-32768, -5, 0, 5, 32767})
     for (const char* f : {"%ld", "%6ld", "%8ld", "%06ld"})
-      cases.push_back(Conv("sw", std::to_string(v), f, C(f, long(v))));
-  for (int v : {-5, 0, 5}) cases.push_back(Conv("sw", std::to_string(v), "%3ld", C("%3ld", long(v))));
+      cases.push_back(Conv("sw", std::to_string(v), f, uarttest::HostText(f, long(v))));
+  for (int v : {-5, 0, 5}) cases.push_back(Conv("sw", std::to_string(v), "%3ld", uarttest::HostText("%3ld", long(v))));
   for (unsigned long v : {0ul, 7ul, 123456ul, 4294967295ul})
-    for (const char* f : {"%lu", "%5lu", "%05lu"}) cases.push_back(Conv("d", std::to_string(v) + "u", f, C(f, v)));
+    for (const char* f : {"%lu", "%5lu", "%05lu"}) cases.push_back(Conv("d", std::to_string(v) + "u", f, uarttest::HostText(f, v)));
   for (long v : {-2147483647l - 1, -5l, 0l, 99999l, 2147483647l})
-    for (const char* f : {"%ld", "%8ld", "%05ld"}) cases.push_back(Conv("sd", std::to_string(v), f, C(f, v)));
+    for (const char* f : {"%ld", "%8ld", "%05ld"}) cases.push_back(Conv("sd", std::to_string(v), f, uarttest::HostText(f, v)));
   // The dialect: a 16-bit field drops the digits that do not fit, a
   // 32-bit field of 10 positions fills with zeros, hex fields count digits.
   cases.push_back(Conv("w", "12345", "%3lu", "345"));

@@ -1,6 +1,7 @@
 #pragma once
 // Serial programs through the command-line compiler: compile a source,
 // read back program memory and the error file.
+#include <cstdio>
 #include <string>
 
 #include "pic12_parts.h"
@@ -8,6 +9,14 @@
 #include "temp_dir.h"
 
 namespace uarttest {
+
+// What the host's printf makes of one value.
+template <typename T>
+std::string HostText(const char* format, T value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 struct Built {
   bool ok = false;

@@ -14,11 +14,6 @@ namespace {
 
 using acceptance::Route;
 
-std::string RunOn(const std::string& source, const char* part) {
-  testsupport::TempDir dir;
-  return acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path());
-}
-
 // A bit array of `bits` bits, written with a pattern, every fifth bit
 // flipped, and read back bit by bit into `packed`.
 std::string BitArrayProgram(int bits, const char* packed) {
@@ -40,9 +35,9 @@ std::string BitArrayProgram(int bits, const char* packed) {
 }
 
 TEST(BitArrays, EveryBitWrittenAndReadBack) {
-  EXPECT_EQ(RunOn(BitArrayProgram(64, "0x18"), "16F505"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(BitArrayProgram(64, "0x18"), "16F505"), "");
   // The array takes a whole bank of 16 bytes.
-  EXPECT_EQ(RunOn(BitArrayProgram(128, "0x50"), "16F57"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(BitArrayProgram(128, "0x50"), "16F57"), "");
 }
 
 TEST(BitArrays, LargerThanAnyBankIsRefused) {
@@ -69,7 +64,7 @@ const char kCopies[] =
 
 // In gpsim and our simulator (16F505), and our simulator alone (16F57).
 TEST(Copies, StrcpyAndMemsetLeaveTheHostsBytes) {
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(kCopies, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(kCopies, part), "") << part;
 }
 
 }  // namespace
@@ -83,6 +78,6 @@ TEST(Copies, LiteralsOfALaterCompileAreItsOwn) {
                        "#endif\nvoid main(void) {\n  memcpy(a, \"") +
            text + "\", 6);\n}\n";
   };
-  EXPECT_EQ(RunOn(program("hello"), "12F508"), "");
-  EXPECT_EQ(RunOn(program("world"), "12F508"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(program("hello"), "12F508"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(program("world"), "12F508"), "");
 }

@@ -79,7 +79,7 @@ const char kFunctionPointerElementCalls[] =
     "  for (k = 2; k != 255; k--)\n    (t[k])(v[2 - k] + k);\n"
     "}\n";
 
-const DeclProgram kPrograms[] = {
+const DeclProgram kDeclPrograms[] = {
     {"TypedefResults", "16F505", kTypedefResults},
     {"TypedefResults", "16F57", kTypedefResults},
     {"FunctionPointerArrayThroughTypedef", "12F509", kFunctionPointerArray},
@@ -99,7 +99,7 @@ TEST_P(DeclRun, LeavesTheHostsValuesInRam) {
   EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Decl, DeclRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Decl, DeclRun, ::testing::ValuesIn(kDeclPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 // A function-pointer declarator names one pointer: written with a subscript

@@ -70,7 +70,7 @@ const char kFullPage[] =
     "  fp = next;\n  (*fp)(4);\n"
     "}\n";
 
-const HighProgram kPrograms[] = {
+const HighProgram kHighPrograms[] = {
     {"PinnedInUpperHalves", "12F509", kPinned, {0x5A, 0x3C}},
     {"PinnedInUpperHalves", "16F57", kPinned, {0x5A, 0x3C}},
     {"LastInFullPage", "12F509", kFullPage, {0x5A, 0x3C}},
@@ -108,7 +108,7 @@ TEST_P(UpperHalfRun, ReachesTheFunctionsThroughPointers) {
   EXPECT_EQ(CheckUpperHalf(words, p.upperHalfMarkers), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FunctionPointers, UpperHalfRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(FunctionPointers, UpperHalfRun, ::testing::ValuesIn(kHighPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 }  // namespace

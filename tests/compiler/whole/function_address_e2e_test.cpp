@@ -89,7 +89,7 @@ const char kBesideCalls[] =
     "  w += v;\n"
     "}\n";
 
-const AddressProgram kPrograms[] = {
+const AddressProgram kAddressPrograms[] = {
     {"NeverCalled", "16F505", kNeverCalled}, {"NeverCalled", "12F509", kNeverCalled},
     {"NeverCalled", "16F57", kNeverCalled},  {"Table", "16F505", kTable},
     {"Table", "16F57", kTable},             {"BesideCalls", "16F505", kBesideCalls},
@@ -106,7 +106,7 @@ TEST_P(FunctionAddressRun, ComparesLikeTheHost) {
   EXPECT_EQ(acceptance::RunLikeTheHost(p.source, *part, acceptance::Route::Vixc, dir.path()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FunctionAddresses, FunctionAddressRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(FunctionAddresses, FunctionAddressRun, ::testing::ValuesIn(kAddressPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 }  // namespace

@@ -821,7 +821,7 @@ const char kKnownOperandsBesideUnknownOnes[] =
     "}\n"
     "void main(void) {\n  operands(0xC5, -3, 0x8421, 0xDEADBEEF);\n  operands(0x3A, 100, 0x7FFF, 0x80000001);\n}\n";
 
-const KnownValueProgram kPrograms[] = {
+const KnownValueProgram kKnownValuePrograms[] = {
     {"KnownElementsAndMembers", "16F505", kKnownElementsAndMembers},
     {"KnownElementsAndMembers", "16F57", kKnownElementsAndMembers},
     {"GotoIntoStatementsAfterAJump", "16F505", kGotoIntoStatementsAfterAJump},
@@ -904,7 +904,7 @@ TEST_P(KnownValuesRun, LeavesTheHostsValuesInRam) {
   EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(KnownValues, KnownValuesRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(KnownValues, KnownValuesRun, ::testing::ValuesIn(kKnownValuePrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 // A goto read from a file included after the if whose branch holds its

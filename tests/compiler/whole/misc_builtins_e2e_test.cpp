@@ -29,11 +29,6 @@ const char kHostBuiltins[] =
     "#define abs(v) ((v) < 0 ? -(v) : (v))\n"
     "#endif\n";
 
-std::string RunOn(const std::string& source, const char* part) {
-  testsupport::TempDir dir;
-  return acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path());
-}
-
 TEST(MiscBuiltins, FoldedAndAtRunTimeLikeTheHost) {
   const std::string source =
       std::string(kHostBuiltins) +
@@ -53,7 +48,7 @@ TEST(MiscBuiltins, FoldedAndAtRunTimeLikeTheHost) {
       "  r[10] = abs(s); w[2] = abs(t) + abs(-5);\n"
       "  r[11] = toupper('a') + tolower(c);\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // MAKE8 and BIT_TEST of a value the call saves first (a post-increment, a
@@ -76,7 +71,7 @@ TEST(MiscBuiltins, ByteOfASavedValueBesideAnotherTemporary) {
       "  r[6] = make8(w--, 1) + make8(twice(a[j]), 0);\n"
       "  r[7] = make8(w, 0) + make8(a[0], 1);\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // SWAP of an element reached at run time (an index, a pointer, a pointer
@@ -95,7 +90,7 @@ TEST(MiscBuiltins, SwapOfAnElementReachedAtRunTime) {
       "  swap(c[i + 2]); swapin(&d[i]); swapin(&c[0]);\n"
       "  r[2] = c[3]; r[3] = d[1]; r[4] = c[0]; r[5] = z;\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // BIT_TEST with a constant bit above 7 of a value read at run time (an
@@ -115,7 +110,7 @@ TEST(MiscBuiltins, BitTestOfAnUpperByteReadAtRunTime) {
       "  if (bit_test(w[i - 1], 8)) r[4] = 1; else r[4] = 2;\n"
       "  r[5] = bit_test(w[i], 9) && !bit_test(d[i].cfg, 9);\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // The host's shifts and rotates of a block of bytes, lowest byte first,
@@ -156,7 +151,7 @@ TEST(MiscBuiltins, ShiftsAndRotatesLikeTheHost) {
       "  rotate_right(p, 3); rotate_right(p, 3); rotate_left(p, 2);\n"
       "  d[1] = 0x00018000; rotate_left(&d[1], 3);\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // ISAMONG of constants and of variables against runs and single
@@ -178,7 +173,7 @@ TEST(MiscBuiltins, SetsAndMake32LikeTheHost) {
       "  k[0] = (int32)x << 24 | (int32)w << 8 | 0x78; k[1] = (int32)w << 16 | w; k[2] = x; k[3] = 0x123456;\n"
       "#endif\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // OFFSETOFBIT of a structure type, a tag, a variable and an array element;
@@ -200,7 +195,7 @@ TEST(MiscBuiltins, AddressesLikeTheHost) {
       "  list[0] = 2; list[1] = 0x11; list[2] = 3; list[3] = 0x34; list[4] = 0x12; list[5] = 0;\n"
       "  ap = list;\n  r[2] = *_va_arg(ap);\n  w[1] = *(int16 *)_va_arg(ap);\n  r[3] = ap - list;\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // GOTO_ADDRESS to a LABEL_ADDRESS skips a statement. The jump goes
@@ -212,7 +207,7 @@ TEST(MiscBuiltins, GotoALabelAddress) {
       "int8 r;\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x12\n#endif\n"
       "void main(void) {\n  int16 y;\n"
       "  y = label_address(there);\n  r = 1;\n  goto_address(y);\n  r = 2;\nthere:\n  w = 7;\n}\n";
-  EXPECT_EQ(RunOn(source, "12F508"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(source, "12F508"), "");
 }
 
 // SLEEP stops the program where it is called: the run reaches the first
@@ -253,7 +248,7 @@ TEST(MiscBuiltins, BitValuesComparedLikeTheHost) {
       "  r[6] = (a[9] == 0) + 2 * (a[10] == 0) + 4 * (a[9] != 0);\n"
       "  if (a[b + 6] == 0) r[7] = 1; else r[7] = 2;\n"
       "}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // The delay routines called from a function main calls, at a slow and a
@@ -268,7 +263,7 @@ TEST(MiscBuiltins, DelaysFitTheStack) {
         "void wait(int8 n) {\n  delay_ms(n); delay_us(n); delay_ms(3); delay_us(700); delay_cycles(100);\n"
         "  w = 300; delay_us(w); delay_ms(w - 298);\n  r += n;\n}\n"
         "void main(void) {\n  r = 0;\n  wait(2);\n  wait(1);\n}\n";
-    for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part << " " << clock;
+    for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part << " " << clock;
   }
 }
 
@@ -284,14 +279,14 @@ TEST(MiscBuiltins, BankAccessThenBankedVariable) {
       "  other = 1;\n  write_bank(1, 3, 0x42);\n  other = other + 5;\n  got = read_bank(1, 3);\n  other++;\n"
       "  bk = 1; off = 3;\n  write_bank(bk, off, got + 1);\n  other++;\n  got = read_bank(bk, off) + 1;\n"
       "  other++;\n}\n";
-  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
   // One bank: offsets count from the first general-purpose register, 0x07.
   const char one_bank[] =
       "int8 probe, other;\n"
       "#ifdef __LUSK__\n#locate probe = 0x1A\n#locate other = 0x1B\n"
       "#else\n#define write_bank(b, o, v) (probe = (v))\n#define read_bank(b, o) (probe)\n#endif\n"
       "void main(void) {\n  other = 1;\n  write_bank(0, 0x13, 0x42);\n  other = read_bank(0, 0x13) + other;\n}\n";
-  EXPECT_EQ(RunOn(one_bank, "12F508"), "");
+  EXPECT_EQ(acceptance::RunThroughTheLibrary(one_bank, "12F508"), "");
 }
 
 // The program runs three times: RESET_CPU goes back through the reset
@@ -302,7 +297,7 @@ TEST(MiscBuiltins, ResetCpuRestartsTheProgram) {
       "#else\n#define reset_cpu() main()\n#endif\n"
       "void main(void) {\n  if (mark != 0x5A) { mark = 0x5A; runs = 0; }\n  runs++;\n  if (runs < 3) reset_cpu();\n}\n";
   // One page (the reset vector reached by a jump), two and four pages.
-  for (const char* part : {"12F508", "16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+  for (const char* part : {"12F508", "16F505", "16F57"}) EXPECT_EQ(acceptance::RunThroughTheLibrary(source, part), "") << part;
 }
 
 // Each bad call stops the compile with its message; no HEX is written.

@@ -27,7 +27,7 @@ struct Width {
   std::vector<int64_t> dividends, divisors;  // divisors never 0
 };
 
-std::string TypeName(int bits, bool is_signed) {
+std::string TypeOfWidth(int bits, bool is_signed) {
   return std::string(is_signed ? "signed " : "") + "int" + std::to_string(bits);
 }
 
@@ -41,7 +41,7 @@ std::string List(const std::vector<int64_t>& values) {
 // Loops over the edge operands; the results of each operator are summed in
 // a checksum of their width, unsigned, which the program leaves at 0x10 ...
 std::string EdgeProgram(const Width& w) {
-  const std::string t = TypeName(w.bits, w.is_signed), u = TypeName(w.bits, false);
+  const std::string t = TypeOfWidth(w.bits, w.is_signed), u = TypeOfWidth(w.bits, false);
   const int bytes = w.bits / 8;
   std::string source;
   source += "const " + t + " ta[" + std::to_string(w.dividends.size()) + "] = {" + List(w.dividends) + "};\n";
@@ -140,7 +140,7 @@ class PairRunner {
 // Operands a, b at 0x10 and 0x10 + bytes; the unsigned product, quotient
 // and remainder and the signed quotient and remainder from 0x30 on.
 std::string PairProgram(int bits) {
-  const std::string u = TypeName(bits, false), s = TypeName(bits, true);
+  const std::string u = TypeOfWidth(bits, false), s = TypeOfWidth(bits, true);
   const int bytes = bits / 8;
   auto at = [](int address) { return std::to_string(address); };
   return u + " a, b, m, q, r;\n" + s + " sq, sr;\n#locate a = 0x10\n#locate b = " + at(0x10 + bytes) +

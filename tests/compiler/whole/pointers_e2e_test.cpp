@@ -121,7 +121,7 @@ void main(void) {
 }
 )";
 
-const PointerProgram kPrograms[] = {
+const PointerProgram kPointerPrograms[] = {
     {"WordThroughTwoLevels", "16F505", kWordThroughTwoLevels},
     {"WordThroughTwoLevels", "12F509", kWordThroughTwoLevels},
     {"WordThroughTwoLevels", "12F508", kWordThroughTwoLevels},
@@ -143,7 +143,7 @@ TEST_P(PointerRun, LeavesTheHostsValuesInRam) {
   EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pointers, PointerRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Pointers, PointerRun, ::testing::ValuesIn(kPointerPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 // Calls the compiler does not take, each refused with the form to write:

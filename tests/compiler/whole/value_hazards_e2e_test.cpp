@@ -180,7 +180,7 @@ void main(void) {
 
 // Globals changed between a constant store and a read: by a called function,
 // through pointers, by an array store with a run-time index, through a union.
-const char kGlobalsChangedElsewhere[] = R"(int8 r[16];
+const char kHazardGlobalsChangedElsewhere[] = R"(int8 r[16];
 #ifdef __LUSK__
 #locate r = 0x30
 #endif
@@ -967,7 +967,7 @@ void main(void) {
 // A caller's locals written by the functions it calls: through a pointer handed
 // over, kept in a global, passed on to a third function or through a function
 // pointer; results of callees whose locals share RAM.
-const char kLocalsAcrossCalls[] = R"(int8 r[16];
+const char kHazardLocalsAcrossCalls[] = R"(int8 r[16];
 #ifdef __LUSK__
 #locate r = 0x30
 #endif
@@ -3859,7 +3859,7 @@ void main(void) {
 }
 )";
 
-const HazardProgram kPrograms[] = {
+const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
     {"LoopStepsAndConditions", "12F509", kLoopStepsAndConditions, nullptr},
@@ -3868,8 +3868,8 @@ const HazardProgram kPrograms[] = {
     {"BackwardJumpsAndReturns", "16F505", kBackwardJumpsAndReturns, nullptr},
     {"ShortCircuitsAndStoringArms", "12F509", kShortCircuitsAndStoringArms, nullptr},
     {"ShortCircuitsAndStoringArms", "16F57", kShortCircuitsAndStoringArms, nullptr},
-    {"GlobalsChangedElsewhere", "12F509", kGlobalsChangedElsewhere, nullptr},
-    {"GlobalsChangedElsewhere", "16F505", kGlobalsChangedElsewhere, nullptr},
+    {"GlobalsChangedElsewhere", "12F509", kHazardGlobalsChangedElsewhere, nullptr},
+    {"GlobalsChangedElsewhere", "16F505", kHazardGlobalsChangedElsewhere, nullptr},
     {"AliasesAsmAndBits", "16F505", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
     {"AliasesAsmAndBits", "16F57", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
     {"BitsFromWiderValues", "16F57", kBitsFromWiderValues, "00 02 00 03 01 01 01 00 01 02 02 ff"},
@@ -3946,8 +3946,8 @@ const HazardProgram kPrograms[] = {
     {"CallsThroughPointersInUpperBanks", "16F505", kCallsThroughPointersInUpperBanks, nullptr},
     {"CallsThroughPointersInUpperBanks", "16F506", kCallsThroughPointersInUpperBanks, nullptr},
     {"CallsThroughPointersInUpperBanks", "16F57", kCallsThroughPointersInUpperBanks, nullptr},
-    {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
-    {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
+    {"LocalsAcrossCalls", "16F505", kHazardLocalsAcrossCalls, nullptr},
+    {"LocalsAcrossCalls", "16F57", kHazardLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F57", kSwitchesLoopsAndShortCircuits, nullptr},
     {"JumpsIntoDroppedCasesAndLoops", "16F505", kJumpsIntoDroppedCasesAndLoops, nullptr},
@@ -4085,7 +4085,7 @@ TEST_P(HazardRun, LeavesTheRightValuesInRam) {
   EXPECT_EQ(CompareWithBytes(run, p.bytes), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Hazards, HazardRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Hazards, HazardRun, ::testing::ValuesIn(kHazardPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 }  // namespace

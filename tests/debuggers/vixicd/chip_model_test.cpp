@@ -1,9 +1,9 @@
 // The chip model's image handling and the programming sequences, run with
 // the test chip family on the simulated unit's parts.
 #include <algorithm>
-#include <random>
 
 #include "chip_fixture.h"
+#include "firmware_image.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
 #include "icd_loaders.h"
@@ -16,13 +16,6 @@ namespace {
 
 using icd::MemoryList;
 using icd::StoredMem;
-
-std::vector<uint16_t> RandomWords(size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<uint16_t> words(count);
-  for (uint16_t& w : words) w = uint16_t(random() & 0x3FFF);
-  return words;
-}
 
 TEST(ChipImage, SplitRules) {
   struct Case {

@@ -1085,3 +1085,5 @@ TEST_F(DebugSession, CalibrationFailures) {
 }
 
 }  // namespace
+
+#undef DRIVER_EXPORTS

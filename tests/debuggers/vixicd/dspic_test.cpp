@@ -22,12 +22,6 @@ namespace {
 
 using Commands = std::vector<debugunit::Record::Command>;
 
-std::string Hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 // Instructions in the file's form: 3 bytes and a zero byte each.
 std::string Instructions(std::initializer_list<uint32_t> words) {
   std::string bytes;
@@ -45,7 +39,7 @@ class DspicTest : public FamilyTest {
     std::vector<std::string> args{"srec_cat"};
     for (size_t i = 0; i < blocks.size(); ++i) {
       const std::string piece = dir.Write(name + std::to_string(i) + ".bin", blocks[i].second);
-      args.insert(args.end(), {piece, "-binary", "-offset", Hex(blocks[i].first)});
+      args.insert(args.end(), {piece, "-binary", "-offset", HexNumber(blocks[i].first)});
     }
     const std::string path = dir / (name + ".hex");
     args.insert(args.end(), {"-o", path, "-intel", "-output_block_size=16", "-address-length=4"});

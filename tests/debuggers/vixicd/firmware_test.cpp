@@ -318,10 +318,6 @@ TEST_F(FirmwareTest, CancelledUpdate) {
   EXPECT_FALSE(DBG_LOCK());
 }
 
-bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
-  return !(canCancel && Text(caption).rfind("Verify", 0) == 0);
-}
-
 // A cancel while the written firmware is read back is no success, also
 // when the blocks read so far match; the text says it was canceled, and
 // what differed before.

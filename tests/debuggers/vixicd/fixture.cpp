@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "d2xx.h"
 #include "icd_host.h"
@@ -62,5 +63,15 @@ std::string B(std::initializer_list<int> values) {
 }
 
 std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+
+std::string HexNumber(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
+  return !(canCancel && Text(caption).rfind("Verify", 0) == 0);
+}
 
 }  // namespace dbgtest

@@ -37,6 +37,10 @@ struct Err {
 };
 
 std::string Text(const uint8_t* pascal);
+// "0x1F": a number as the assembler and srecord read it.
+std::string HexNumber(unsigned value);
+// A progress callback that cancels the verify step and nothing else.
+bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption);
 
 // DBG_DOWNLOAD_TO_TARGET of `path` without progress; `debug` goes in as 1.
 bool Download(const std::string& path, uint8_t& debug, Err& err);

@@ -396,10 +396,6 @@ TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
   EXPECT_FALSE(unit->GetRecord().vppOn);
 }
 
-bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
-  return !(canCancel && Text(caption).rfind("Verify", 0) == 0);
-}
-
 // A cancel while the written image is compared is no success: writes that
 // did not stick stay unseen, so the download and the stand-alone verify
 // fail and say what was written.

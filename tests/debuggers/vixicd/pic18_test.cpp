@@ -28,12 +28,6 @@ const char kBody[] =
 
 const Program kPic18Programs[] = {{"PIC18F452", kBody, false}, {"PIC18F4520", kBody, false}};
 
-std::string Hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 // The host's warning callback: what it was shown and its answer.
 struct Warnings {
   static std::vector<std::pair<std::string, std::string>> shown;
@@ -183,8 +177,8 @@ TEST_F(Pic18Test, ConfigurationWrittenOnceOrTwice) {
     bench.Reset();
     icd::ForgetSession();
     std::string body = kBody;
-    body.replace(body.find("0x300001, 0x22"), 14, "0x300001, " + Hex(c.byte1));
-    if (c.byte11) body += "  __config 0x30000B, " + Hex(c.byte11) + "\n";
+    body.replace(body.find("0x300001, 0x22"), 14, "0x300001, " + HexNumber(c.byte1));
+    if (c.byte11) body += "  __config 0x30000B, " + HexNumber(c.byte11) + "\n";
     Build({"PIC18F452", body.c_str(), false}, "prog");
     Start(kPic18Programs[0]);
     Err err;

@@ -28,7 +28,7 @@ using debugunit::UnitSettings;
 
 // The text of the TComException `work` raises; empty when none.
 template <typename F>
-std::string Failure(F&& work) {
+std::string ComFailure(F&& work) {
   try {
     work();
   } catch (const icd::TComException& e) {
@@ -52,11 +52,11 @@ TEST_F(SerialTest, RingPeekReadPurgeAndWrite) {
   port.SetPortNumber(5);
   port.SetOpen(true);
   EXPECT_EQ(port.DeviceName(), "COM5");
-  EXPECT_EQ(Failure([&] { port.ReadByte(); }), "No data on COM port");
+  EXPECT_EQ(ComFailure([&] { port.ReadByte(); }), "No data on COM port");
 
   far.Write("\x11");
   EXPECT_EQ(port.PeekByte(1), 0x11) << "one buffered byte is enough to peek position 1";
-  EXPECT_EQ(Failure([&] { port.PeekByte(2); }), "The COM buffer is too small");
+  EXPECT_EQ(ComFailure([&] { port.PeekByte(2); }), "The COM buffer is too small");
   far.Write("\x22\x33\x44\x55");
   EXPECT_EQ(port.PeekByte(2), 0x22);
   EXPECT_EQ(port.BytesAvailable(0), 5u) << "peeking consumes nothing";
@@ -72,9 +72,9 @@ TEST_F(SerialTest, RingPeekReadPurgeAndWrite) {
   port.WriteByte('d');
   EXPECT_EQ(far.ReadAll(), "abcd");
   port.SetOpen(false);
-  EXPECT_EQ(Failure([&] { port.WriteByte('e'); }), "Could not output to COM port");
-  EXPECT_EQ(Failure([&] { port.WriteString("f"); }), "") << "a closed port takes text without a word";
-  EXPECT_EQ(Failure([&] { port.SetDtr(true); }), "The com port is not open");
+  EXPECT_EQ(ComFailure([&] { port.WriteByte('e'); }), "Could not output to COM port");
+  EXPECT_EQ(ComFailure([&] { port.WriteString("f"); }), "") << "a closed port takes text without a word";
+  EXPECT_EQ(ComFailure([&] { port.SetDtr(true); }), "The com port is not open");
 }
 
 TEST_F(SerialTest, AFullRingLeavesTheRestWaitingInTheDevice) {
@@ -122,13 +122,13 @@ TEST_F(SerialTest, HeldMissingAndWrongDevicesAreRefusedByName) {
   EXPECT_FALSE(icd::IsComPortAvailable(6));
 
   icd::TComPort port;
-  EXPECT_EQ(Failure([&] { port.SetPortNumber(6); }), "Invalid com port number: 6");
+  EXPECT_EQ(ComFailure([&] { port.SetPortNumber(6); }), "Invalid com port number: 6");
   std::string message;
   icd::TComDiagnostics().OpenTest(6, message);
   EXPECT_EQ(message, "Port number: 6 is not avalible");
   port.SetPortNumber(7);
   port.SetOpen(true);
-  std::string text = Failure([&] { port.SetPortNumber(6); });
+  std::string text = ComFailure([&] { port.SetPortNumber(6); });
   EXPECT_EQ(text.rfind("Could not open device: COM6 (", 0), 0u) << text;
   EXPECT_NE(text.find("in use"), std::string::npos) << text;
   EXPECT_FALSE(port.IsOpen());
@@ -144,7 +144,7 @@ TEST_F(SerialTest, HeldMissingAndWrongDevicesAreRefusedByName) {
     MapCom(8, c.path);
     icd::TComPort other;
     other.SetDevicePath("COM8");
-    EXPECT_EQ(Failure([&] { other.SetOpen(true); }), c.text);
+    EXPECT_EQ(ComFailure([&] { other.SetOpen(true); }), c.text);
     EXPECT_FALSE(other.IsOpen());
   }
   int fd = open(plain.c_str(), O_RDWR);

@@ -10,7 +10,7 @@
 namespace {
 
 // The watch library's evaluation: "a" is 1, "n+1" is 6, anything else fails.
-uint16_t Evaluate(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t, TReadRamCallback,
+uint16_t EvaluateAOrNPlusOne(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t, TReadRamCallback,
                   void*) {
   const std::string e = expr;
   const char* value = e == "a" ? "1" : e == "n+1" ? "6" : nullptr;
@@ -24,7 +24,7 @@ class BreakLog : public dbgtest::RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     HaltedAt(0x10);
-    session->GetWatchProxy()->VIXWATCH_EVALUATE2 = Evaluate;
+    session->GetWatchProxy()->VIXWATCH_EVALUATE2 = EvaluateAOrNPlusOne;
     breaks = std::make_unique<dbg::TBreakpoints>(*session, documents);
     log = std::make_unique<dbg::TBreakLog>(*session, *breaks);
     breaks->SetLogBreakpointCount = [this](int n) { log->SetBreakpointCount(n); };

@@ -30,12 +30,6 @@
 
 namespace {
 
-void Picture(QWidget& window, const char* name) {
-  window.show();
-  QApplication::processEvents();
-  EXPECT_TRUE(window.grab().save(dbgtest::ScreenPath(name)));
-}
-
 class TargetWindows : public dbgtest::InstallRoot {
  protected:
   void SetUp() override {
@@ -88,7 +82,7 @@ TEST_F(TargetWindows, RamWindowShowsTheImageInRowsOfEightOrSixteen) {
   EXPECT_EQ(grid->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue)) << "kept its value";
   EXPECT_EQ(grid->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "changed";
   EXPECT_FALSE(grid->index(0x1F0 / 8, 1).data().isValid()) << "an alias shows nothing";
-  Picture(*host.debugForm, "ram_window.png");
+  dbgtest::Picture(*host.debugForm, "ram_window.png");
 
   host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
   QApplication::processEvents();
@@ -96,7 +90,7 @@ TEST_F(TargetWindows, RamWindowShowsTheImageInRowsOfEightOrSixteen) {
   EXPECT_EQ(grid->rowCount(), 32);
   EXPECT_EQ(grid->columnCount(), 17);
   EXPECT_EQ(grid->index(0, 2).data().toString(), "08") << "the image survives the switch";
-  Picture(*host.debugForm, "ram_window_wide.png");
+  dbgtest::Picture(*host.debugForm, "ram_window_wide.png");
 
   // A byte typed while halted goes to the target; while running it is refused.
   EXPECT_TRUE(grid->flags(grid->index(2, 1)) & Qt::ItemIsEditable);
@@ -124,14 +118,14 @@ TEST_F(TargetWindows, VerificationResultsPages) {
   EXPECT_GT(all.proglist()->columnWidth(3), 20);
   EXPECT_EQ(all.datalist()->topLevelItemCount(), 1);
   EXPECT_EQ(all.pages()->currentIndex(), 0);
-  Picture(all, "verification_program.png");
+  dbgtest::Picture(all, "verification_program.png");
   all.pages()->setCurrentIndex(1);
-  Picture(all, "verification_data.png");
+  dbgtest::Picture(all, "verification_data.png");
   all.pages()->setCurrentIndex(2);
   EXPECT_EQ(all.fuselist()->topLevelItem(0)->foreground(0).color(), QColor(Qt::red));
   EXPECT_EQ(all.fuselist()->topLevelItem(1)->foreground(1).color(), QColor(Qt::black));
   EXPECT_EQ(all.actualfuses()->toPlainText(), "3FF9 3FFF ");
-  Picture(all, "verification_fuses.png");
+  dbgtest::Picture(all, "verification_fuses.png");
 
   targetdiagqt::TVerificationDisplay fuses;
   fuses.Fill("\n\n2007\t3FF9\t3FFA\t\n2008\t3FFF\t3FFF\t\nXT\tNOWDT\nHS\tNOWDT\n");
@@ -143,7 +137,7 @@ TEST_F(TargetWindows, VerificationResultsPages) {
 TEST_F(TargetWindows, SpecialMessageOpensTheWizardAndStaysOpen) {
   int wizards = 0;
   targetdiagqt::Tspecialmessagedlg dialog("Error", "Could not detect target chip", [&] { ++wizards; });
-  Picture(dialog, "special_message.png");
+  dbgtest::Picture(dialog, "special_message.png");
   QTest::mouseClick(dialog.diagButton(), Qt::LeftButton);
   EXPECT_EQ(wizards, 1);
   EXPECT_TRUE(dialog.isVisible());
@@ -172,7 +166,7 @@ TEST_F(TargetWindows, EnableProgressWindowFollowsTheSteps) {
 
 TEST_F(TargetWindows, DriverWarningAnswersAndRemembersShowWarnings) {
   modals.actions.push_back([](QDialog& dialog) {
-    Picture(dialog, "driver_warning.png");
+    dbgtest::Picture(dialog, "driver_warning.png");
     auto& warning = static_cast<targetdiagqt::Twarningdlg&>(dialog);
     warning.showWarnings()->setChecked(false);
     QTest::mouseClick(warning.continueButton(), Qt::LeftButton);
@@ -194,20 +188,20 @@ TEST_F(TargetWindows, DriverWarningAnswersAndRemembersShowWarnings) {
 TEST_F(TargetWindows, AdviceDialogs) {
   int wizards = 0;
   targetdiagqt::Tveriform verification([&] { ++wizards; });
-  Picture(verification, "verification_errors.png");
+  dbgtest::Picture(verification, "verification_errors.png");
   QTest::mouseClick(verification.diagButton(), Qt::LeftButton);
   EXPECT_EQ(wizards, 1);
   targetdiagqt::Tclockhelpfrm clock;
   EXPECT_TRUE(clock.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(clock.fuses()->topLevelItemCount(), 10);
-  Picture(clock, "clock_review.png");
+  dbgtest::Picture(clock, "clock_review.png");
 }
 
 TEST_F(TargetWindows, StartConnectionListsTheUnitsAndKeepsABadChoiceOpen) {
   script.Set("[DBG_GET_DEVICE_INFO]\ndevice = VIX ICD-U64;MI000001\ndevice = Serial Cable;FT000002\n"
              "device = VIX ICD-U64;MI000003\n");
   dbgqt::Tcntdlg dialog(*proxy);
-  Picture(dialog, "start_connection.png");
+  dbgtest::Picture(dialog, "start_connection.png");
   EXPECT_EQ(dialog.comport()->itemText(2), "VIX ICD-U64-2");
   EXPECT_FALSE(dialog.baudrate()->isEnabled());
   EXPECT_EQ(dialog.baudrate()->currentText(), "250000");
@@ -243,27 +237,27 @@ TEST_F(TargetWindows, WizardPagesAndASignalLoopEndedInsideAPumpedRead) {
   QApplication::processEvents();
   EXPECT_EQ(wizard.notebook()->count(), 6);
   EXPECT_FALSE(wizard.Button(4, "Read")->isEnabled()) << "no part chosen yet";
-  Picture(wizard, "diagnostics_0.png");
+  dbgtest::Picture(wizard, "diagnostics_0.png");
   script.Set("[DBG_READ_VDD]\nvolts = 4.98\n[DBG_GET_DEVICE_ID]\nlines = PIC16=0E21\nblock = 3\n");
   QTest::mouseClick(wizard.Button(0, "Next Step"), Qt::LeftButton);
   QTest::mouseClick(wizard.Button(1, "Read VDD"), Qt::LeftButton);
   EXPECT_EQ(wizard.voltageLabel()->text(), "Target Vdd = 4.98");
-  Picture(wizard, "diagnostics_1.png");
+  dbgtest::Picture(wizard, "diagnostics_1.png");
   QTest::mouseClick(wizard.Button(1, "Next Step"), Qt::LeftButton);
   QTest::mouseClick(wizard.Button(2, "Click to see if the chip is supported"), Qt::LeftButton);
-  Picture(wizard, "diagnostics_2.png");
+  dbgtest::Picture(wizard, "diagnostics_2.png");
   QTest::mouseClick(wizard.Button(2, "Next Step"), Qt::LeftButton);
   QTest::mouseClick(wizard.Button(3, targetdiag::TTargetDiagnostics::kVppCaption), Qt::LeftButton);
   EXPECT_NE(wizard.Button(3, "Stop"), nullptr);
-  Picture(wizard, "diagnostics_3.png");
+  dbgtest::Picture(wizard, "diagnostics_3.png");
   QTest::mouseClick(wizard.Button(3, "Stop"), Qt::LeftButton);
   QTest::mouseClick(wizard.Button(3, "Next Step"), Qt::LeftButton);
   QTest::mouseClick(wizard.Button(4, "Read"), Qt::LeftButton);
   EXPECT_EQ(wizard.readResultLabel()->text(), "PIC16=0E21");
   EXPECT_EQ(wizard.Memo(4)->toPlainText(), "The device ID read match the device ID for the selected target chip.");
-  Picture(wizard, "diagnostics_4.png");
+  dbgtest::Picture(wizard, "diagnostics_4.png");
   QTest::mouseClick(wizard.Button(4, "Next Step"), Qt::LeftButton);
-  Picture(wizard, "diagnostics_5.png");
+  dbgtest::Picture(wizard, "diagnostics_5.png");
   EXPECT_EQ(script.Calls("vixmirelo DBG_SET_PROGRAMMING_VOLTAGE"),
             (std::vector<std::string>{"vixmirelo DBG_SET_PROGRAMMING_VOLTAGE 1", "vixmirelo DBG_SET_PROGRAMMING_VOLTAGE 0"}));
 
@@ -292,7 +286,7 @@ TEST_F(TargetWindows, APageChosenOnItsTabStaysWhenTheVoltageGoesOn) {
   ASSERT_NE(wizard.Button(3, "Stop"), nullptr);
   EXPECT_TRUE(wizard.Button(3, "Stop")->isVisible());
   EXPECT_EQ(wizard.Memo(3)->toPlainText().toStdString().rfind("Now generating VPP(>10V)", 0), 0u);
-  Picture(wizard, "diagnostics_3_from_its_tab.png");
+  dbgtest::Picture(wizard, "diagnostics_3_from_its_tab.png");
   QTest::mouseClick(wizard.Button(3, "Stop"), Qt::LeftButton);
 }
 

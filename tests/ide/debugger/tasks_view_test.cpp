@@ -15,7 +15,7 @@ uint16_t Symbols(uint32_t, uint32_t, uint32_t flags, char* buffer, uint32_t size
   return 1;
 }
 // Task n's record at 0x20 + 8 (n - 1); the current task 0.
-uint16_t Evaluate(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t, TReadRamCallback,
+uint16_t EvaluateTaskRecords(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t, TReadRamCallback,
                   void*) {
   const std::string e = expr;
   if (e == "(@CURRENT_TASK[0])") return std::snprintf(output, size, "0"), 1;
@@ -29,7 +29,7 @@ class TasksView : public dbgtest::RunFixture {
   void Halted(const std::string& answers) {
     HaltedAt(0x10, answers);
     session->GetWatchProxy()->VIXWATCH_GET_SYMBOL_LIST = Symbols;
-    session->GetWatchProxy()->VIXWATCH_EVALUATE2 = Evaluate;
+    session->GetWatchProxy()->VIXWATCH_EVALUATE2 = EvaluateTaskRecords;
   }
 };
 

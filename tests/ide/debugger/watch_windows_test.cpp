@@ -81,12 +81,6 @@ class Scope : public dbg::IEvaluationScope {
   std::unique_ptr<dbg::TWatchProxy>& watch_;
 };
 
-void Picture(QWidget& window, const char* name) {
-  window.show();
-  QApplication::processEvents();
-  EXPECT_TRUE(window.grab().save(dbgtest::ScreenPath(name)));
-}
-
 class WatchWindows : public dbgtest::InstallRoot {
  protected:
   void SetUp() override {
@@ -162,7 +156,7 @@ TEST_F(WatchWindows, WatchesShowTheirValuesAndTakeNewRows) {
   host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
   table.setColumnWidth(1, 110);
   QApplication::processEvents();
-  Picture(host.main, "watches.png");
+  dbgtest::Picture(host.main, "watches.png");
 
   plat::IniFile ini(dir / "p.pjt");
   ASSERT_TRUE(window->SaveWindowSettings(ini));
@@ -210,7 +204,7 @@ TEST_F(WatchWindows, RowsAreAsTallAsTheirValuesNeed) {
   EXPECT_LT(table.rowHeight(2), 2 * spacing) << "the new-watch row";
 
   // All three lines are drawn inside the cell.
-  Picture(host.main, "watch_rows.png");
+  dbgtest::Picture(host.main, "watch_rows.png");
   const QImage picture = table.viewport()->grab().toImage();
   const QRect cell = table.visualItemRect(table.item(1, 2));
   EXPECT_TRUE(HasInk(picture, cell, cell.top() + 2 + 2 * spacing, cell.top() + 2 + 3 * spacing)) << "third line";
@@ -263,7 +257,7 @@ TEST_F(WatchWindows, WatchEntryAddsAndEditsWithTheFormat) {
     dialog.FormatButton(dbg::WatchFormat::Float)->setChecked(true);
     EXPECT_FALSE(dialog.Places()->isHidden());
     dialog.FormatButton(dbg::WatchFormat::Hex)->setChecked(true);
-    Picture(dialog, "watch_entry.png");
+    dbgtest::Picture(dialog, "watch_entry.png");
     dialog.OkButton()->click();
     return dialog.result();
   });
@@ -320,7 +314,7 @@ TEST_F(WatchWindows, EvalWritesTheChangeWhenAskedAndShowsItRed) {
   EXPECT_EQ(ram.Byte(kCounter, dbg::TRamImage::kImage), 5);
   EXPECT_TRUE(ram.Differs(kCounter)) << "red in the RAM window";
   host.main.resizeDocks({host.debugForm}, {420}, Qt::Horizontal);
-  Picture(host.main, "eval.png");
+  dbgtest::Picture(host.main, "eval.png");
 
   plat::IniFile ini(dir / "p.pjt");
   ASSERT_TRUE(window->SaveWindowSettings(ini));

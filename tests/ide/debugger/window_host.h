@@ -1,10 +1,13 @@
 #pragma once
 // The debug windows offscreen in a main window of their own: a Debug window
 // with its page control, and the session stub behind it.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QTabWidget>
+#include <QWidget>
 
 #include "debug_dock_form.h"
 #include "modal_dialogs.h"
@@ -53,6 +56,13 @@ class WindowHost : private ApplicationFirst, public SessionStub, public dbgqt::I
 inline QString ScreenPath(const char* name) {
   QDir().mkpath(SUITE_BUILD_DIR "/screens/tesk");
   return QString(SUITE_BUILD_DIR "/screens/tesk/") + name;
+}
+
+// Shows the window and saves its picture under the name.
+inline void Picture(QWidget& window, const char* name) {
+  window.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.grab().save(ScreenPath(name)));
 }
 
 }  // namespace dbgtest

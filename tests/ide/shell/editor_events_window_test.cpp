@@ -60,11 +60,6 @@ void ClosePopupSoon() {
   });
 }
 
-void RunAction(shell_qt::Tfteskmain& w, const char* action) {
-  w.UpdateActions();
-  w.Action(action)->trigger();
-}
-
 class EditorEventsTest : public WindowTest {
  protected:
   void SetUp() override {

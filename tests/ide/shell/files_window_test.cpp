@@ -36,11 +36,6 @@ std::string ActiveName(shell_qt::Tfteskmain& w) {
 }
 
 // Runs an action as the idle update has left it.
-void RunAction(shell_qt::Tfteskmain& w, const char* action) {
-  w.UpdateActions();
-  w.Action(action)->trigger();
-}
-
 void Modify(shell_qt::Tfteskmain& w, const std::string& file) {
   w.OpenFileByType(file);
   w.Editor().Control().InsertText("/* edited */");

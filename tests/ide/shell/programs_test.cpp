@@ -373,3 +373,5 @@ TEST_F(Programs, CoffViewFailuresAreReported) {
 }
 
 }  // namespace
+
+#undef MAKE_PROGRAMS

@@ -74,6 +74,12 @@ inline std::string MakeInstallation(const testsupport::TempDir& dir) {
   return root;
 }
 
+// Triggers one of the window's actions, its state brought up to date first.
+inline void RunAction(shell_qt::Tfteskmain& w, const char* action) {
+  w.UpdateActions();
+  w.Action(action)->trigger();
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -12,11 +12,11 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using SourceLines = std::vector<std::string>;
 using tools::FormatOptions;
 using tools::SourceFormatter;
 
-Lines Format(const Lines& in, FormatOptions o = {}, int first = -1, int last = -1) {
+SourceLines Format(const SourceLines& in, FormatOptions o = {}, int first = -1, int last = -1) {
   return SourceFormatter(o).FormatCodeEX(in, first, last);
 }
 
@@ -29,7 +29,7 @@ FormatOptions Options(void (*set)(FormatOptions&)) {
 TEST(Formatter, DocumentedExamples) {
   struct Case {
     const char* what;
-    Lines in, out;
+    SourceLines in, out;
     FormatOptions options = {};
   } cases[] = {
       {"the statement of a brace-less if",
@@ -111,9 +111,9 @@ TEST(Formatter, SpacingOptions) {
 
 // Comments (also across lines) and literals keep their words and blanks.
 TEST(Formatter, CommentsAndStringsStayAsWritten) {
-  const Lines in{"void f()", "{", "x=6; // pin B0: register 6", "/* asks for the", "crossing, if a-b */ y=1;",
+  const SourceLines in{"void f()", "{", "x=6; // pin B0: register 6", "/* asks for the", "crossing, if a-b */ y=1;",
                  "puts(\"int for  a-b\");", "}"};
-  EXPECT_EQ(Format(in), (Lines{"VOID f()", "{", "   x = 6; // pin B0: register 6", "   /* asks for the",
+  EXPECT_EQ(Format(in), (SourceLines{"VOID f()", "{", "   x = 6; // pin B0: register 6", "   /* asks for the",
                                "   crossing, if a-b */ y = 1;", "   puts (\"int for  a-b\");", "}", ""}));
 }
 
@@ -121,20 +121,20 @@ TEST(Formatter, LongLinesSplitAndSelectionsKeepTheRest) {
   FormatOptions split;
   split.splitLongLines = true;
   const std::string longLine = "   " + std::string(97, 'x');
-  EXPECT_EQ(Format({longLine}, split), (Lines{longLine.substr(0, 79), std::string(21, 'x')}));
+  EXPECT_EQ(Format({longLine}, split), (SourceLines{longLine.substr(0, 79), std::string(21, 'x')}));
   EXPECT_EQ(Format({"void f()", "{", "if (a)", "x = 1;", "y = 2;"}, split),
-            (Lines{"VOID f()", "{", "   IF (a)", "   x = 1;", "", "   y = 2;"}))
+            (SourceLines{"VOID f()", "{", "   IF (a)", "   x = 1;", "", "   y = 2;"}))
       << "the statement back at the indentation of its condition";
-  const Lines doc{"void f()", "{", "x=1;", "y=2;", "}"};
-  EXPECT_EQ(Format(doc, {}, 3, 3), (Lines{"void f()", "{", "x=1;", "   y = 2;", "}"}));
+  const SourceLines doc{"void f()", "{", "x=1;", "y=2;", "}"};
+  EXPECT_EQ(Format(doc, {}, 3, 3), (SourceLines{"void f()", "{", "x=1;", "   y = 2;", "}"}));
 }
 
 TEST(Formatter, UnbalancedHundredThousandLinesFinish) {
-  Lines in;
+  SourceLines in;
   for (int i = 0; i < 10; ++i) in.push_back("void f() { if (a) {");
   for (int i = 0; i < 100000; ++i) in.push_back(i % 4 == 0 ? "  if (a) { x = 1;" : i % 4 == 1 ? "  y = 2;" : "  }");
   in.push_back(std::string(1000, '{'));
-  const Lines out = Format(in);
+  const SourceLines out = Format(in);
   EXPECT_GT(out.size(), in.size());
 }
 
@@ -143,13 +143,13 @@ TEST(Formatter, UnbalancedHundredThousandLinesFinish) {
 TEST(Formatter, MegabyteLineIsLeftAsItWas) {
   std::string huge = "  x";
   while (huge.size() < (1u << 20)) huge += "=a+b,c;";
-  const Lines doc{"void f()", "{", huge, "}"};
+  const SourceLines doc{"void f()", "{", huge, "}"};
   SourceFormatter formatter({});
   EXPECT_EQ(formatter.FormatCodeEX(doc), doc);
   EXPECT_EQ(formatter.Error(), "Line 3 is longer than 4096 characters: the source is left as it was.");
   EXPECT_EQ(formatter.FormatCodeEX(doc, 3, 3), doc);
   EXPECT_FALSE(formatter.Error().empty());
-  EXPECT_EQ(formatter.FormatCodeEX({"x=1;"}), Lines{"x=1;"});
+  EXPECT_EQ(formatter.FormatCodeEX({"x=1;"}), SourceLines{"x=1;"});
   EXPECT_EQ(formatter.Error(), "");
   testsupport::TempDir dir;
   std::string error;
@@ -158,8 +158,8 @@ TEST(Formatter, MegabyteLineIsLeftAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.c"));
 }
 
-Lines SplitText(const std::string& text) {
-  Lines lines;
+SourceLines SplitText(const std::string& text) {
+  SourceLines lines;
   for (size_t start = 0, end; start < text.size(); start = end + 1) {
     end = text.find('\n', start);
     lines.push_back(text.substr(start, end - start));
@@ -210,7 +210,7 @@ TEST(Formatter, ExamplesFormatOnceForAll) {
   testsupport::TempDir dir;
   for (const auto& example : std::filesystem::directory_iterator(SUITE_ROOT_DIR "/Examples")) {
     const std::string name = example.path().filename().string();
-    const Lines once = Format(SplitText(testsupport::ReadFile(example.path().string())));
+    const SourceLines once = Format(SplitText(testsupport::ReadFile(example.path().string())));
     EXPECT_EQ(Format(once), once) << name;
     std::vector<size_t> open;
     for (const std::string& line : once) {

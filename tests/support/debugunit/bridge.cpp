@@ -326,3 +326,5 @@ void* BridgeSymbol(const char* name) {
 }
 
 }  // namespace debugunit
+
+#undef BRIDGE

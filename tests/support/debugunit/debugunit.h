@@ -22,6 +22,9 @@ namespace debugunit {
 
 using Bytes = std::string;
 
+// Byte i of a payload as a number; 0 past its end.
+inline uint8_t ByteAt(const Bytes& p, size_t i) { return i < p.size() ? uint8_t(p[i]) : 0; }
+
 enum class Personality {
   IcdFirmware,          // hello 0x90 after a reset
   IcdBootloader,        // hello 0xE4; 0xB0 starts the firmware when it has one

@@ -17,9 +17,7 @@ constexpr uint8_t kB4 = 0x10, kB5 = 0x20;
 constexpr uint32_t kModemCts = 0x10, kModemDsr = 0x20;
 constexpr uint16_t kDefaultSupply = 500;
 
-uint8_t At(const Bytes& p, size_t i) { return i < p.size() ? uint8_t(p[i]) : 0; }
-
-uint8_t PortBData(const Record& record) { return At(record.signalStates, 4); }
+uint8_t PortBData(const Record& record) { return ByteAt(record.signalStates, 4); }
 
 }  // namespace
 
@@ -32,7 +30,7 @@ void Unit::ReplySignals() {
   bool b4 = settings_.stuckB4 >= 0 ? settings_.stuckB4 != 0 : !rts_;
   uint8_t portB = uint8_t((PortBData(record_) & ~kB4) | (b4 ? kB4 : 0));
   uint8_t vpp = record_.vppOn ? settings_.vppReading : 0;
-  Reply(0x95, Bytes{char(At(record_.signalStates, 3)), char(portB), char(At(record_.signalStates, 5)),
+  Reply(0x95, Bytes{char(ByteAt(record_.signalStates, 3)), char(portB), char(ByteAt(record_.signalStates, 5)),
                     char(settings_.vddReading), char(vpp)});
 }
 
@@ -48,19 +46,19 @@ bool Unit::ExecuteProgrammer(uint8_t code, const Bytes& p) {
   switch (code) {
     case 0x1C: ++state.clockDataToggles; break;
     case 0x20:
-      state.pinout = At(p, 0);
-      state.supply = uint16_t(At(p, 1) | At(p, 2) << 8);
+      state.pinout = ByteAt(p, 0);
+      state.supply = uint16_t(ByteAt(p, 1) | ByteAt(p, 2) << 8);
       break;
-    case 0x21: state.socket = At(p, 0); break;
-    case 0x22: state.vppSelect = At(p, 0); break;
-    case 0x23: state.leds = At(p, 0); break;
+    case 0x21: state.socket = ByteAt(p, 0); break;
+    case 0x22: state.vppSelect = ByteAt(p, 0); break;
+    case 0x23: state.leds = ByteAt(p, 0); break;
     case 0x24: {
-      auto reading = settings_.programmerVdd.find(At(p, 0));
+      auto reading = settings_.programmerVdd.find(ByteAt(p, 0));
       uint16_t value = reading == settings_.programmerVdd.end() ? kDefaultSupply : reading->second;
       Reply(0xA2, Bytes{char(value & 0xFF), char(value >> 8)});
       return true;
     }
-    case 0x25: state.buttonMode = At(p, 0); break;
+    case 0x25: state.buttonMode = ByteAt(p, 0); break;
     case 0x26: ++state.pinoutsConfigured; break;
     default: return false;
   }

@@ -19,12 +19,10 @@ namespace debugunit {
 
 namespace {
 
-constexpr uint8_t kDone = 0x07, kResult = 0x09;
+constexpr uint8_t kSlotDone = 0x07, kResult = 0x09;
 constexpr size_t kMaxMaskSlaves = 8;
 
-uint8_t At(const Bytes& p, size_t i) { return i < p.size() ? uint8_t(p[i]) : 0; }
-
-uint32_t Address24(const Bytes& p, size_t at) { return At(p, at) | At(p, at + 1) << 8 | At(p, at + 2) << 16; }
+uint32_t Address24(const Bytes& p, size_t at) { return ByteAt(p, at) | ByteAt(p, at + 1) << 8 | ByteAt(p, at + 2) << 16; }
 
 bool IsTargetCommand(uint8_t code) { return code >= 0x41 && code <= 0x46; }
 
@@ -98,7 +96,7 @@ bool Unit::ExecuteOnSlaves(uint8_t code, const Bytes& p) {
     first = false;
     if (!settings_.slaves[i].writeFails) mask |= SlaveBit(i);
   }
-  if (code == 0x41) Reply(kDone, Bytes());
+  if (code == 0x41) Reply(kSlotDone, Bytes());
   else if (code != 0x44 && code != 0x46) Reply(kResult, Bytes(1, char(mask)));
   return true;
 }
@@ -129,11 +127,11 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
       ExecuteSubCommand(p);
       return true;
     case 0x20:  // slave timing
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return true;
     case 0x40:
       record_.vppOn = true;
-      if (!run) Reply(kDone, Bytes());
+      if (!run) Reply(kSlotDone, Bytes());
       else Reply(kResult, Bytes(1, char(s.powerOnMask >= 0 ? s.powerOnMask : working(&UnitSettings::Slave::powerFails))));
       return true;
     case 0x47:
@@ -144,7 +142,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
       } else if (run) {
         Reply(kResult, Bytes(1, char(working(&UnitSettings::Slave::powerFails))));
       } else {
-        Reply(kDone, Bytes());
+        Reply(kSlotDone, Bytes());
       }
       return true;
     case 0x48: {  // compare through the slaves
@@ -156,7 +154,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
         bool same = true;
         const uint32_t unit = t->UnitBytes();
         for (size_t at = 3, a = address; at < p.size(); at += unit, ++a) {
-          uint32_t value = At(p, at) | (unit == 2 ? At(p, at + 1) << 8 : 0);
+          uint32_t value = ByteAt(p, at) | (unit == 2 ? ByteAt(p, at + 1) << 8 : 0);
           same = same && t->ReadUnit(uint32_t(a), true, accessMode_) == value;
         }
         if (same) mask |= SlaveBit(i);
@@ -166,7 +164,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
     }
     case 0x4A:  // the target chip's description
       if (run) Reply(kResult, Bytes(1, char(working(&UnitSettings::Slave::chipFails))));
-      else Reply(kDone, Bytes());
+      else Reply(kSlotDone, Bytes());
       return true;
   }
   if (!IsTargetCommand(code) || !firmwareRunning_) return false;
@@ -188,20 +186,20 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
   // The acknowledgement of a production run carries each slave's answer.
   auto ack = [&](uint8_t mask) {
     if (run) Reply(kResult, Bytes(1, char(mask)));
-    else Reply(kDone, Bytes());
+    else Reply(kSlotDone, Bytes());
   };
   const uint32_t unit = 2;  // the slaves' boot loader takes word addresses
-  switch (At(p, 0)) {
+  switch (ByteAt(p, 0)) {
     case 0x10:
-      record_.slotMode = At(p, 1);
-      record_.slotArgument = At(p, 2);
-      Reply(kDone, Bytes());
+      record_.slotMode = ByteAt(p, 1);
+      record_.slotArgument = ByteAt(p, 2);
+      Reply(kSlotDone, Bytes());
       return;
     case 0x11:
       record_.slaveLeds.assign(s.slaves.size(), 0);
       for (size_t i = 0; i < s.slaves.size() && i < kMaxMaskSlaves; ++i)
-        record_.slaveLeds[i] = (At(p, 1) & SlaveBit(i)) ? 2 : (At(p, 2) & SlaveBit(i)) ? 1 : 0;
-      Reply(kDone, Bytes());
+        record_.slaveLeds[i] = (ByteAt(p, 1) & SlaveBit(i)) ? 2 : (ByteAt(p, 2) & SlaveBit(i)) ? 1 : 0;
+      Reply(kSlotDone, Bytes());
       return;
     case 0x20:  // the slave the boot loader reaches
     case 0x60:  // initialise the selected memory slot
@@ -210,7 +208,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     case 0x30:  // start a slave's boot loader
     case 0x40:  // around a slave's firmware reload
     case 0x52:  // the fixed address and value pairs
-      Reply(kResult, Bytes(1, char(At(p, 1))));
+      Reply(kResult, Bytes(1, char(ByteAt(p, 1))));
       return;
     case 0x50:
     case 0x51: {  // write or verify a block of each addressed slave's firmware
@@ -219,11 +217,11 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
       for (size_t i = 0; i < s.slaves.size() && i < kMaxMaskSlaves; ++i) {
         if (!(selected & SlaveBit(i))) continue;
         std::vector<uint8_t>& rom = SlaveRom(int(i));
-        bool fails = At(p, 0) == 0x50 ? s.slaves[i].writeFails : s.slaves[i].verifyFails;
+        bool fails = ByteAt(p, 0) == 0x50 ? s.slaves[i].writeFails : s.slaves[i].verifyFails;
         bool same = true;
         for (size_t at = 4; at < p.size() && address + at - 4 < rom.size(); ++at) {
-          if (At(p, 0) == 0x50 && !fails) rom[address + at - 4] = At(p, at);
-          same = same && rom[address + at - 4] == At(p, at);
+          if (ByteAt(p, 0) == 0x50 && !fails) rom[address + at - 4] = ByteAt(p, at);
+          same = same && rom[address + at - 4] == ByteAt(p, at);
         }
         if (!fails && same) mask |= SlaveBit(i);
       }
@@ -235,7 +233,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     case 0x80: {  // presence
       bool present = !s.slaves.empty();
       for (const UnitSettings::Slave& slave : s.slaves) present = present && slave.answers;
-      if (present) Reply(kDone, Bytes());
+      if (present) Reply(kSlotDone, Bytes());
       else Emit(Bytes(1, char(0x08)));
       return;
     }
@@ -244,7 +242,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
       ack(selected);
       return;
     case 0x91:  // the target algorithm of a memory slot
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return;
   }
   Reply(0xFF, Bytes());

@@ -646,3 +646,5 @@ SUITE_EXPORT bool DBG_TEST_EX(const TTestExRequest* request, TTestExResult* resu
     return call.Finish();
   });
 }
+
+#undef ERR_ARGS

@@ -9,7 +9,7 @@
 namespace morvanetest {
 namespace {
 
-RegisterFixture Fixture() {
+RegisterFixture PortBRegisters() {
   RegisterFixture f;
   f.names = {"PORTB", "RB0", "RB1", "RB2", "RB3", "INT"};
   f.categories = {"PORTS The ports"};
@@ -22,7 +22,7 @@ RegisterFixture Fixture() {
 class EditorTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    Fixture().Write(db_);
+    PortBRegisters().Write(db_);
     Open({"+RPIC16ONE"});
     frame_ = &main_->Registers();
     frame_->SetDocumentOpener([this](const std::string& path) { return opened_.push_back(path), true; });

@@ -13,7 +13,7 @@ namespace morvanetest {
 namespace {
 
 // Adds a debugger-interface record to the database.
-void AddInterface(uint8_t id, const std::string& name) {
+void AddNamedInterface(uint8_t id, const std::string& name) {
   kx::TDeviceFileRecord r;
   r.SetName(name);
   r.SetKind('I');
@@ -30,9 +30,9 @@ TEST(IcdNames, EntriesByIdWithoutTrailingBars) {
 
 TEST_F(DatabaseTest, ListsAndIcdNameListFromTheDatabase) {
   kx::SetDeviceFile(db_);
-  AddInterface(5, "E");
-  AddInterface(1, "A");
-  AddInterface(2, "B");
+  AddNamedInterface(5, "E");
+  AddNamedInterface(1, "A");
+  AddNamedInterface(2, "B");
   Open();
   EXPECT_EQ(main_->IcdNameList(), "none|A|B|||E");
   EXPECT_EQ(main_->List(mv::kListInterfaces).items, (std::vector<std::string>{"05 E", "01 A", "02 B"}));
@@ -128,8 +128,8 @@ TEST_F(DatabaseTest, IndexThirtyFromTheCommandLineIsShownFromThirteen) {
 
 TEST_F(DatabaseTest, ThePartFollowsBetweenPagesAndToItsInterface) {
   kx::SetDeviceFile(db_);
-  AddInterface(3, "ICD-X");
-  AddInterface(4, "ICD-Y");
+  AddNamedInterface(3, "ICD-X");
+  AddNamedInterface(4, "ICD-Y");
   kx::TChipRecord r;
   kx::RecordPos pos = 0;
   ASSERT_TRUE(kx::FindDeviceRecord("PIC16F877A", r, &pos));

@@ -12,7 +12,7 @@
 namespace morvanetest {
 namespace {
 
-RegisterFixture Fixture() {
+RegisterFixture TimerAndPortRegisters() {
   RegisterFixture f;
   f.names = {"TMR1L", "TMR1H", "RA0", "RA1", "-", "PORTA", "T1CON", "X"};
   f.categories = {"TIMER1 Timer one", "PORTS The ports"};
@@ -36,7 +36,7 @@ class RegisterFrameTest : public DatabaseTest {
 };
 
 TEST_F(RegisterFrameTest, GridCellsOfTheFixturePart) {
-  Fixture().Write(db_);
+  TimerAndPortRegisters().Write(db_);
   ASSERT_TRUE(frame_.LoadRegisters("PIC16TEST extra words"));
   EXPECT_TRUE(frame_.Visible());
   EXPECT_EQ(frame_.DeviceName(), "PIC16TEST");
@@ -89,7 +89,7 @@ TEST_F(RegisterFrameTest, GroupsOfTheBuiltDatabase) {
 }
 
 TEST_F(RegisterFrameTest, HintsFromTheDescriptions) {
-  Fixture().Write(db_);
+  TimerAndPortRegisters().Write(db_);
   ASSERT_TRUE(frame_.LoadRegisters("PIC16TEST"));
   // The register key uses the full name; range and "!=" condition.
   EXPECT_EQ(frame_.Hint(0, 1), ">TMR1L-27:0   (T1CON != 5\n   Low byte\n   of timer 1\n");
@@ -110,7 +110,7 @@ TEST_F(RegisterFrameTest, HintsFromTheDescriptions) {
 }
 
 TEST_F(RegisterFrameTest, MissingPartHidesTheFrame) {
-  Fixture().Write(db_);
+  TimerAndPortRegisters().Write(db_);
   EXPECT_FALSE(frame_.LoadRegisters("PIC99X"));
   EXPECT_FALSE(frame_.Visible());
   ASSERT_EQ(dialogs_.log.size(), 1u);

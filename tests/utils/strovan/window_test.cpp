@@ -30,7 +30,7 @@ using toolstest::SaveScreen;
 
 namespace {
 
-constexpr int kNo = 2, kYes = 3;
+constexpr int kAnswerNo = 2, kAnswerYes = 3;
 
 QStringList PaletteNames(TForm1& w) {
   QStringList names;
@@ -79,12 +79,12 @@ TEST(StrovanWindow, FileQuestionsThroughTheMenus) {
   w.Diagram().AddBlock("Process", 10, 10, 80, 40, "Mine");
   EXPECT_EQ(w.StatusPanel()->text(), "Modified");
   dialogs.Text(file);
-  dialogs.Button(kNo);
+  dialogs.Button(kAnswerNo);
   w.Action("Open diagram...")->trigger();
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"file: Select diagram file",
                                                    "Flow Chart Editor: Open new diagram and discard current changes?"}));
   EXPECT_EQ(w.Diagram().Model().items.size(), 1u);
-  dialogs.Button(kNo);
+  dialogs.Button(kAnswerNo);
   w.Action("New diagram...")->trigger();
   EXPECT_EQ(dialogs.log.back(), "Flow Chart Editor: Create new diagram and discard changes?");
   EXPECT_EQ(w.Diagram().Model().items.size(), 1u);

@@ -26,7 +26,7 @@ using wiztest::ShowAndPress;
 
 using wiztest::JaskFixture;
 
-bool Picture(QWidget& dialog, const QString& name) { return wiztest::Picture(dialog, name, "Jaskwiz"); }
+bool JaskwizPicture(QWidget& dialog, const QString& name) { return wiztest::Picture(dialog, name, "Jaskwiz"); }
 
 
 std::string HandBack(const JaskFixture& f, const char* key) {
@@ -96,7 +96,7 @@ TEST(JaskwizDialog, EveryPageAndItsCode) {
     tree->setCurrentItem(tree->topLevelItem(i));
     EXPECT_EQ(dialog.viewTab()->count(), 2);
     QString name = nodes[i];
-    EXPECT_TRUE(Picture(dialog, name.replace('/', '_').replace(' ', '_')));
+    EXPECT_TRUE(JaskwizPicture(dialog, name.replace('/', '_').replace(' ', '_')));
   }
   // The watchdog page of a PIC24F part: two prescaler buttons, sixteen postscaler ones.
   tree->setCurrentItem(Node(dialog, "WDT/Timer1 Setup"));
@@ -109,7 +109,7 @@ TEST(JaskwizDialog, EveryPageAndItsCode) {
   dialog.viewTab()->setCurrentIndex(1);
   const QString wdtCode = dialog.findChild<QPlainTextEdit*>("GenCodeWindow")->toPlainText();
   EXPECT_TRUE(wdtCode.contains("   setup_wdt(WDT_ON);\n   setup_timer1(TMR_DISABLED);")) << wdtCode.toStdString();
-  EXPECT_TRUE(Picture(dialog, "WDT_Timer1_Setup_code"));
+  EXPECT_TRUE(JaskwizPicture(dialog, "WDT_Timer1_Setup_code"));
 
   // PWM mode on the compare page shows the frequency range and the actual frequency.
   tree->setCurrentItem(Node(dialog, "PWM/Output Compare"));
@@ -121,17 +121,17 @@ TEST(JaskwizDialog, EveryPageAndItsCode) {
   ASSERT_NE(actual, nullptr);
   EXPECT_EQ(actual->text(), "Actual frequecny is       10000.0000 Hz");
   EXPECT_EQ(Shown<QLabel>(dialog, "PwmFreqRangeLbl")->text(), "Freq Range 10000000.00 Hz   to  .60 Hz");
-  EXPECT_TRUE(Picture(dialog, "PWM_Output_Compare_PWM"));
+  EXPECT_TRUE(JaskwizPicture(dialog, "PWM_Output_Compare_PWM"));
 
   tree->setCurrentItem(tree->topLevelItem(0));
   dialog.viewTab()->setCurrentIndex(1);
   const QString code = dialog.findChild<QPlainTextEdit*>("GenCodeWindow")->toPlainText();
   EXPECT_TRUE(code.startsWith("\nInserted into .h file:\n\n\n#FUSES WPRES32")) << code.toStdString();
-  EXPECT_TRUE(Picture(dialog, "General_code"));
+  EXPECT_TRUE(JaskwizPicture(dialog, "General_code"));
   dialog.viewTab()->setCurrentIndex(0);
   dialog.partList()->setCurrentText("DSPIC30F2010");
   EXPECT_EQ(f.core.State().CurrentChip.Name(), "DSPIC30F2010");
-  EXPECT_TRUE(Picture(dialog, "General_DSPIC30F2010"));
+  EXPECT_TRUE(JaskwizPicture(dialog, "General_DSPIC30F2010"));
 }
 
 }  // namespace

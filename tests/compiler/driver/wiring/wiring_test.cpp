@@ -180,3 +180,5 @@ TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
 
 }  // namespace
 }  // namespace lusk
+
+#undef TABLE
