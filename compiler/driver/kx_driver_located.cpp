@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint8_t kBitKind = 1;
 constexpr uint8_t kLocateKind = 0;
+constexpr uint8_t kWordKind = 16;
+constexpr uint32_t kBankBytes = 32;
 
 void Take() {
   uint8_t code, status;
@@ -162,7 +164,14 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
   uint32_t position = base ? offset : address;
   if (size_kind == kBitKind) position = base ? bit + 8 * offset : address * 8 + bit;
   const uint32_t size = DECLARE_LOCATED_VARIABLE(size_kind, name, base, status, position);
-  if (status != STATUS_NO_ERROR || size_kind != kLocateKind || base != 0) return;
+  if (status != STATUS_NO_ERROR || base != 0) return;
+  const uint32_t bytes = size_kind == kLocateKind ? size : size_kind == kWordKind ? 2 : 1;
+  if (SELECTS_BANK_WITH_MOVLB() && address + bytes > kBankBytes) {
+    SET_ERROR_DETAIL(MOVLB_BANK_LIMIT_TEXT(IdName(name) + " at 0x" + Hex3(address) + " is outside bank 0"));
+    status = kConstantOutOfRange;
+    return;
+  }
+  if (size_kind != kLocateKind) return;
   for (uint32_t i = 0; i < size; ++i) ReserveByte(address + i, status);
 }
 

@@ -219,8 +219,10 @@ void INIT_RAM_MAP() {
   } else {
     for (size_t a = 0; a < kx::chip::kRamMapSize; ++a) s.ram_map[a] = s.device.U8(kx::chip::kRamMap + a);
   }
-  if (s.settings.pointer_bits == 5)
-    for (unsigned a = 32; a < 512; ++a) s.ram_map[a] = 255;
+  // Bytes beyond bank 0: out of reach of 5-bit pointers, and of direct
+  // access on the parts that select banks with MOVLB.
+  if (s.settings.pointer_bits == 5 || SELECTS_BANK_WITH_MOVLB())
+    for (unsigned a = 32; a < kRamMapBytes; ++a) s.ram_map[a] = 255;
   if (s.settings.icd_mode) {
     kx::TDeviceFileRecord record;
     if (kx::FindIcdRecord(DEVICE_ICD_ID(), record)) s.icd = kx::TIcdRecord(record);
@@ -239,10 +241,12 @@ uint8_t RESERVE_RAM_BYTE(uint32_t address) {
   DeviceState& s = S();
   s.code_started = true;
   const uint32_t start = SCRATCH_START();
-  // The byte that mirrors FSR joins the area once data lies beyond bank 0.
+  // The byte that mirrors FSR joins the area once data lies beyond bank 0
+  // (never on the parts that keep all data in bank 0).
   const bool mirror_may_come = s.settings.pointer_bits != 8 && DEVICE_RAM_BANKS() > 1 && !s.far_ram_reserved;
   const bool in_scratch = address >= start && address < start + SCRATCH_SIZE() + (mirror_may_come ? 1 : 0);
-  if (address >= 32 && address < kRamMapBytes && s.device.U8(kx::chip::kRamMap + address) == 0)
+  if (address >= 32 && address < kRamMapBytes && s.device.U8(kx::chip::kRamMap + address) == 0 &&
+      !SELECTS_BANK_WITH_MOVLB())
     s.far_ram_reserved = true;
   if (address >= kRamMapBytes || in_scratch) return ICD_RESERVED_RAM(address) ? 10 : 2;
   if (s.ram_map[address] == 0) ++s.reserved_count;
@@ -509,6 +513,10 @@ std::string SFR_BIT_TEXT(const std::string& name) {
 uint8_t DEVICE_FAMILY() { return S().device.FamilyCode(); }
 bool IS_14BIT_OR_PIC18() { return DEVICE_FAMILY() == 1 || DEVICE_FAMILY() == 3; }
 bool SELECTS_BANK_WITH_MOVLB() { return DEVICE_FAMILY() == kx::kFamily12Bit && HARDWARE_STACK_LEVELS() >= 4; }
+
+std::string MOVLB_BANK_LIMIT_TEXT(const std::string& what) {
+  return "The " + DEVICE_NAME() + " selects RAM banks with MOVLB, which this compiler does not emit: " + what;
+}
 
 void FAMILY_NAME(uint8_t code, std::string& text) {
   static const char* const kNames[] = {"LUSK", "DURN", "YELM", "KESH", "QUIST", "DORRANC", "JASK"};

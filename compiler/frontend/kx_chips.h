@@ -137,6 +137,9 @@ bool IS_14BIT_OR_PIC18();
 // reach the bank of a direct address through their BSR, set with MOVLB,
 // not through FSR's bank bits.
 bool SELECTS_BANK_WITH_MOVLB();
+// The compiler emits no MOVLB for data: on those parts it keeps every
+// variable and scratch byte in bank 0. The text that says so of `what`.
+std::string MOVLB_BANK_LIMIT_TEXT(const std::string& what);
 constexpr uint8_t COMPILER_FAMILY() { return 0; }
 void FAMILY_NAME(uint8_t code, std::string& text);
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_space.h"
@@ -89,8 +90,9 @@ void NoteNoRoom(const std::string& what, uint32_t bytes, uint32_t start, bool bi
 
 // The error of a failed allocation, with what its first request lacked.
 [[noreturn]] void ThrowNotEnoughRam() {
-  const std::string detail = FirstNoRoom();
+  std::string detail = FirstNoRoom();
   FirstNoRoom().clear();
+  if (SELECTS_BANK_WITH_MOVLB()) detail = MOVLB_BANK_LIMIT_TEXT("only bank 0 holds data (" + detail + ")");
   throw Ecerror(kNotEnoughRam, detail);
 }
 

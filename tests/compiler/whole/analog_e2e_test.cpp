@@ -3,7 +3,8 @@
 // converts voltages from a stimulus and its 10F204 compares stimulus
 // levels; the parts gpsim lacks (16F506) or models without these units
 // (12F510) run in our simulator, judged by the registers the data sheets
-// give for the header constants.
+// give for the header constants. The enhanced 12-bit parts, whose ANSEL
+// lies in bank 1, also show that their data stays in bank 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,87 @@ TEST(PeripheralsEnhancedCore, AnalogPinsInAnselOfBankOne) {
               6);
     EXPECT_EQ(std::count_if(words.begin(), words.end(),
                             [](const std::string& w) { return w.starts_with("bsf 0x04,") || w.starts_with("bcf 0x04,"); }),
+              0);
+  }
+}
+
+// ---- The MOVLB parts: data in bank 0 only -----------------------------------
+
+const char* const kMovlbParts[] = {"16F527", "16F570", "12F529T39A", "12F529T48A"};
+
+// Twelve bytes too many for bank 0 of the smallest of them, which the
+// allocator used to place beyond it.
+std::string BankFilling(const std::string& indexed) {
+  std::string text = "int8 i;\nint8 first[12];\nint8 second[12];\n";
+  text += "void main(void) {\n  for (i = 0; i < 12; i++) { first[i] = i; second[i] = i; }\n";
+  return text + "  " + indexed + "\n  while (1) ;\n}\n";
+}
+
+struct BankCase {
+  const char* what;
+  std::string source;  // behind the #device line
+  const char* shows;
+};
+
+// A direct address beyond bank 0 needs BSR, which only MOVLB sets: each
+// program that would place or name data there is refused, naming the part
+// and why, with no HEX file.
+TEST(MovlbParts, DataBeyondBankZeroIsRefused) {
+  const BankCase cases[] = {
+      {"#locate in bank 1", "int8 a;\n#locate a = 0x35\nvoid main(void) { a = 7; }\n",
+       "a at 0x035 is outside bank 0"},
+      {"#byte beyond bank 0", "#byte ansel = 0x2A\nvoid main(void) { ansel = 0; }\n",
+       "ansel at 0x02A is outside bank 0"},
+      {"#word across the bank's end", "#word w = 0x1F\nvoid main(void) { w = 0x1234; }\n",
+       "w at 0x01F is outside bank 0"},
+      {"more variables than bank 0 holds", BankFilling("first[0] = second[11];"), "only bank 0 holds data ("},
+      {"an array indexed by a variable", BankFilling("second[i] = 1;"), "only bank 0 holds data ("},
+  };
+  for (const char* part : kMovlbParts) {
+    for (const BankCase& c : cases) {
+      SCOPED_TRACE(std::string(part) + ": " + c.what);
+      testsupport::TempDir dir;
+      const Built built = Compile(dir, "#device PIC" + std::string(part) + "\n" + c.source);
+      EXPECT_EQ(built.exitCode, 1) << built.messages;
+      EXPECT_NE(built.messages.find("The PIC" + std::string(part) +
+                                    " selects RAM banks with MOVLB, which this compiler does not emit: " + c.shows),
+                std::string::npos)
+          << built.messages;
+      EXPECT_FALSE(std::ifstream(dir / "prog.hex").good());
+    }
+  }
+}
+
+std::string HexFile(const testsupport::TempDir& dir) {
+  std::ifstream file(dir / "prog.hex");
+  std::string text;
+  for (std::string line; std::getline(file, line);)
+    if (line.starts_with(":")) text += line + "\n";
+  return text;
+}
+
+// A program whose data fits bank 0 compiles: the stores reach their
+// addresses directly and through FSR, with no bank select at all. A
+// #reserve of bytes beyond bank 0, which nothing uses there, changes no
+// word.
+TEST(MovlbParts, BankZeroProgramSelectsNoBank) {
+  const std::string program = "int8 a;\n#locate a = 0x15\nint8 i;\nint8 b[6];\n"
+                              "void main(void) {\n  a = 7;\n  for (i = 0; i < 6; i++) b[i] = a;\n"
+                              "  while (1) ;\n}\n";
+  for (const char* part : kMovlbParts) {
+    SCOPED_TRACE(part);
+    testsupport::TempDir dir, reserving;
+    const Built built = Compile(dir, "#device PIC" + std::string(part) + "\n" + program);
+    ASSERT_TRUE(built.ok) << built.messages;
+    ASSERT_TRUE(Compile(reserving, "#device PIC" + std::string(part) + "\n#reserve 0x30:0x3F\n" + program).ok);
+    EXPECT_EQ(HexFile(reserving), HexFile(dir));
+    const std::vector<std::string> words = Disassembled(dir, std::string("p") + part);
+    EXPECT_TRUE(HasRun(words, {"movlw 0x07", "movwf 0x15"}));
+    EXPECT_EQ(std::count_if(words.begin(), words.end(),
+                            [](const std::string& w) {
+                              return w.starts_with("bsf 0x04,") || w.starts_with("bcf 0x04,") ||
+                                     w.starts_with("movlb");
+                            }),
               0);
   }
 }

@@ -83,10 +83,14 @@ TEST_F(DeviceModel, EveryTwelveBitPartAgreesWithItsLinkerScript) {
     EXPECT_EQ(long(CONFIG_ADDRESS() / 2), lkr.config) << part;
     RamMap map;
     COPY_RAM_MAP(map);
-    std::set<unsigned> banks;
-    for (unsigned a = 0; a < map.size(); ++a)
+    std::set<unsigned> banks, partBanks;
+    for (unsigned a = 0; a < map.size(); ++a) {
       if (map[a] == 0) banks.insert(a / 32);
-    EXPECT_EQ(banks, lkr.banks) << part;
+      if (GENERAL_PURPOSE_RAM(a)) partBanks.insert(a / 32);
+    }
+    EXPECT_EQ(partBanks, lkr.banks) << part;
+    // The parts that select banks with MOVLB keep every variable in bank 0.
+    EXPECT_EQ(banks, SELECTS_BANK_WITH_MOVLB() ? std::set<unsigned>{0} : lkr.banks) << part;
     EXPECT_EQ(DEVICE_FAMILY(), COMPILER_FAMILY()) << part;
     ++checked;
   }
