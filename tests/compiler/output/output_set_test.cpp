@@ -75,7 +75,9 @@ TEST_F(OutputSetTest, AFailedWriteKeepsTheOldOutputsWhole) {
     EXPECT_NE(message.find(": No space left on device"), std::string::npos) << message;
     EXPECT_NE(message.find(dir.path() + "/prog."), std::string::npos) << message;
     std::map<std::string, std::string> now = Outputs();
-    if (now.count("prog.hex")) EXPECT_EQ(now["prog.hex"], old.at("prog.hex"));
+    if (now.count("prog.hex")) {
+      EXPECT_EQ(now["prog.hex"], old.at("prog.hex"));
+    }
     now.erase("prog.hex");
     EXPECT_EQ(now, failed);
   }

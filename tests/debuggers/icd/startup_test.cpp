@@ -174,7 +174,7 @@ TEST_F(Startup, BranchesWhosePartIsMissingSaySoAndEndWithOne) {
 
 TEST_F(Startup, AnInteractiveRunOffersNewerFirmwareAndShowsTheMainWindow) {
   InstallBoth();
-  connection = {true, false, false, "VIX ICD 2.50"};
+  connection = {true, false, false, "VIX ICD 2.50", ""};
   script.Set("[DBG_READ_REVISION]\nrevision = 0x45\n");
   std::string asked;
   hooks.firmwareUpdateAvailable = [&](uint8_t revision, uint16_t families, const std::string& version) {

@@ -332,7 +332,9 @@ TEST_F(FirmwareTest, ACancelDuringTheVerifyIsNoSuccess) {
     EXPECT_FALSE(err.Text().empty()) << lost;
     EXPECT_EQ(err.Text().rfind("Canceled by the user during the verify: ", 0), 0u) << err.Text();
     EXPECT_NE(err.Text().find("written but not verified"), std::string::npos) << err.Text();
-    if (lost) EXPECT_NE(err.Text().find("1 block differs, the first at "), std::string::npos) << err.Text();
+    if (lost) {
+      EXPECT_NE(err.Text().find("1 block differs, the first at "), std::string::npos) << err.Text();
+    }
     EXPECT_FALSE(DBG_LOCK());
   }
 }

@@ -376,7 +376,9 @@ TEST_F(Pic16Test, FaultsWithTheNextRequestOnTheWire) {
         EXPECT_FALSE(done) << "the verify passed a target that lacks a word";
         EXPECT_FALSE(err.Text().empty());
       }
-      if (run == 0) EXPECT_EQ(done, c.recovered) << err.Text();
+      if (run == 0) {
+        EXPECT_EQ(done, c.recovered) << err.Text();
+      }
       EXPECT_FALSE(unit->GetRecord().vppOn);
       EXPECT_FALSE(DBG_LOCK());
     }
