@@ -36,20 +36,20 @@ std::string WriteRtf(const QTextDocument& doc);
 std::vector<QTextTable*> TablePieces(QTextTable* table);
 
 // A paragraph with a run of many thousand characters without a break
-// opportunity (one very long word) is held as consecutive blocks, pieces
+// opportunity (one very long word) is held as consecutive blocks, slices
 // of the paragraph, each run cut every few thousand characters: the text
-// engine lays out a block in one piece, and breaking such a run into lines
+// engine lays out a block in one go, and breaking such a run into lines
 // costs it the square of the run's length. The reader cuts them (and so
 // does this, for a document just read otherwise: it clears the undo
 // history); the writer gives each such paragraph whole.
 void SplitLongParagraphs(QTextDocument& doc);
 // True for a block that goes on from the block just before it as one
-// paragraph (a piece after the first). A block split off a piece by an
+// paragraph (a slice after the first). A block split off a slice by an
 // edit starts a paragraph of its own.
 bool ContinuesParagraph(const QTextBlock& block);
-// The last piece of the paragraph that `block` starts or goes on.
-QTextBlock LastPiece(QTextBlock block);
-// Makes every paragraph held as pieces one block again.
-void JoinParagraphPieces(QTextDocument& doc);
+// The last slice of the paragraph that `block` starts or goes on.
+QTextBlock LastSlice(QTextBlock block);
+// Makes every paragraph held as slices one block again.
+void JoinParagraphSlices(QTextDocument& doc);
 
 }  // namespace rtf

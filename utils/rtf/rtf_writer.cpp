@@ -228,7 +228,7 @@ void Writer::WriteCell(const QTextTableCell& cell) {
   for (size_t i = 0; i < blocks.size(); ++i) WriteBlock(blocks[i], true, i + 1 == blocks.size());
 }
 
-// A piece of a paragraph after the first goes on in the paragraph's text.
+// A slice of a paragraph after the first goes on in the paragraph's text.
 void Writer::WriteBlock(const QTextBlock& block, bool inTable, bool endsCell) {
   if (!ContinuesParagraph(block)) WriteParagraphFormat(block, inTable);
   WriteRuns(block);
@@ -255,7 +255,7 @@ void Writer::WriteParagraphFormat(const QTextBlock& block, bool inTable) {
   }
   if (Twips(f.rightMargin())) Word("\\ri", Twips(f.rightMargin()));
   if (Twips(f.topMargin())) Word("\\sb", Twips(f.topMargin()));
-  const double after = LastPiece(block).blockFormat().bottomMargin();
+  const double after = LastSlice(block).blockFormat().bottomMargin();
   if (Twips(after)) Word("\\sa", Twips(after));
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
     Word("\\cbpat", ColorIndex(f.background().color()));

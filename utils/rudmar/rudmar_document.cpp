@@ -71,7 +71,7 @@ bool ReadOnly(const std::string& path) {
 std::string OwnFormatBytes(const QTextDocument& doc) {
   std::unique_ptr<QTextDocument> copy(doc.clone());
   EmbedPictures(*copy, doc);
-  rtf::JoinParagraphPieces(*copy);
+  rtf::JoinParagraphSlices(*copy);
   return copy->toHtml().toStdString();
 }
 

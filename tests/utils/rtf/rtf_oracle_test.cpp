@@ -98,7 +98,7 @@ TEST(RtfOracle, PandocRtfReadsToPandocsOwnText) {
   EXPECT_EQ(rtf::WriteRtf(again), written);
 }
 
-// A word of 50,000 letters between two paragraphs, read (held in pieces)
+// A word of 50,000 letters between two paragraphs, read (held in slices)
 // and written: unrtf reads the three paragraphs, the word whole.
 TEST(RtfOracle, UnrtfReadsAVeryLongWordWhole) {
   rtftest::EnsureApp();

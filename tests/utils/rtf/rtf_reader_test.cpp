@@ -192,11 +192,11 @@ TEST_F(RtfReader, ALongTableKeepsAllItsRowsAndCells) {
   EXPECT_EQ(Dump(again), Dump(doc));
 }
 
-// Only a run without a break opportunity longer than a piece is cut, and
-// never inside a character; the pieces after the first go on the list
+// Only a run without a break opportunity longer than a slice is cut, and
+// never inside a character; the slices after the first go on the list
 // item at its indent, without a mark, space or first-line indent of their
-// own; the text of the pieces is the paragraph's.
-TEST_F(RtfReader, AVeryLongWordIsHeldInPiecesOfWholeCharacters) {
+// own; the text of the slices is the paragraph's.
+TEST_F(RtfReader, AVeryLongWordIsHeldInSlicesOfWholeCharacters) {
   auto repeat = [](const QString& part, int times) {
     QString text;
     for (int i = 0; i < times; ++i) text += part;
@@ -211,7 +211,7 @@ TEST_F(RtfReader, AVeryLongWordIsHeldInPiecesOfWholeCharacters) {
       {"words", repeat("qxlorvand ", 5'000), 1},
       {"one word", repeat("qxlorvandemik", 3'000), 3},
       {"one word of accented letters", "x" + repeat(accented, 20'000), 3},
-      {"a word and its blank as long as a piece", repeat("q", 16'383) + " and more", 1},
+      {"a word and its blank as long as a slice", repeat("q", 16'383) + " and more", 1},
       {"words around a long word", "Some words " + repeat("qx", 20'000) + " and words after", 3},
   };
   for (const auto& c : cases) {
@@ -227,20 +227,20 @@ TEST_F(RtfReader, AVeryLongWordIsHeldInPiecesOfWholeCharacters) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
       joined += b.text();
       EXPECT_EQ(rtf::ContinuesParagraph(b), b != doc.begin());
-      EXPECT_FALSE(b.text().front().isMark()) << "a piece starts with a whole character";
+      EXPECT_FALSE(b.text().front().isMark()) << "a slice starts with a whole character";
       if (b == doc.begin()) continue;
       EXPECT_EQ(b.textList(), nullptr);
       EXPECT_EQ(b.blockFormat().indent(), 1) << "at the list's indent";
       EXPECT_EQ(b.blockFormat().topMargin(), 0);
       EXPECT_EQ(b.blockFormat().textIndent(), 0);
-      EXPECT_EQ(b.previous().blockFormat().bottomMargin(), 0) << "space after the last piece only";
+      EXPECT_EQ(b.previous().blockFormat().bottomMargin(), 0) << "space after the last slice only";
     }
     EXPECT_EQ(joined, c.text);
     EXPECT_NE(doc.begin().textList(), nullptr);
     EXPECT_EQ(doc.lastBlock().blockFormat().bottomMargin(), 8) << "120 twips";
 
     // Joined again, as the editor's own format saves it: the list item whole.
-    rtf::JoinParagraphPieces(doc);
+    rtf::JoinParagraphSlices(doc);
     ASSERT_EQ(doc.blockCount(), 1);
     EXPECT_EQ(doc.begin().text(), c.text);
     EXPECT_NE(doc.begin().textList(), nullptr);

@@ -87,8 +87,8 @@ TEST_F(RtfWriter, TextIsWrittenInCodePage1252WithUnicodeForTheRest) {
 }
 
 // One word of 40,000 letters in a list item with spacing and a first-line
-// indent, after a short paragraph: the reader holds it in pieces, the
-// writer gives it as one paragraph, and edits at and inside the pieces
+// indent, after a short paragraph: the reader holds it in slices, the
+// writer gives it as one paragraph, and edits at and inside the slices
 // give the paragraphs the user sees.
 TEST_F(RtfWriter, AVeryLongWordIsWrittenAsTheParagraphItWas) {
   QString word;
@@ -100,12 +100,12 @@ TEST_F(RtfWriter, AVeryLongWordIsWrittenAsTheParagraphItWas) {
   auto paragraphs = [](const QTextDocument& doc) {
     QTextDocument back;
     Read(rtf::WriteRtf(doc), back);
-    rtf::JoinParagraphPieces(back);
+    rtf::JoinParagraphSlices(back);
     QStringList texts;
     for (QTextBlock b = back.begin(); b.isValid(); b = b.next()) texts << b.text();
     return texts;
   };
-  // The first piece holds 16,384 letters; a position after it counts the
+  // The first slice holds 16,384 letters; a position after it counts the
   // block's end as well.
   const int seam = 16'384;
   const struct {
@@ -114,15 +114,15 @@ TEST_F(RtfWriter, AVeryLongWordIsWrittenAsTheParagraphItWas) {
     QStringList expected;
   } cases[] = {
       {"none", [](QTextCursor&) {}, {"Before", word, "After"}},
-      {"Enter inside a piece", [&](QTextCursor& c) { c.setPosition(7 + 20'000 + 1); c.insertBlock(); },
+      {"Enter inside a slice", [&](QTextCursor& c) { c.setPosition(7 + 20'000 + 1); c.insertBlock(); },
        {"Before", word.left(20'000), word.mid(20'000), "After"}},
-      {"Enter at a piece's start", [&](QTextCursor& c) { c.setPosition(7 + seam + 1); c.insertBlock(); },
+      {"Enter at a slice's start", [&](QTextCursor& c) { c.setPosition(7 + seam + 1); c.insertBlock(); },
        {"Before", word.left(seam), word.mid(seam), "After"}},
-      {"Enter at a piece's end", [&](QTextCursor& c) { c.setPosition(7 + seam); c.insertBlock(); },
+      {"Enter at a slice's end", [&](QTextCursor& c) { c.setPosition(7 + seam); c.insertBlock(); },
        {"Before", word.left(seam), word.mid(seam), "After"}},
       {"Backspace joining the paragraph before", [](QTextCursor& c) { c.setPosition(7); c.deletePreviousChar(); },
        {"Before" + word, "After"}},
-      {"Backspace at a piece's start", [&](QTextCursor& c) { c.setPosition(7 + seam + 1); c.deletePreviousChar(); },
+      {"Backspace at a slice's start", [&](QTextCursor& c) { c.setPosition(7 + seam + 1); c.deletePreviousChar(); },
        {"Before", word, "After"}},
       {"Enter undone", [&](QTextCursor& c) { c.setPosition(7 + 20'000); c.insertBlock(); c.document()->undo(); },
        {"Before", word, "After"}},
@@ -131,7 +131,7 @@ TEST_F(RtfWriter, AVeryLongWordIsWrittenAsTheParagraphItWas) {
     SCOPED_TRACE(c.edit);
     QTextDocument doc;
     Read(rtf, doc);
-    ASSERT_EQ(doc.blockCount(), 5) << "Before, three pieces, After";
+    ASSERT_EQ(doc.blockCount(), 5) << "Before, three slices, After";
     QTextCursor cursor(&doc);
     c.apply(cursor);
     const QStringList texts = paragraphs(doc);
