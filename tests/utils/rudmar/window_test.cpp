@@ -441,9 +441,9 @@ TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
   editor->ensureCursorVisible();
   QScrollBar* bar = editor->verticalScrollBar();
   bar->setValue(bar->value() - editor->viewport()->height() / 2);  // the short line before it in view
-  Screenshot(window.get(), "one-long-word-piece-start");
+  Screenshot(window.get(), "one-long-word-slice-start");
 
-  // Every line but a piece's last is full: the room left is less than a letter.
+  // Every line but a slice's last is full: the room left is less than a letter.
   const QFontMetricsF metrics(editor->document()->begin().begin().fragment().charFormat().font());
   int lines = 0, full = 0;
   for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) {
@@ -463,14 +463,14 @@ TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
   QStringList texts;
   for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) texts << b.text();
   EXPECT_EQ(texts.join(""), word);
-  EXPECT_GT(texts.size(), 1) << "held in pieces again";
-  EXPECT_FALSE(editor->document()->isUndoAvailable()) << "the pieces are no edit";
+  EXPECT_GT(texts.size(), 1) << "held in slices again";
+  EXPECT_FALSE(editor->document()->isUndoAvailable()) << "the slices are no edit";
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"file: Save As"});
 }
 
 // Ordinary paragraphs wrap at word boundaries, as the text engine wraps
 // the paragraph on its own, and a word longer than the line but far from
-// the length of one held in pieces is broken where it meets the edge.
+// the length of one held in slices is broken where it meets the edge.
 TEST_F(RudmarWindow, ParagraphsWrapAtWordsAndALongWordAtTheEdge) {
   QString text;
   for (int i = 0; i < 12; ++i) text += "Plain words of a known paragraph wrap where a blank is. ";
