@@ -254,27 +254,83 @@ void TFPIC::ProgramChip(TProgressCallback progress, bool canCancel, bool verifyC
   Program(progress, canCancel, verifyCanCancel, 0, 100, 0, 100, eraseFlag);
 }
 
+namespace {
+
+// One erase command in the program-memory bytes the unit writes in the same
+// time: an erase takes 10 ms, and in a millisecond a 12-bit part takes one
+// byte (a word in 2 ms), a 14-bit part a row of 8 words (16 bytes), a PIC18
+// a row of 32 bytes and a 24-bit part a row of 32 instructions (96 bytes).
+uint64_t EraseWeight(uint8_t family) {
+  switch (family) {
+    case kx::kFamily12Bit: return 10;
+    case kx::kFamilyPic18: return 320;
+    case kx::kFamilyPic24: return 960;
+    default: return 160;
+  }
+}
+
+// The program sequence's percent over the unit's work: the bytes written
+// and the erase commands sent, each erase weighing its EraseWeight and
+// counted as it is sent. The percent never goes back, also when the image
+// grows as it is split and merged.
+class TWriteWork {
+ public:
+  TWriteWork(int start, int end, uint64_t eraseWeight, uint64_t bytes)
+      : start_(start), end_(end), eraseWeight_(eraseWeight), bytes_(bytes), percent_(start) {}
+  void SetBytes(uint64_t bytes) { bytes_ = bytes; }
+  void Erased() { erased_ += eraseWeight_; }
+  void Written(uint64_t bytes) { written_ += bytes; }
+  uint64_t Bytes() const { return bytes_; }
+  uint64_t WrittenBytes() const { return written_; }
+  int Percent() {
+    percent_ = std::max(percent_, ScaledPercent(start_, end_, erased_ + written_, erased_ + bytes_));
+    return percent_;
+  }
+
+ private:
+  int start_, end_;
+  uint64_t eraseWeight_, bytes_, erased_ = 0, written_ = 0;
+  int percent_;
+};
+
+}  // namespace
+
+void TFPIC::EraseTarget(uint8_t kind) {
+  CmdEraseTarget(kind);
+  if (erased_) erased_();
+}
+
 void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCancel, int programStart,
                     int programEnd, int verifyStart, int verifyEnd, bool eraseFlag) {
   BeforeProgram();
+  auto selectedBytes = [&] { return (ProgramSelected() ? ProgramBytes() : 0) + (DataSelected() ? DataBytes() : 0); };
+  TWriteWork work(programStart, programEnd, EraseWeight(Family()), selectedBytes());
+  const std::string caption = "Write Data: " + imageName;
+  auto wanted = [&] { return Report(progress, work.Percent(), canCancel, caption); };
+  auto report = [&] {
+    if (wanted()) return;
+    ExitProgramMode();
+    RaiseF<EICDMemoryWriteFailed>(
+        "Canceled by the user: %llu of %llu bytes were written; the target does not hold the file",
+        static_cast<unsigned long long>(work.WrittenBytes()), static_cast<unsigned long long>(work.Bytes()));
+  };
+  // The erases take their share of the progress as the unit does them,
+  // until the sequence ends, also by an exception.
+  struct ErasesReported {
+    std::function<void()>& erased;
+    ~ErasesReported() { erased = nullptr; }
+  } erases{erased_};
+  erased_ = [&] {
+    work.Erased();
+    report();
+  };
   if (ChipName() != "MCP250XX") EraseChip(eraseFlag);
   uint16_t payload = UsablePayload();
   SplitMemoryBlocks(ProgramBlockSize(payload));
   TranslateAddresses();
   BeforeProgramWrite();
   MergePendingData(PendingDataBlockSize(payload));
-  uint64_t total = (ProgramSelected() ? ProgramBytes() : 0) + (DataSelected() ? DataBytes() : 0), done = 0;
-  const std::string caption = "Write Data: " + imageName;
-  auto wanted = [&] {
-    return Report(progress, ScaledPercent(programStart, programEnd, done, total), canCancel, caption);
-  };
-  auto report = [&] {
-    if (wanted()) return;
-    ExitProgramMode();
-    RaiseF<EICDMemoryWriteFailed>(
-        "Canceled by the user: %llu of %llu bytes were written; the target does not hold the file",
-        static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
-  };
+  work.SetBytes(selectedBytes());
   if (ProgramSelected() && !programImage.empty()) {
     report();
     EraseProgramMemory(programImage.front().address, eraseFlag);
@@ -284,7 +340,7 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
       if (Family() == kx::kFamilyPic18 && records.back().data.size() % 2) records.back().data += char(0xFF);
     }
     const bool whole = WriteProgramRecords(records, [&](size_t i) {
-      done += programImage[i].data.size();
+      work.Written(programImage[i].data.size());
       return wanted();
     });
     if (!whole) report();
@@ -294,7 +350,7 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
     EnterProgramMode();
     for (const StoredMem& block : dataImage) {
       WriteDataRecord(ToBlock(block));
-      done += block.data.size();
+      work.Written(block.data.size());
       report();
     }
     EndDataWrite();

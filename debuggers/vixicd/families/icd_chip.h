@@ -169,6 +169,9 @@ class TFPIC : public TPicHooks {
   void RestoreCalibrationWord();
   // Resets the target into the debug executive (command 0x52).
   void ResetIntoDebug();
+  // Erase command 0x43 of `kind` (0 program memory, 1 data EEPROM, 2 the
+  // whole chip); a program sequence under way reports its progress after it.
+  void EraseTarget(uint8_t kind);
   void BuildConfigRecord();
   uint16_t WordChecksum() const;
 
@@ -224,6 +227,10 @@ class TFPIC : public TPicHooks {
   void CancelIfAsked(TProgressCallback progress, int percent, const std::string& caption);
   void UploadProgramRange(uint32_t fileStart, uint32_t units, uint32_t base, TProgressCallback progress,
                           bool canCancel, uint32_t& done, uint32_t total);
+
+ private:
+  // Told after each erase command while a program sequence runs.
+  std::function<void()> erased_;
 };
 
 // The unit's largest packet payload for the block sizes: 0 (64-byte

@@ -373,11 +373,11 @@ void TDebugCapable::ExitProgramMode() {
 }
 
 void TDebugCapable::EraseProgramMemory(uint32_t, bool eraseFlag) {
-  if (eraseMode == 1 && eraseFlag && !programImage.empty() && ProgramSelected()) CmdEraseTarget(0);
+  if (eraseMode == 1 && eraseFlag && !programImage.empty() && ProgramSelected()) EraseTarget(0);
 }
 
 void TDebugCapable::EraseDataMemory(uint32_t, bool eraseFlag) {
-  if (eraseMode == 1 && eraseFlag && !dataImage.empty() && DataSelected()) CmdEraseTarget(1);
+  if (eraseMode == 1 && eraseFlag && !dataImage.empty() && DataSelected()) EraseTarget(1);
 }
 
 void TDebugCapable::PowerUpTarget() {

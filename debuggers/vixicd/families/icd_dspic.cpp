@@ -127,7 +127,7 @@ void Tfdspic::EnterProgramMode() {
 void Tfdspic::EraseChip(bool eraseFlag) {
   if (!HasChipRecord()) return;
   EnterProgramMode();
-  if (eraseMode == 0 && eraseFlag && (memorySelection & 7) == 7) CmdEraseTarget(2);
+  if (eraseMode == 0 && eraseFlag && (memorySelection & 7) == 7) EraseTarget(2);
 }
 
 void Tfdspic::Verify(TProgressCallback progress, bool canCancel, int start, int end, bool verifyConfig,

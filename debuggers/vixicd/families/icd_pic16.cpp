@@ -147,7 +147,7 @@ void TFPIC16::EraseChip(bool eraseFlag) {
   if (!HasChipRecord()) return;
   const bool asked = eraseMode == 0 && eraseFlag;
   const bool isProtected = Is12Bit() ? (config & 0x0008) == 0 : (config & 0x3000) == 0;
-  if (isProtected || asked) EraseAreas(memorySelection, false);
+  if (isProtected || asked) EraseAreas(memorySelection, false, [this](uint8_t kind) { EraseTarget(kind); });
 }
 
 // ---- data EEPROM ----

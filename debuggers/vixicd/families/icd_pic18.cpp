@@ -164,7 +164,8 @@ void TFPIC18::EraseChip(bool eraseFlag) {
     if (read.data.size() == 2) protection = uint16_t(At(read.data, 0) | At(read.data, 1) << 8);
   }
   EnterProgramMode();
-  if (eraseMode == 0 || ((protection & 0x80FF) == 0 && eraseFlag)) EraseAreas(memorySelection, false);
+  if (eraseMode == 0 || ((protection & 0x80FF) == 0 && eraseFlag))
+    EraseAreas(memorySelection, false, [this](uint8_t kind) { EraseTarget(kind); });
 }
 
 void TFPIC18::WriteStackRecord(const memdata& block) { CmdDebugWriteStack(block); }

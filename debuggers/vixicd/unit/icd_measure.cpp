@@ -29,10 +29,10 @@ double ClockFrequencyFromCount(uint8_t revision, uint32_t count) {
 
 double ClockFrequencyFixedFactor(uint32_t count) { return FrequencyFromCount(count, 40); }
 
-void EraseAreas(uint8_t areas, bool wholeChipOnly) {
-  if ((areas & 7) == 7) CmdEraseTarget(2);
-  if ((areas & 1) && !wholeChipOnly) CmdEraseTarget(0);
-  if ((areas & 2) && !wholeChipOnly) CmdEraseTarget(1);
+void EraseAreas(uint8_t areas, bool wholeChipOnly, const std::function<void(uint8_t)>& erase) {
+  if ((areas & 7) == 7) erase(2);
+  if ((areas & 1) && !wholeChipOnly) erase(0);
+  if ((areas & 2) && !wholeChipOnly) erase(1);
 }
 
 void SelectProgrammingSupply(uint8_t revision, bool checkVdd) {

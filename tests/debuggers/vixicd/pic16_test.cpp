@@ -385,6 +385,76 @@ TEST_F(Pic16Test, FaultsWithTheNextRequestOnTheWire) {
   }
 }
 
+// Each report of a download with what the unit had been sent and had
+// worked by then.
+struct Reported {
+  int percent;
+  std::string caption;
+  uint64_t busyUs;  // the target's erase and write time
+  size_t erases, writes;
+};
+std::vector<Reported> reported;
+
+size_t Sent(uint8_t code) {
+  size_t n = 0;
+  for (const auto& command : faultUnit->GetRecord().commands) n += command.code == code;
+  return n;
+}
+
+bool RecordReport(int32_t percent, bool, const uint8_t* caption) {
+  reported.push_back({percent, std::string(reinterpret_cast<const char*>(caption + 1), caption[0]),
+                      faultUnit->GetRecord().targetBusyUs, Sent(0x43), Sent(0x42)});
+  return true;
+}
+
+// A download's write follows the unit's work: a report after each erase
+// command, one as the write begins and one after each block written, never
+// back, 100 once the last block is written; at each report no further than
+// the unit's erase and write time so far, and after the erase at the
+// erase's share of that time.
+TEST_F(Pic16Test, WriteProgressFollowsTheUnitsEraseAndWriteTime) {
+  const Program programs[] = {{"PIC16F505", "  org 0\n  fill 0x0A5, .600\n  __config 0xFF4\n", true},
+                              {"PIC16F628A", "  org 0\n  fill 0x3A5, .1500\n  __config 0x3F10\n", false}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.part);
+    Build(p, "prog");
+    Restart(p);
+    faultUnit = unit.get();
+    reported.clear();
+    Err err;
+    ASSERT_TRUE(Download(dir / "prog.hex", err, RecordReport)) << err.Text();
+    std::vector<Reported> write;
+    std::vector<int> percents;
+    for (const Reported& r : reported)
+      if (r.caption == "Write Data: prog.hex") {
+        write.push_back(r);
+        percents.push_back(r.percent);
+      }
+    ASSERT_FALSE(write.empty());
+    const size_t erases = write.back().erases, blocks = write.back().writes;
+    ASSERT_EQ(erases, 3u);
+    ASSERT_GT(blocks, 1u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << testing::PrintToString(percents);
+    EXPECT_EQ(write.front().erases, 1u) << "the first report comes with the first erase";
+    // One report after each erase command, one as the write begins, one
+    // after each block.
+    EXPECT_EQ(write.size(), erases + 1 + blocks) << testing::PrintToString(percents);
+    for (size_t e = 1; e <= erases; ++e)
+      EXPECT_TRUE(std::any_of(write.begin(), write.end(), [&](const Reported& r) {
+        return r.erases == e && r.writes == 0;
+      })) << e;
+    EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 1) << testing::PrintToString(percents);
+    EXPECT_EQ(write.back().percent, 100);
+    // Ahead by rounding at most, and while the unit erases by the erases
+    // still to come.
+    const double work = double(write.back().busyUs);
+    for (const Reported& r : write) EXPECT_LE(r.percent, 2 + 100 * double(r.busyUs) / work) << r.percent;
+    const Reported& erased =
+        *std::find_if(write.begin(), write.end(), [&](const Reported& r) { return r.erases == erases; });
+    EXPECT_NEAR(erased.percent, 100 * double(erased.busyUs) / work, 2) << "the erase's share of the unit's time";
+  }
+}
+
 bool CancelAtOnce(int32_t, bool canCancel, const uint8_t*) { return !canCancel; }
 
 TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {

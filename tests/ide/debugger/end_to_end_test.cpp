@@ -135,8 +135,12 @@ TEST_F(EndToEnd, DownloadFaults) {
 
   Socket("PIC12F508");
   dialogs.log.clear();
+  // Unplugged as the program's write begins: the erase is done and the
+  // unit has told its packet size.
   view.onDisplay = [&] {
-    if (session->Display().pane[2].find('%') != std::string::npos) unit->Arm(Fault::Unplug);
+    const auto& commands = unit->GetRecord().commands;
+    if (session->Display().pane[2].find('%') != std::string::npos && !commands.empty() && commands.back().code == 0x1B)
+      unit->Arm(Fault::Unplug);
   };
   session->EnableDebugger();
   view.onDisplay = nullptr;
