@@ -1,6 +1,7 @@
 #pragma once
-// The Debug window on the session fixture's unit and program, halted, with
-// debug windows taken out of the pages, floating and shown, offscreen.
+// The Debug window in a main window on the session fixture's unit,
+// offscreen; with its debug windows taken out of the pages, floating and
+// shown, halted on the fixture's program.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -12,20 +13,53 @@
 
 namespace dbgtest {
 
-class FloatingWindows : public dbgtest::EndToEnd {
+// The Debug window, docked in a main window, for the project the caller
+// compiled into the fixture's folder.
+class DebugWindow : public dbgtest::EndToEnd {
  public:
-  FloatingWindows() {
+  DebugWindow() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SetUp();
-    Compile(3, dbgtest::kPortProgram);
+  }
+  ~DebugWindow() override {
+    if (form && form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
+    delete form;
+    main.reset();
+    TearDown();
+  }
+  void TestBody() override {}
+  // Opens the Debug window on the project `p`, its debug file in `format`
+  // (3 COD, 4 COFF).
+  void OpenDebugWindow(int format) {
     main = std::make_unique<dbgtest::MainStub>();
     main->projectFile = dir / "p.pjt";
-    main->debugFormat = 3;
+    main->debugFormat = format;
     form = new dbgqt::TDbgForm(*main, &formSteps);
     ownSteps = std::make_unique<dbg::TTargetSteps>(form->DebugSession(), windows);
     formSteps.to = ownSteps.get();
     main->main.addDockWidget(Qt::RightDockWidgetArea, form);
     main->main.show();
+  }
+  using EndToEnd::Base;
+  using EndToEnd::Chip;
+  using EndToEnd::clock;
+  using EndToEnd::CompileForDebugger;
+  using EndToEnd::dialogs;
+  using EndToEnd::Socket;
+  using EndToEnd::unit;
+  bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
+
+  std::unique_ptr<dbgtest::MainStub> main;
+  dbgtest::StepsForward formSteps;
+  std::unique_ptr<dbg::TTargetSteps> ownSteps;
+  dbgqt::TDbgForm* form = nullptr;
+};
+
+class FloatingWindows : public DebugWindow {
+ public:
+  FloatingWindows() {
+    Compile(3, dbgtest::kPortProgram);
+    OpenDebugWindow(3);
     form->DebugSession().EnableDebugger();
     for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
       dbgqt::TDebugDockForm& window = form->GetDebugWindow(i);
@@ -36,29 +70,11 @@ class FloatingWindows : public dbgtest::EndToEnd {
     }
     QApplication::processEvents();
   }
-  ~FloatingWindows() override {
-    if (form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
-    delete form;
-    main.reset();
-    TearDown();
-  }
-  void TestBody() override {}
-  using EndToEnd::Base;
-  using EndToEnd::Chip;
-  using EndToEnd::clock;
-  using EndToEnd::dialogs;
-  using EndToEnd::unit;
-  bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
   bool AllShowing() {
     for (int i = 0; i < dbg::kDebugWindowCount; ++i)
       if (!form->GetDebugWindow(i).IsWindowShowing() && i != dbg::kRegistersWindow) return false;
     return true;
   }
-
-  std::unique_ptr<dbgtest::MainStub> main;
-  dbgtest::StepsForward formSteps;
-  std::unique_ptr<dbg::TTargetSteps> ownSteps;
-  dbgqt::TDbgForm* form = nullptr;
 };
 
 // Five of them shown (RAM, ROM, Stack, Watches with two watches and SFR),
