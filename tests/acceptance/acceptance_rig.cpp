@@ -90,9 +90,15 @@ class HostValues {
     expected = found->second;
     return true;
   }
-  void Keep(const std::string& key, const ExpectedRam& expected) { values_[key] = expected; }
+  // A long run of the random tester checks many more programs than are
+  // kept, each once.
+  void Keep(const std::string& key, const ExpectedRam& expected) {
+    if (values_.size() >= kKept) values_.clear();
+    values_[key] = expected;
+  }
 
  private:
+  static constexpr size_t kKept = 4096;
   std::map<std::string, ExpectedRam> values_;
 };
 
