@@ -18,6 +18,13 @@
 #   library of its folder that they link, not a source each one compiles.
 # - A test case over ~5 s needs a reason; many cases of one table that each
 #   start gpsim or a compile belong in one program run where the rig allows.
+# - Each process start counts (a Vixc compile or a gcc build costs more
+#   than the work it does): a test of many programs checked against gcc
+#   works their values out ahead in one host build
+#   (acceptance::ComputeAheadOnHost; a source is built once per process
+#   anyway), and a test about the generated code compiles through the
+#   library's COMPILE (Route::Library); Vixc stays where the test is about
+#   the program.
 # - The sources of a test program or helper library are compiled in unity
 #   batches (suite_test_unity_builds below): several files form one
 #   translation unit, each seeing what the files before it declared. So a

@@ -1,6 +1,8 @@
 #include "acceptance_rig.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -35,21 +37,90 @@ std::string HostSource(const std::string& source) {
   return std::regex_replace(std::regex_replace(host, signedType, "int$1_t"), unsignedType, "uint$1_t");
 }
 
-std::string HostDriver(const std::vector<LocatedVariable>& variables) {
+// The host's `entry` function of the program: it runs the program's main()
+// and prints each byte of the located variables as "where address value".
+std::string HostDriver(const std::vector<LocatedVariable>& variables, const std::string& entry) {
   std::string text =
       "\n#undef main\n"
       "int printf(const char*, ...);\n"
       "static void acceptance_dump(const char* name, unsigned address, const void* data, unsigned size) {\n"
       "  const unsigned char* bytes = (const unsigned char*)data;\n"
       "  for (unsigned i = 0; i < size; ++i) printf(\"%s+%u %u %u\\n\", name, i, address + i, bytes[i]);\n"
-      "}\n"
-      "int main(void) {\n"
+      "}\n" +
+      entry + " {\n"
       "  acceptance_program_main();\n";
   for (const LocatedVariable& v : variables) {
     text += "  acceptance_dump(\"" + v.name + "\", " + std::to_string(v.address) + ", (const void*)&" + v.name +
             ", sizeof " + v.name + ");\n";
   }
-  return text + "  return 0;\n}\n";
+  return text + "}\n";
+}
+
+// How gcc compiles a host program's units.
+std::vector<std::string> HostCompile() {
+  return {"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include", ACCEPTANCE_DIR "/host_prelude.h"};
+}
+
+// Adds a "where address value" line of the host program's output to
+// `expected`; false when the line is not one.
+bool ReadDumpLine(const std::string& line, ExpectedRam& expected) {
+  std::istringstream fields(line);
+  std::string where;
+  unsigned address = 0, value = 0;
+  if (!(fields >> where >> address >> value)) return false;
+  expected[static_cast<uint16_t>(address)] = {static_cast<uint8_t>(value), where};
+  return true;
+}
+
+// gcc's values of the programs built in this process, by units, located
+// variables and flags.
+class HostValues {
+ public:
+  static std::string Key(const std::vector<std::string>& units, const std::vector<LocatedVariable>& variables,
+                         const std::vector<std::string>& flags) {
+    std::string key;
+    for (const std::string& flag : flags) key += flag + '\n';
+    for (const LocatedVariable& v : variables) key += v.name + '=' + std::to_string(v.address) + '\n';
+    for (const std::string& unit : units) key += '\0' + unit;
+    return key;
+  }
+  bool Find(const std::string& key, ExpectedRam& expected) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return false;
+    expected = found->second;
+    return true;
+  }
+  // A long run of the random tester checks many more programs than are
+  // kept, each once.
+  void Keep(const std::string& key, const ExpectedRam& expected) {
+    if (values_.size() >= kKept) values_.clear();
+    values_[key] = expected;
+  }
+
+ private:
+  static constexpr size_t kKept = 4096;
+  std::map<std::string, ExpectedRam> values_;
+};
+
+HostValues& KnownHostValues() {
+  static HostValues values;
+  return values;
+}
+
+// Reads the output of the programs built ahead: the dump lines of each
+// after its line "program <n>". False unless the run got to its end line.
+bool ReadAheadRun(const std::string& output, std::vector<ExpectedRam>& values) {
+  std::istringstream lines(output);
+  size_t program = values.size();
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "program end") return true;
+    if (line.rfind("program ", 0) == 0) {
+      program = std::strtoul(line.c_str() + 8, nullptr, 10);
+      continue;
+    }
+    if (program >= values.size() || !ReadDumpLine(line, values[program])) return false;
+  }
+  return false;
 }
 
 // The compiler's messages for a failed compile: its error file, else what
@@ -106,10 +177,12 @@ bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>
 bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector<LocatedVariable>& variables,
                         const std::string& dir, ExpectedRam& expected, std::string& error,
                         const std::vector<std::string>& extraFlags) {
+  const std::string key = HostValues::Key(units, variables, extraFlags);
+  if (KnownHostValues().Find(key, expected)) return true;
   const std::string program = dir + "/host.c", binary = dir + "/host", log = dir + "/host.log";
-  WriteText(program, HostSource(units.at(0)) + HostDriver(variables));
-  std::vector<std::string> gcc = {"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include",
-                                  ACCEPTANCE_DIR "/host_prelude.h", program, "-o", binary};
+  WriteText(program, HostSource(units.at(0)) + HostDriver(variables, "int main(void)"));
+  std::vector<std::string> gcc = HostCompile();
+  gcc.insert(gcc.end(), {program, "-o", binary});
   for (size_t n = 1; n < units.size(); ++n) {
     const std::string unit = dir + "/host_unit" + std::to_string(n) + ".c";
     WriteText(unit, HostSource(units[n]));
@@ -125,10 +198,47 @@ bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector
     return false;
   }
   std::istringstream lines(ReadText(log));
-  std::string where;
-  unsigned address = 0, value = 0;
-  while (lines >> where >> address >> value) expected[static_cast<uint16_t>(address)] = {static_cast<uint8_t>(value), where};
+  for (std::string line; std::getline(lines, line);) ReadDumpLine(line, expected);
+  KnownHostValues().Keep(key, expected);
   return true;
+}
+
+void ComputeAheadOnHost(const std::vector<std::string>& sources, const std::string& dir,
+                        const std::vector<std::string>& extraFlags) {
+  // Each program becomes a unit of its own whose names stay hidden; an
+  // archive of them, its hidden names made local, is linked with a main()
+  // that runs them in turn, each after a line "program <n>".
+  std::vector<std::string> keys, compile = HostCompile(), archive = {"ar", "rcs", "ahead.a"};
+  compile.insert(compile.end(), {"-c", "-fvisibility=hidden"});
+  std::string declarations = "int printf(const char*, ...);\n", calls;
+  for (const std::string& source : sources) {
+    const std::vector<LocatedVariable> variables = LocatedVariables(source);
+    const std::string key = HostValues::Key({source}, variables, extraFlags);
+    ExpectedRam known;
+    if (KnownHostValues().Find(key, known) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    const std::string n = std::to_string(keys.size()), entry = "acceptance_host_program" + n;
+    keys.push_back(key);
+    WriteText(dir + "/ahead" + n + ".c",
+              HostSource(source) + HostDriver(variables, "__attribute__((visibility(\"default\"))) void " + entry + "(void)"));
+    compile.push_back("ahead" + n + ".c");
+    archive.push_back("ahead" + n + ".o");
+    declarations += "void " + entry + "(void);\n";
+    calls += "  printf(\"program " + n + "\\n\");\n  " + entry + "();\n";
+  }
+  if (keys.empty()) return;
+  WriteText(dir + "/ahead_main.c", declarations + "int main(void) {\n" + calls + "  printf(\"program end\\n\");\n  return 0;\n}\n");
+  compile.insert(compile.end(), extraFlags.begin(), extraFlags.end());
+  std::vector<std::string> link = {"gcc", "ahead_main.c", "-o", "ahead", "-Wl,--whole-archive", "ahead.a",
+                                   "-Wl,--no-whole-archive"};
+  link.insert(link.end(), extraFlags.begin(), extraFlags.end());
+  const std::string log = dir + "/ahead.log";
+  for (const auto& step : {compile, archive, std::vector<std::string>{"objcopy", "--localize-hidden", "ahead.a"}, link}) {
+    if (testsupport::RunCapturedIn(dir, step, log) != 0) return;
+  }
+  if (testsupport::RunCaptured({dir + "/ahead"}, log, 20 + static_cast<int>(keys.size())) != 0) return;
+  std::vector<ExpectedRam> values(keys.size());
+  if (!ReadAheadRun(ReadText(log), values)) return;
+  for (size_t n = 0; n < keys.size(); ++n) KnownHostValues().Keep(keys[n], values[n]);
 }
 
 CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part, Route route,

@@ -39,9 +39,22 @@ bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>
                    const std::vector<std::string>& extraFlags = {});
 
 // The same for a program of several units, each compiled apart by gcc and
-// all linked; the first holds main() and the located variables.
+// all linked; the first holds main() and the located variables. A program
+// built before in this process (the same units, variables and flags) is
+// not built again.
 bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector<LocatedVariable>& variables,
                         const std::string& dir, ExpectedRam& expected, std::string& error,
+                        const std::vector<std::string>& extraFlags = {});
+
+// gcc's values of several programs of one unit each, worked out ahead by
+// one host build and kept for this process, so that ComputeOnHost with the
+// same source, variables (the source's #locate and #byte lines) and flags
+// finds them without a build of its own. Each program is its own
+// translation unit, compiled as ComputeOnHost compiles it, its names kept
+// to itself. What the shared build cannot take (a program gcc refuses or
+// whose run fails) is left to ComputeOnHost, which reports it. `dir` is a
+// folder for the build.
+void ComputeAheadOnHost(const std::vector<std::string>& sources, const std::string& dir,
                         const std::vector<std::string>& extraFlags = {});
 
 enum class Route { Vixc, Library };

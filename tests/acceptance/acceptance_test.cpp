@@ -316,6 +316,49 @@ TEST(AcceptanceRig, HostComputesTheDialectsValues) {
   EXPECT_EQ(expected.at(0x15).where, "p+2");
 }
 
+// Programs whose values are worked out ahead in one host build keep their
+// names to themselves (the same globals, and a function of the same name,
+// in each): each leaves its own values, found later without a build of
+// its own (no host.c in the folder of the check). A program gcc refuses
+// spoils the shared build for no other source: each is built alone then,
+// and the refused one reports gcc's messages.
+TEST(AcceptanceRig, ValuesWorkedOutAheadAreEachProgramsOwn) {
+  auto program = [](int value) {
+    const std::string n = std::to_string(value);
+    return "int8 r; int16 w;\n#locate r = 0x10\n#locate w = 0x12\n"
+           "int8 twice(int8 x) { return x * 2 + " + n + "; }\n"
+           "void main(void) { r = twice(" + n + "); w = r * 300; }\n";
+  };
+  auto computed = [](const std::string& source, ExpectedRam& expected, std::string& error) {
+    testsupport::TempDir dir;
+    const bool ok = ComputeOnHost(source, LocatedVariables(source), dir.path(), expected, error);
+    return ok && !std::ifstream(dir / "host.c").good() ? "ahead" : ok ? "built alone" : "failed";
+  };
+  for (const bool refused : {false, true}) {
+    // Programs of other values in each pass, so that each works out its own.
+    const int first = refused ? 10 : 1, count = refused ? 1 : 2;
+    std::vector<std::string> sources;
+    for (int value = first; value < first + count; ++value) sources.push_back(program(value));
+    if (refused) sources.push_back("int8 r;\n#locate r = 0x10\nvoid main(void) { r = ; }\n");
+    testsupport::TempDir ahead;
+    ComputeAheadOnHost(sources, ahead.path());
+    for (int value = first; value < first + count; ++value) {
+      ExpectedRam expected;
+      std::string error;
+      EXPECT_STREQ(computed(program(value), expected, error), refused ? "built alone" : "ahead") << error;
+      const uint8_t r = uint8_t(value * 3);
+      const uint16_t w = uint16_t(r * 300);
+      EXPECT_EQ(expected[0x10].value, r) << value;
+      EXPECT_EQ(expected[0x12].value | expected[0x13].value << 8, w) << value;
+    }
+    if (!refused) continue;
+    ExpectedRam expected;
+    std::string error;
+    EXPECT_STREQ(computed(sources.back(), expected, error), "failed");
+    EXPECT_NE(error.find("gcc failed"), std::string::npos) << error;
+  }
+}
+
 // The target side on a hand-made program (gpasm): run to the SLEEP, read RAM,
 // name a wrong byte; and a program that never gets to its SLEEP is caught.
 TEST(AcceptanceRig, RunsToTheSleepAndComparesRam) {

@@ -10,8 +10,10 @@ extern char** environ;
 
 namespace testsupport {
 
-int RunCaptured(const std::vector<std::string>& args, const std::string& outputPath, int timeoutSeconds,
-                bool discardStderr) {
+namespace {
+
+int Run(const std::string& folder, const std::vector<std::string>& args, const std::string& outputPath,
+        int timeoutSeconds, bool discardStderr) {
   if (args.empty()) return -1;
   std::vector<std::string> full = {"timeout", "-k", "5", std::to_string(timeoutSeconds)};
   full.insert(full.end(), args.begin(), args.end());
@@ -28,6 +30,7 @@ int RunCaptured(const std::vector<std::string>& args, const std::string& outputP
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   else
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -37,6 +40,18 @@ int RunCaptured(const std::vector<std::string>& args, const std::string& outputP
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+}  // namespace
+
+int RunCaptured(const std::vector<std::string>& args, const std::string& outputPath, int timeoutSeconds,
+                bool discardStderr) {
+  return Run("", args, outputPath, timeoutSeconds, discardStderr);
+}
+
+int RunCapturedIn(const std::string& folder, const std::vector<std::string>& args, const std::string& outputPath,
+                  int timeoutSeconds) {
+  return Run(folder, args, outputPath, timeoutSeconds, false);
 }
 
 }  // namespace testsupport

@@ -12,4 +12,9 @@ namespace testsupport {
 int RunCaptured(const std::vector<std::string>& args, const std::string& outputPath, int timeoutSeconds = 60,
                 bool discardStderr = false);
 
+// The same with `folder` as the tool's working folder (where a compiler
+// given several sources leaves their objects).
+int RunCapturedIn(const std::string& folder, const std::vector<std::string>& args, const std::string& outputPath,
+                  int timeoutSeconds = 60);
+
 }  // namespace testsupport

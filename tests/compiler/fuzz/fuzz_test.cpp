@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "program_check.h"
 #include "temp_dir.h"
@@ -20,32 +21,46 @@ constexpr int kProgramsPerShard = 16;
 constexpr int kSeedsPerShard = 24;
 constexpr uint64_t kFirstSeed = 1000;
 
+// The check's failure, with its detail and program, as the test's message.
+void Explain(uint64_t seed, const randprog::Setting& setting, const randprog::Check& check,
+             const randprog::Program& program) {
+  if (check.verdict != randprog::Verdict::Pass && check.verdict != randprog::Verdict::DoesNotFit)
+    ADD_FAILURE() << "seed " << seed << " on the " << setting.Describe() << ": "
+                  << randprog::VerdictName(check.verdict) << "\n"
+                  << check.detail << "\n"
+                  << program.Source();
+}
+
 // Checks the seed's program; the verdict, and a failure's detail and
 // program as the test's message.
 randprog::Verdict CheckAndExplain(uint64_t seed, const randprog::Features& features, randprog::HostBuild host) {
   testsupport::TempDir dir;
   randprog::Program program;
   const randprog::Check check = randprog::CheckSeed(seed, features, dir.path(), &program, host);
-  if (check.verdict != randprog::Verdict::Pass && check.verdict != randprog::Verdict::DoesNotFit)
-    ADD_FAILURE() << "seed " << seed << " on the " << randprog::SettingFor(seed, features).Describe() << ": "
-                  << randprog::VerdictName(check.verdict) << "\n"
-                  << check.detail << "\n"
-                  << program.Source();
+  Explain(seed, randprog::SettingFor(seed, features), check, program);
   return check.verdict;
 }
 
 class FixedSeeds : public testing::TestWithParam<int> {};
 
+// The shard's programs are compiled first (each seed in a folder of its
+// own), so that gcc works out the values of all of them in one host build.
 TEST_P(FixedSeeds, LeaveTheHostsValues) {
-  int tested = 0;
-  for (int i = 0; i < kSeedsPerShard && tested < kProgramsPerShard; ++i) {
+  testsupport::TempDir dir;
+  auto folder = [&dir](uint64_t seed) { return dir / ("seed" + std::to_string(seed)); };
+  std::vector<randprog::CompiledSeed> programs;
+  for (int i = 0; i < kSeedsPerShard && programs.size() < kProgramsPerShard; ++i) {
     const uint64_t seed = kFirstSeed + static_cast<uint64_t>(GetParam()) * kSeedsPerShard + i;
-    if (CheckAndExplain(seed, randprog::FixedSeedFeatures(), randprog::HostBuild::Plain) !=
-        randprog::Verdict::DoesNotFit)
-      ++tested;
+    dir.MakeDir("seed" + std::to_string(seed));
+    randprog::CompiledSeed program =
+        randprog::CompileSeed(seed, randprog::FixedSeedFeatures(), folder(seed), randprog::HostBuild::Plain);
+    if (program.Fits()) programs.push_back(std::move(program));
   }
+  randprog::ComputeAheadOnHost(programs, dir.path());
+  for (const randprog::CompiledSeed& program : programs)
+    Explain(program.seed, program.setting, randprog::CheckCompiled(program, folder(program.seed)), program.program);
   // The generator sizes programs for their part: most fit.
-  EXPECT_EQ(tested, kProgramsPerShard);
+  EXPECT_EQ(programs.size(), size_t(kProgramsPerShard));
 }
 
 // Seeds of the long runs whose programs C and the dialect once computed

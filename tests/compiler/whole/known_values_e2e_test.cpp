@@ -1600,7 +1600,8 @@ TEST(KnownValues, LocalsPlacedByTheProgramAreReadBackAfterCalls) {
 // constants stored, values computed from them and stored again, results
 // kept; between them a store through a pointer, a conditional store, a
 // loop and calls. Each leaves what the same program with volatile locals
-// leaves.
+// leaves. Both are compiled through the library's COMPILE (what Vixc
+// calls), without a process start each.
 // KNOWN_VALUES_PROGRAMS sets how many (a longer run by hand).
 class StraightLineProgram {
  public:
@@ -1768,8 +1769,8 @@ TEST(KnownValues, RandomStraightLineProgramsLeaveWhatVolatileOnesLeave) {
   for (int seed = 1; seed <= count; ++seed) {
     const std::string body = StraightLineProgram(uint32_t(seed)).Source();
     testsupport::TempDir folded_dir, kept_dir;
-    const CompileOutcome folded = CompileForPart("#define V\n" + body, part, Route::Vixc, folded_dir.path());
-    const CompileOutcome kept = CompileForPart("#define V volatile\n" + body, part, Route::Vixc, kept_dir.path());
+    const CompileOutcome folded = CompileForPart("#define V\n" + body, part, Route::Library, folded_dir.path());
+    const CompileOutcome kept = CompileForPart("#define V volatile\n" + body, part, Route::Library, kept_dir.path());
     if (!kept.ok) continue;  // does not fit the part as written
     ASSERT_TRUE(folded.ok) << folded.error << body;
     pic12::RunResult folded_run, kept_run;

@@ -3,11 +3,14 @@
 // results read only in their low bytes (stored through an index or
 // straight), and one-byte shifts by every count into W. Each program runs
 // in gpsim against the values gcc computes from the same source, on a part
-// whose bank bits lie in FSR (16F505) and on the 16F57.
+// whose bank bits lie in FSR (16F505) and on the 16F57. The programs are
+// compiled through the library's COMPILE (what Vixc calls), which spares a
+// process start a compile: these tests are about the code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "temp_dir.h"
@@ -158,6 +161,11 @@ TEST(ShiftsRun, EveryCountInEveryShape) {
                            {"signed int16", "-18493", "<<", 16}, {"signed int16", "0x5AC3", ">>", 16},
                            {"int32", "0xB5C3E1A7", "<<", 32},    {"int32", "0xB5C3E1A7", ">>", 32},
                            {"signed int32", "-1245249881", "<<", 32}, {"signed int32", "0x5AC3E1A7", ">>", 32}};
+  struct Program {
+    std::string source, title;
+    const char* part;
+  };
+  std::vector<Program> programs;
   for (const Values& v : values) {
     const int last = v.bits == 32 ? 31 : v.bits;
     for (const char* part : {"16F505", "16F57"}) {
@@ -165,12 +173,20 @@ TEST(ShiftsRun, EveryCountInEveryShape) {
       const bool small = std::string(part) == "16F505";
       const int group = v.bits == 32 ? (small ? 2 : 4) : v.bits == 16 ? 6 : 9;
       for (int first = 0; first <= last; first += group) {
-        const std::string source = ShiftsByEveryCount(v.type, v.value, v.op, first, std::min(first + group - 1, last));
-        testsupport::TempDir dir;
-        EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart(part), Route::Vixc, dir.path()), "")
-            << v.type << " " << v.value << " " << v.op << " from " << first << " on the " << part;
+        programs.push_back({ShiftsByEveryCount(v.type, v.value, v.op, first, std::min(first + group - 1, last)),
+                            std::string(v.type) + " " + v.value + " " + v.op + " from " + std::to_string(first),
+                            part});
       }
     }
+  }
+  std::vector<std::string> sources;
+  for (const Program& program : programs) sources.push_back(program.source);
+  testsupport::TempDir ahead;
+  ComputeAheadOnHost(sources, ahead.path());
+  for (const Program& program : programs) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(RunLikeTheHost(program.source, *pic12::FindPart(program.part), Route::Library, dir.path()), "")
+        << program.title << " on the " << program.part;
   }
 }
 
@@ -180,10 +196,14 @@ TEST(ShiftsRun, LeaveTheHostsValues) {
                                    {"byte shifts into W", ByteShiftsIntoW()},
                                    {"a byte by a known two-byte count", ByteByAWordCount()},
                                    {"whole-byte slices combined by & | ^", kSlicesCombined}};
+  std::vector<std::string> sources;
+  for (const ShiftProgram& program : programs) sources.push_back(program.source);
+  testsupport::TempDir ahead;
+  ComputeAheadOnHost(sources, ahead.path());
   for (const ShiftProgram& program : programs) {
     for (const char* part : {"16F505", "16F57"}) {
       testsupport::TempDir dir;
-      EXPECT_EQ(RunLikeTheHost(program.source, *pic12::FindPart(part), Route::Vixc, dir.path()), "")
+      EXPECT_EQ(RunLikeTheHost(program.source, *pic12::FindPart(part), Route::Library, dir.path()), "")
           << program.title << " on the " << part;
     }
   }
@@ -192,7 +212,7 @@ TEST(ShiftsRun, LeaveTheHostsValues) {
 // Words of the program compiled for the part.
 size_t WordsOf(const std::string& source, const char* part) {
   testsupport::TempDir dir;
-  const CompileOutcome compiled = CompileForPart(source, *pic12::FindPart(part), Route::Vixc, dir.path());
+  const CompileOutcome compiled = CompileForPart(source, *pic12::FindPart(part), Route::Library, dir.path());
   EXPECT_TRUE(compiled.ok) << compiled.error << source;
   return compiled.words.size();
 }

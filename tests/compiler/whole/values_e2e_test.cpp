@@ -2114,7 +2114,8 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
 // reached through FSR and a variable of another bank selects that bank once
 // for the statement, not around each byte (a bank select writes up to
 // three bits of FSR). A copy of two bytes out of an element costs as many
-// words either way and keeps its form.
+// words either way and keeps its form. (Compiled through the library's
+// COMPILE, which Vixc calls: the test is about the code.)
 TEST(WideElementsThroughFsr, SelectTheOtherBankOnce) {
   using namespace acceptance;
   const auto bankBitWrites = [](const pic12::ProgramWords& words) {
@@ -2135,13 +2136,13 @@ TEST(WideElementsThroughFsr, SelectTheOtherBankOnce) {
   for (const char* name : {"16F57", "16F505"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     testsupport::TempDir base;
-    const CompileOutcome without = CompileForPart(program(""), part, Route::Vixc, base.path());
+    const CompileOutcome without = CompileForPart(program(""), part, Route::Library, base.path());
     ASSERT_TRUE(without.ok) << without.error;
     for (const char* statement : {"  t = big[i];", "  big[i] = t;", "  t += big[i];", "  t -= big[i];",
                                   "  t ^= big[i];", "  t &= big[i];", "  mid[i] = w;", "  w -= mid[i];",
                                   "  w |= mid[i];", "  big[i] += (int32)k << 3;"}) {
       testsupport::TempDir dir;
-      const CompileOutcome with = CompileForPart(program(statement), part, Route::Vixc, dir.path());
+      const CompileOutcome with = CompileForPart(program(statement), part, Route::Library, dir.path());
       ASSERT_TRUE(with.ok) << with.error;
       EXPECT_LE(bankBitWrites(with.words) - bankBitWrites(without.words), 3) << name << ":" << statement;
     }

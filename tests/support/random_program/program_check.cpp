@@ -1,6 +1,7 @@
 #include "program_check.h"
 
 #include <cstdlib>
+#include <map>
 #include <random>
 
 namespace randprog {
@@ -79,21 +80,27 @@ Setting SettingFor(uint64_t seed, const Features& features, HostBuild host) {
   return setting;
 }
 
-Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir) {
-  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
-  if (!compiled.ok && FitsNot(compiled.error))
-    return {Verdict::DoesNotFit, compiled.error};
-  // The host programs allocate nothing: the leak check at their exit only
-  // costs time.
+namespace {
+
+// gcc's flags for the host build of the setting's programs. The host
+// programs allocate nothing: the leak check at their exit only costs time.
+std::vector<std::string> HostFlags(const Setting& setting) {
+  if (setting.host != HostBuild::Sanitized) return {};
   setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-  acceptance::ExpectedRam expected;
-  std::string error;
-  std::vector<std::string> flags;
   // gcc defines a left shift of a negative value as the two's complement
   // shift, as the dialect does.
-  if (setting.host == HostBuild::Sanitized)
-    flags = {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"};
-  if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error, flags))
+  return {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"};
+}
+
+// The check of a program compiled already.
+Check CheckOutcome(const std::string& source, const Setting& setting, const acceptance::CompileOutcome& compiled,
+                   const std::string& dir) {
+  if (!compiled.ok && FitsNot(compiled.error))
+    return {Verdict::DoesNotFit, compiled.error};
+  acceptance::ExpectedRam expected;
+  std::string error;
+  if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error,
+                                 HostFlags(setting)))
     return {Verdict::GeneratorFault, error};
   if (!compiled.ok) return {Verdict::CompileError, compiled.error};
   pic12::RunResult run;
@@ -103,42 +110,48 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
   return {};
 }
 
-namespace {
+}  // namespace
 
-// Generates the seed's program, smaller again while `check` finds it does
-// not fit the part; `program` receives the last program generated.
-template <class CheckProgram>
-Check GenerateUntilItFits(uint64_t seed, Setting setting, Program& program, CheckProgram check) {
-  Check result;
+Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir) {
+  return CheckOutcome(source, setting, acceptance::CompileForPart(source, *setting.part, setting.route, dir), dir);
+}
+
+bool CompiledSeed::Fits() const { return compiled.ok || !FitsNot(compiled.error); }
+
+CompiledSeed CompileSeed(uint64_t seed, const Features& features, const std::string& dir, HostBuild host) {
+  CompiledSeed result;
+  result.seed = seed;
+  result.setting = SettingFor(seed, features, host);
   for (int shrink = 0; shrink <= kMaxShrink; ++shrink) {
-    setting.options.shrink = shrink;
-    program = Generate(seed, setting.options);
-    result = check(program, setting);
-    if (result.verdict != Verdict::DoesNotFit) break;
+    result.setting.options.shrink = shrink;
+    result.program = Generate(seed, result.setting.options);
+    result.compiled =
+        acceptance::CompileForPart(result.program.Source(), *result.setting.part, result.setting.route, dir);
+    if (result.Fits()) break;
   }
   return result;
 }
 
-}  // namespace
+Check CheckCompiled(const CompiledSeed& seed, const std::string& dir) {
+  return CheckOutcome(seed.program.Source(), seed.setting, seed.compiled, dir);
+}
+
+void ComputeAheadOnHost(const std::vector<CompiledSeed>& seeds, const std::string& dir) {
+  std::map<std::vector<std::string>, std::vector<std::string>> sourcesByFlags;
+  for (const CompiledSeed& seed : seeds) {
+    if (seed.Fits()) sourcesByFlags[HostFlags(seed.setting)].push_back(seed.program.Source());
+  }
+  for (const auto& [flags, sources] : sourcesByFlags) acceptance::ComputeAheadOnHost(sources, dir, flags);
+}
 
 Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program, HostBuild host) {
-  Program generated;
-  const Check check = GenerateUntilItFits(seed, SettingFor(seed, features, host), generated,
-                                          [&](const Program& candidate, const Setting& setting) {
-                                            return CheckSource(candidate.Source(), setting, dir);
-                                          });
-  if (program) *program = generated;
-  return check;
+  const CompiledSeed compiled = CompileSeed(seed, features, dir, host);
+  if (program) *program = compiled.program;
+  return CheckCompiled(compiled, dir);
 }
 
 Program ProgramChecked(uint64_t seed, const Features& features, const std::string& dir) {
-  Program generated;
-  GenerateUntilItFits(seed, SettingFor(seed, features), generated, [&](const Program& candidate, const Setting& setting) {
-    const acceptance::CompileOutcome compiled =
-        acceptance::CompileForPart(candidate.Source(), *setting.part, setting.route, dir);
-    return compiled.ok || !FitsNot(compiled.error) ? Check{} : Check{Verdict::DoesNotFit, compiled.error};
-  });
-  return generated;
+  return CompileSeed(seed, features, dir).program;
 }
 
 Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir) {

@@ -6,6 +6,7 @@
 // compared; and the reducer that shrinks a failing program to a reproducer.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "random_program.h"
@@ -59,6 +60,26 @@ Setting SettingFor(uint64_t seed, const Features& features, HostBuild host = Hos
 // Checks one program in `dir`: compiled for the part first, so that a
 // program that does not fit costs no host build.
 Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir);
+
+// A seed's program compiled for its part: the first of the smaller
+// programs that fits the part, or the smallest.
+struct CompiledSeed {
+  uint64_t seed = 0;
+  Setting setting;
+  Program program;
+  acceptance::CompileOutcome compiled;
+  bool Fits() const;
+};
+CompiledSeed CompileSeed(uint64_t seed, const Features& features, const std::string& dir,
+                         HostBuild host = HostBuild::Sanitized);
+
+// The rest of the check of a compiled seed's program: gcc's values, the
+// run and the comparison (`dir` as given to CompileSeed).
+Check CheckCompiled(const CompiledSeed& seed, const std::string& dir);
+
+// Works out gcc's values of the programs that fit ahead, by one host build
+// in `dir`, so that CheckCompiled finds them.
+void ComputeAheadOnHost(const std::vector<CompiledSeed>& seeds, const std::string& dir);
 
 // Generates the seed's program (smaller again while it does not fit the
 // part) and checks it; `program` receives the program checked.
