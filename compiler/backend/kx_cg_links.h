@@ -62,14 +62,7 @@ struct CodegenLinks {
   bool no_sleep = false;        // #build(NOSLEEP)
   uint32_t clock_hz = 4000000;  // #use delay
 
-  // Symbol and function facts.
-  std::function<SYMBOL_PLACE(int32_t symbol)> symbol_place = [](int32_t) { return SYMBOL_PLACE{}; };
-  std::function<bool(int32_t symbol)> is_volatile = [](int32_t) { return false; };
-  // A register whose reads may differ without a write of the program
-  // between them (a timer, a port, INDF): the part's special registers
-  // and their mirrors.
-  std::function<bool(uint16_t address)> special_register = [](uint16_t address) { return address < 8; };
-  std::function<bool(uint16_t bit_address)> pin_exists = [](uint16_t) { return false; };
+  // Function facts.
   // RAM address of temporary n (0..63) of the function.
   std::function<uint16_t(uint16_t function, int temp)> temp_address = [](uint16_t, int t) {
     return static_cast<uint16_t>(0x10 + t);
@@ -103,8 +96,6 @@ struct CodegenLinks {
   std::function<std::vector<uint16_t>(int32_t signature)> pointer_targets = [](int32_t) {
     return std::vector<uint16_t>{};
   };
-  // Size of a type code of 32 or more (structures, arrays).
-  std::function<uint16_t(TYPE_CODE)> composite_size = [](TYPE_CODE) { return uint16_t(1); };
   // The warning of a label that was never placed (code 161), for the
   // address-taken functions; true when the label is such a function's.
   std::function<bool(uint16_t label, std::string& name)> label_of_uncalled_function = [](uint16_t, std::string&) {
@@ -119,8 +110,19 @@ struct CodegenLinks {
 CodegenLinks& CodegenHooks();
 void ResetCodegenLinks();
 
+// Where a symbol of the symbol table lives once RAM is allocated; address 0
+// for a number that names no symbol.
+SYMBOL_PLACE CG_SYMBOL_PLACE(int32_t symbol);
+bool CG_IS_VOLATILE(int32_t symbol);
+// A register whose reads may differ without a write of the program between
+// them (a timer, a port, INDF): the part's special registers and their
+// mirrors, and the bytes the part lacks.
+bool CG_SPECIAL_REGISTER(uint16_t address);
+bool CG_PIN_EXISTS(uint16_t bit_address);
+
 // Bytes of a value of the type: bit fields and bytes 1, words 2, longs
-// and floats 4; pointers by the pointer size.
+// and floats 4; pointers by the pointer size; structures and arrays as the
+// symbol table's types give them (at least 1).
 uint16_t CG_TYPE_SIZE(TYPE_CODE type);
 bool CG_IS_SIGNED(TYPE_CODE type);
 

@@ -321,7 +321,7 @@ bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
       break;
     case OK_VAR:
     case OK_VAR_ADDRESS: {
-      const SYMBOL_PLACE place = t.symbol_place(o.value);
+      const SYMBOL_PLACE place = CG_SYMBOL_PLACE(o.value);
       first = place.bitVariable ? place.address / 8 : place.address;
       break;
     }

@@ -49,15 +49,6 @@ uint16_t ParameterEntry(uint16_t function_symbol, int k) {
 
 uint16_t ParameterOf(uint16_t function, int k) { return ParameterEntry(FUNCTION(function).symbol, k); }
 
-SYMBOL_PLACE PlaceOf(uint32_t entry) {
-  SYMBOL_PLACE place;
-  if (entry < kFirstEntry || entry > SYMBOL_COUNT()) return place;
-  bool bit = false;
-  place.address = uint16_t(SYMBOL_LOCATION(entry, bit));
-  place.bitVariable = bit;
-  return place;
-}
-
 TYPE_CODE ParameterTypeOf(uint16_t parameter) {
   if (parameter == 0) return TC_BYTE;
   if (ENTRY(parameter).attributes & Attr(kAttrRefs)) return TC_BYTE_POINTER;
@@ -88,18 +79,13 @@ void FillCodegenDevice() {
 
 void WireCodegenSymbols() {
   CodegenLinks& t = CodegenHooks();
-  t.symbol_place = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
-  t.is_volatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
-  t.special_register = [](uint16_t address) { return !GENERAL_PURPOSE_RAM(address); };
-  t.pin_exists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };
-  t.parameter_place = [](uint16_t function, int k) { return PlaceOf(ParameterOf(function, k)); };
+  t.parameter_place = [](uint16_t function, int k) { return CG_SYMBOL_PLACE(ParameterOf(function, k)); };
   t.parameter_type = [](uint16_t function, int k) { return ParameterTypeOf(ParameterOf(function, k)); };
   t.parameter_symbol = [](uint16_t function, int k) { return int32_t(ParameterOf(function, k)); };
   t.parameter_by_reference = [](uint16_t function, int k) {
     const uint16_t parameter = ParameterOf(function, k);
     return parameter != 0 && (ENTRY(parameter).attributes & Attr(kAttrRefi)) != 0;
   };
-  t.composite_size = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
   t.report_warning = [](uint8_t code, const std::string& detail) {
     uint32_t running_line = 0;
     SET_ERROR_DETAIL(WithSourceLine(detail, running_line));

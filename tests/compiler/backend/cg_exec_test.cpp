@@ -664,10 +664,9 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     for (const uint8_t probe : {0u, 1u, 0x24u}) {
       const pic12::Part& part = *pic12::FindPart(name);
       UseTarget(part, n++ % 2 ? 9 : 5);
-      CodegenHooks().symbol_place = [](int32_t symbol) {
-        if (symbol == 101) return SYMBOL_PLACE{0x1B * 8 + 4, true};
-        return SYMBOL_PLACE{0x10, false};
-      };
+      NewSymbolTable();
+      const int32_t word = PlacedVariable("w", TC_WORD, 0x10);
+      const int32_t flag = PlacedVariable("f", TC_BIT, 0x1B * 8 + 4);
       EXPR_RECORD r;
       EXPR_INIT(r);
       const uint16_t isZero = NEW_LABEL(), same = NEW_LABEL(), differ = NEW_LABEL(), done = NEW_LABEL();
@@ -676,11 +675,11 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
         o.bit = static_cast<uint8_t>(b);
         return o;
       };
-      EMIT_MOVE(r, OPERAND_VAR(100, TC_WORD), OPERAND_CONST_WORD(0x1234));
-      EMIT_MOVE(r, OPERAND_VAR(101, TC_BIT), OPERAND_CONST_BIT(1));
-      EMIT_MOVE(r, OPERAND_TEMP_TYPED(2, TC_BYTE), OPERAND_VAR_AT(100, 1, TC_BYTE));
+      EMIT_MOVE(r, OPERAND_VAR(word, TC_WORD), OPERAND_CONST_WORD(0x1234));
+      EMIT_MOVE(r, OPERAND_VAR(flag, TC_BIT), OPERAND_CONST_BIT(1));
+      EMIT_MOVE(r, OPERAND_TEMP_TYPED(2, TC_BYTE), OPERAND_VAR_AT(word, 1, TC_BYTE));
       EMIT_MOVE(r, OPERAND_ADDR(0x12), OPERAND_TEMP_TYPED(2, TC_BYTE));
-      EMIT_MOVE(r, OPERAND_ADDR(0x13), OPERAND_VAR_ADDRESS_BYTE(100));
+      EMIT_MOVE(r, OPERAND_ADDR(0x13), OPERAND_VAR_ADDRESS_BYTE(word));
       EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0), OPERAND_CONST(9));
       EMIT_MOVE(r, OPERAND_ADDR(0x14), OPERAND_ADDR(SCRATCH_ADDRESS_0));
       EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR(0x17), OPERAND_ADDR_WORD(0x10), OPERAND_CONST(1001));
@@ -744,7 +743,6 @@ TEST(CodegenExec, InlineExpansion) {
     t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
     t.parameter_symbol = [](uint16_t, int k) { return int32_t(50 + k); };
     t.parameter_by_reference = [](uint16_t, int k) { return k == 2; };
-    t.symbol_place = [param](int32_t) { return SYMBOL_PLACE{param, false}; };
     int blocks = 0;
     t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
     t.inline_body = [param](uint16_t, PR_TYPE& body) {

@@ -1,12 +1,20 @@
 #include "cg_rig.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
+#include "base/kx_base_diag.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_ram.h"
+#include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
+#include "kx_chipr.h"
 #include "pic12_gpsim.h"
 
 using namespace lusk;
@@ -21,6 +29,9 @@ Layout OtherBanks(const pic12::Part& part) {
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
+  kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+  const std::string device = "PIC" + std::string(part.name);
+  if (!SELECT_DEVICE(device)) throw std::runtime_error("no part " + device);
   CodegenLinks& t = CodegenHooks();
   t = CodegenLinks{};
   t.bank_count = part.bankCount;
@@ -33,6 +44,20 @@ void UseTarget(const pic12::Part& part, uint16_t optLevel) {
   t.temp_address = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
   SET_SCRATCH_ADDRESSES(0x0A, 4);
   SET_OPTIMISATION_LEVEL(optLevel);
+}
+
+void NewSymbolTable() { INIT_SYMBOL_TABLE(); }
+
+int32_t PlacedVariable(const std::string& name, TYPE_CODE type, uint32_t address) {
+  ADD_SYMBOL(ADD_ID(name), kKindVar, type, 0, STATUS_NO_ERROR, TYPE_BITS(type), 0);
+  const uint16_t entry = SYMBOL_COUNT();
+  SET_SYMBOL_LOCATION(entry, address);
+  return entry;
+}
+
+TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes) {
+  ADD_SYMBOL(ADD_ID(name), kKindStru, 0, 0, STATUS_NO_ERROR, 8 * bytes, 0);
+  return TYPE_CODE(SYMBOL_COUNT());
 }
 
 Built Build(const PR_TYPE& ops, int page) {

@@ -23,10 +23,20 @@ Layout Bank0();
 // Operands in the banks above 0 (the part must have them).
 Layout OtherBanks(const pic12::Part& part);
 
-// Makes the part the code generator's target: scratch bytes at 0x0A..0x0D
-// and the save bytes 0x0E, 0x0F in the RAM every bank shares, temporaries
-// from 0x1C.
+// Makes the part the code generator's target (the device model's part of
+// that name, which tells its special registers and pins): scratch bytes at
+// 0x0A..0x0D and the save bytes 0x0E, 0x0F in the RAM every bank shares,
+// temporaries from 0x1C.
 void UseTarget(const pic12::Part& part, uint16_t optLevel = 5);
+
+// A symbol table holding none of a program's entries; the rig's symbols
+// are then made through the table's own calls.
+void NewSymbolTable();
+// A global variable of the type placed at `address` (a bit address for a
+// bit variable); its entry.
+int32_t PlacedVariable(const std::string& name, lusk::TYPE_CODE type, uint32_t address);
+// A structure of `bytes` bytes; its type code.
+lusk::TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes);
 
 struct Built {
   pic12::ProgramWords words;

@@ -494,7 +494,8 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
   for (const char* name : {"16F57", "16F505", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CodegenHooks().composite_size = [](TYPE_CODE) { return uint16_t(8); };
+    NewSymbolTable();
+    const TYPE_CODE large = StructureOfBytes("large", 8);
     const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
     EXPR_RECORD r;
     EXPR_INIT(r);
@@ -513,7 +514,7 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
     EMIT_LABEL(r, def);
     EMIT_MOVE(r, OPERAND_ADDR(low + 12), OPERAND_CONST(3));
     EMIT_LABEL(r, out);
-    EMIT_OP(r, OP_RETURN, OPERAND_ADDR_TYPED(0x14, TYPE_CODE(40)), OPERAND_LABEL(end), OPERAND_NONE());
+    EMIT_OP(r, OP_RETURN, OPERAND_ADDR_TYPED(0x14, large), OPERAND_LABEL(end), OPERAND_NONE());
     EMIT_LABEL(r, end);
     const Built built = Build(OpsOf(r, true));
     for (const uint32_t value : {0x00010005u, 0x00020005u, 0x00030005u, 5u}) {

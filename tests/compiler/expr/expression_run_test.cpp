@@ -9,6 +9,7 @@
 
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
+#include "frontend/kx_ids_ram.h"
 #include "expr_test_support.h"
 #include "pic12_parts.h"
 #include "shape/kx_gen_indirect.h"
@@ -55,15 +56,11 @@ std::map<uint16_t, uint8_t> Ram(const Inputs& in) {
 
 // Places the declared variables where kPlaces says.
 void PlaceVariables() {
-  std::map<int32_t, uint16_t> places;
   for (const auto& [name, address] : kPlaces) {
     uint8_t status = STATUS_NO_ERROR;
-    places[FIND_VARIABLE(FIND_ID(true, name), status)] = address;
+    const uint16_t entry = FIND_VARIABLE(FIND_ID(true, name), status);
+    SET_SYMBOL_LOCATION(entry, SYMBOL_BITS(entry) == 1 ? address * 8u : address);  // a bit: bit 0 of its byte
   }
-  CodegenHooks().symbol_place = [places](int32_t symbol) {
-    const auto it = places.find(symbol);
-    return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
-  };
 }
 
 struct Case {

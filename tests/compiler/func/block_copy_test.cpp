@@ -8,6 +8,7 @@
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "frontend/kx_builtin_library.h"
+#include "frontend/kx_ids_ram.h"
 #include "func_test_support.h"
 #include "shape/kx_gen_indirect.h"
 
@@ -71,12 +72,10 @@ TEST_F(BlockCopy, CopiesRunLikeAHostCopy) {
       Builtins().GEN_MEMCPY(record, arguments, 3, 0);
 
       UseTarget(part);
-      const std::map<int32_t, uint16_t> places{
-          {source, kSource}, {destination, kDestination}, {count, kCount}, {pointer, kPointer}};
-      CodegenHooks().symbol_place = [places](int32_t symbol) {
-        auto it = places.find(symbol);
-        return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
-      };
+      SET_SYMBOL_LOCATION(source, kSource);
+      SET_SYMBOL_LOCATION(destination, kDestination);
+      SET_SYMBOL_LOCATION(count, kCount);
+      SET_SYMBOL_LOCATION(pointer, kPointer);
       CodegenHooks().function_of_symbol = [table_routine](int32_t symbol) {
         return symbol == table_routine ? uint16_t(2) : uint16_t(0);
       };

@@ -12,6 +12,7 @@
 #include "expr/kx_expr_calls.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_func_links.h"
+#include "frontend/kx_ids_ram.h"
 #include "frontend/kx_type_helpers.h"
 #include "func_test_support.h"
 #include "shape/kx_gen_indirect.h"
@@ -106,15 +107,12 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
       functions.emplace_back();
       functions.back().ops = OpsOf(FIND_STRING_CONST_TABLE(uint16_t(n))->body, true);
     }
-    std::map<int32_t, uint16_t> place_of{{LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM")), kBuffer}};
-    for (const auto& [variable, address] : layout.variables) place_of[LOOKUP_SYMBOL(FIND_ID(true, variable))] = address;
+    SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM")), kBuffer);
+    for (const auto& [variable, address] : layout.variables)
+      SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(true, variable)), address);
 
     UseTarget(part);
     CodegenLinks& t = CodegenHooks();
-    t.symbol_place = [place_of](int32_t symbol) {
-      auto it = place_of.find(symbol);
-      return SYMBOL_PLACE{it == place_of.end() ? uint16_t(0) : it->second, false};
-    };
     t.function_of_symbol = [function_of](int32_t symbol) {
       auto it = function_of.find(symbol);
       return it == function_of.end() ? uint16_t(0) : it->second;
