@@ -89,14 +89,13 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
 // The k-th argument into the k-th parameter of the receiver: a signed
 // value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
 void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
-  const CodegenLinks& t = CodegenHooks();
   OPERAND_RECORD source = argument.operand1;
   if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
   OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
   const bool signedValue = CG_IS_SIGNED(value.type);
   if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
-  const SYMBOL_PLACE place = t.parameter_place(receiver, k);
-  const TYPE_CODE type = t.parameter_type(receiver, k);
+  const SYMBOL_PLACE place = CG_PARAMETER_PLACE(receiver, k);
+  const TYPE_CODE type = CG_PARAMETER_TYPE(receiver, k);
   OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
   if (place.bitVariable) {
     to.type = TC_BIT;
@@ -200,13 +199,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
          ops[index].op_code != OP_END_FUNC) {
     const OP_RECORD& argument = ops[index];
     ++k;
-    if (inlined && t.parameter_by_reference(callee, k)) {
-      byReference.emplace_back(t.parameter_symbol(callee, k), argument.operand1);
+    if (inlined && CG_PARAMETER_BY_REFERENCE(callee, k)) {
+      byReference.emplace_back(CG_PARAMETER_SYMBOL(callee, k), argument.operand1);
       continue;
     }
     std::vector<uint16_t> done;
     for (const uint16_t receiver : receivers) {
-      const uint16_t address = t.parameter_place(receiver, k).address;
+      const uint16_t address = CG_PARAMETER_PLACE(receiver, k).address;
       if (std::find(done.begin(), done.end(), address) != done.end()) continue;
       done.push_back(address);
       MoveArgument(function, argument, receiver, k);

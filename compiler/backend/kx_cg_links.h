@@ -77,16 +77,10 @@ struct CodegenLinks {
   // label of its own, which may lie beyond the first half of the page;
   // 0 lets the call target the label.
   std::function<uint16_t(uint16_t label)> own_label_stub = [](uint16_t) { return uint16_t(0); };
-  // The RAM location of the k-th parameter (from 1) of the function and its type.
-  std::function<SYMBOL_PLACE(uint16_t function, int k)> parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{}; };
-  std::function<TYPE_CODE(uint16_t function, int k)> parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
   // Inline functions: the ops of the body (index 0 unused, 1.. the body),
-  // the symbol of the k-th parameter and whether it is passed by reference
-  // (every use is replaced by the argument), and the code block an
-  // expansion makes (callee, caller's symbol | 0x8000, start and end labels).
+  // and the code block an expansion makes (callee, caller's symbol | 0x8000,
+  // start and end labels).
   std::function<bool(uint16_t function, PR_TYPE& body)> inline_body = [](uint16_t, PR_TYPE&) { return false; };
-  std::function<int32_t(uint16_t function, int k)> parameter_symbol = [](uint16_t, int) { return int32_t(0); };
-  std::function<bool(uint16_t function, int k)> parameter_by_reference = [](uint16_t, int) { return false; };
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
   // Records the return label of a function called by jump.
@@ -101,7 +95,6 @@ struct CodegenLinks {
   std::function<bool(uint16_t label, std::string& name)> label_of_uncalled_function = [](uint16_t, std::string&) {
     return false;
   };
-  std::function<void(uint8_t code, const std::string& detail)> report_warning = [](uint8_t, const std::string&) {};
   // Program page of the function being generated.
   int current_page = 0;
 };
@@ -119,6 +112,17 @@ bool CG_IS_VOLATILE(int32_t symbol);
 // mirrors, and the bytes the part lacks.
 bool CG_SPECIAL_REGISTER(uint16_t address);
 bool CG_PIN_EXISTS(uint16_t bit_address);
+// The k-th parameter (from 1) of a function of the function table: its
+// symbol (0 for none), RAM place and type (a pointer for one passed by
+// reference), and whether every use of it is replaced by the argument (an
+// inline function's reference parameter).
+int32_t CG_PARAMETER_SYMBOL(uint16_t function, int k);
+SYMBOL_PLACE CG_PARAMETER_PLACE(uint16_t function, int k);
+TYPE_CODE CG_PARAMETER_TYPE(uint16_t function, int k);
+bool CG_PARAMETER_BY_REFERENCE(uint16_t function, int k);
+// Reports a warning of code generation or placement; "SCR=n" in the detail
+// (the statement's running line) becomes the file and line the user reads.
+void CG_REPORT_WARNING(uint8_t code, const std::string& detail);
 
 // Bytes of a value of the type: bit fields and bytes 1, words 2, longs
 // and floats 4; pointers by the pointer size; structures and arrays as the

@@ -179,7 +179,7 @@ void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset
   if (status == STATUS_NO_ERROR) return;
   std::string name;
   if (CodegenHooks().label_of_uncalled_function(label, name)) {
-    CodegenHooks().report_warning(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
+    CG_REPORT_WARNING(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
     return;
   }
   throw Ecerror(status, "LABEL SCR=" + std::to_string(line));
@@ -273,7 +273,7 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
       // CALL holds eight address bits: the word stays as an assembler makes
       // it, and the program is told where it goes wrong.
       if (r.operand % 512 >= 256)
-        CodegenHooks().report_warning(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
+        CG_REPORT_WARNING(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
       break;
     }
     case IC_MOVPHW:

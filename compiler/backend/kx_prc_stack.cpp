@@ -114,7 +114,7 @@ void CHECK_PLACED_CALL_DEPTH() {
   const uint16_t depth = walk.Depth(main);
   if (depth <= levels) return;
   const uint32_t line = walk.DeepestLine(main);
-  CodegenHooks().report_warning(kCallsTooDeep, std::to_string(depth) + " levels, the stack holds " +
+  CG_REPORT_WARNING(kCallsTooDeep, std::to_string(depth) + " levels, the stack holds " +
                                                    std::to_string(levels) +
                                                    (line ? " SCR=" + std::to_string(line) : std::string()));
 }

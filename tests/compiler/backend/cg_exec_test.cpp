@@ -524,8 +524,8 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         CodegenLinks& t = CodegenHooks();
         const uint16_t param = l.b + 2;
         t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-        t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-        t.parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
+        NewTables();
+        FunctionRecordAt(2, FunctionSymbol("twice", {{TC_BYTE, param}}));
         std::vector<FunctionSpec> functions(2);
         {
           // main: d = twice(x) + 1; switch (x) { case 1: d+1 = 10; case 2: 20; case 5: 50; default: 99 }
@@ -664,7 +664,7 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     for (const uint8_t probe : {0u, 1u, 0x24u}) {
       const pic12::Part& part = *pic12::FindPart(name);
       UseTarget(part, n++ % 2 ? 9 : 5);
-      NewSymbolTable();
+      NewTables();
       const int32_t word = PlacedVariable("w", TC_WORD, 0x10);
       const int32_t flag = PlacedVariable("f", TC_BIT, 0x1B * 8 + 4);
       EXPR_RECORD r;
@@ -740,19 +740,21 @@ TEST(CodegenExec, InlineExpansion) {
       facts.kind = CG_FUNCTION_KIND::Inline;
       return facts;
     };
-    t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-    t.parameter_symbol = [](uint16_t, int k) { return int32_t(50 + k); };
-    t.parameter_by_reference = [](uint16_t, int k) { return k == 2; };
+    // body(p, &q)
+    NewTables();
+    const int32_t body_symbol = FunctionSymbol("body", {{TC_BYTE, param}, {TC_BYTE, 0, true}});
+    FunctionRecordAt(7, body_symbol);
+    const int32_t q = body_symbol + 2;
     int blocks = 0;
     t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
-    t.inline_body = [param](uint16_t, PR_TYPE& body) {
+    t.inline_body = [param, q](uint16_t, PR_TYPE& body) {
       // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
       EXPR_RECORD r;
       EXPR_INIT(r);
       const uint16_t out = 900, end = 901;
-      EMIT_OP(r, OP_INC, OPERAND_VAR(52, TC_BYTE), OPERAND_NONE(), OPERAND_CONST(2));
+      EMIT_OP(r, OP_INC, OPERAND_VAR(q, TC_BYTE), OPERAND_NONE(), OPERAND_CONST(2));
       EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(param), OPERAND_LABEL(0), OPERAND_LABEL(out));
-      EMIT_OP(r, OP_ADD, OPERAND_VAR(52, TC_BYTE), OPERAND_VAR(52, TC_BYTE), OPERAND_ADDR(param));
+      EMIT_OP(r, OP_ADD, OPERAND_VAR(q, TC_BYTE), OPERAND_VAR(q, TC_BYTE), OPERAND_ADDR(param));
       EMIT_LABEL(r, out);
       EMIT_OP(r, OP_ADD, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_ADDR(param), OPERAND_CONST(1));
       EMIT_OP(r, OP_RETURN, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_LABEL(end), OPERAND_NONE());

@@ -6,6 +6,7 @@
 
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_links.h"
+#include "backend/kx_prc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
 #include "base/kx_base_diag.h"
@@ -46,7 +47,10 @@ void UseTarget(const pic12::Part& part, uint16_t optLevel) {
   SET_OPTIMISATION_LEVEL(optLevel);
 }
 
-void NewSymbolTable() { INIT_SYMBOL_TABLE(); }
+void NewTables() {
+  INIT_SYMBOL_TABLE();
+  RESET_BACK_END();
+}
 
 int32_t PlacedVariable(const std::string& name, TYPE_CODE type, uint32_t address) {
   ADD_SYMBOL(ADD_ID(name), kKindVar, type, 0, STATUS_NO_ERROR, TYPE_BITS(type), 0);
@@ -58,6 +62,26 @@ int32_t PlacedVariable(const std::string& name, TYPE_CODE type, uint32_t address
 TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes) {
   ADD_SYMBOL(ADD_ID(name), kKindStru, 0, 0, STATUS_NO_ERROR, 8 * bytes, 0);
   return TYPE_CODE(SYMBOL_COUNT());
+}
+
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters) {
+  ADD_SYMBOL(ADD_ID(name), kKindProc, TC_BYTE, 0, STATUS_NO_ERROR, TYPE_BITS(TC_BYTE), 0);
+  const uint16_t function = SYMBOL_COUNT();
+  int k = 0;
+  for (const ParameterSpec& p : parameters) {
+    const uint32_t attributes = p.byReference ? Attr(kAttrRefi) : 0;
+    ADD_SYMBOL(ADD_ID(name + "_p" + std::to_string(++k)), kKindPara, p.type, function, STATUS_NO_ERROR,
+               TYPE_BITS(p.type), attributes);
+    SET_SYMBOL_LOCATION(SYMBOL_COUNT(), p.place);
+  }
+  return function;
+}
+
+void FunctionRecordAt(uint16_t index, int32_t symbol) {
+  while (FUNCTION_COUNT() + 1 < index) APPEND_IMPORTED_FUNCTION(FUNCTION_RECORD{}, {}, false);
+  FUNCTION_RECORD record;
+  record.symbol = uint16_t(symbol);
+  APPEND_IMPORTED_FUNCTION(record, {}, false);
 }
 
 Built Build(const PR_TYPE& ops, int page) {

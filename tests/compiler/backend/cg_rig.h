@@ -29,14 +29,28 @@ Layout OtherBanks(const pic12::Part& part);
 // temporaries from 0x1C.
 void UseTarget(const pic12::Part& part, uint16_t optLevel = 5);
 
-// A symbol table holding none of a program's entries; the rig's symbols
-// are then made through the table's own calls.
-void NewSymbolTable();
+// A symbol table and a function table holding none of a program's
+// entries; the rig's symbols and functions are then made through the
+// tables' own calls.
+void NewTables();
 // A global variable of the type placed at `address` (a bit address for a
 // bit variable); its entry.
 int32_t PlacedVariable(const std::string& name, lusk::TYPE_CODE type, uint32_t address);
 // A structure of `bytes` bytes; its type code.
 lusk::TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes);
+// A parameter of a function the rig makes: its type and RAM place (a bit
+// address for a bit), or an inline function's parameter passed by reference.
+struct ParameterSpec {
+  lusk::TYPE_CODE type = lusk::TC_BYTE;
+  uint32_t place = 0;
+  bool byReference = false;
+};
+// A function entry with its parameter entries right behind it (entry + k
+// is the k-th); its entry number.
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters);
+// Record `index` of the function table stands for the function symbol; the
+// table grows to it with records of no symbol.
+void FunctionRecordAt(uint16_t index, int32_t symbol);
 
 struct Built {
   pic12::ProgramWords words;

@@ -290,8 +290,9 @@ TEST(CallRules, PointerCallsAndInterruptHandlers) {
     FunctionsBySymbol();
     // Functions 3 and 4 take a byte and a word; function 9 handles an
     // interrupt whose flag is bit 3 of 0x12.
-    t.parameter_place = [](uint16_t f, int k) { return SYMBOL_PLACE{uint16_t(f == 3 ? 0x1B + k : 0x14 + 2 * k), false}; };
-    t.parameter_type = [](uint16_t, int k) { return TYPE_CODE(k == 1 ? TC_BYTE : TC_WORD); };
+    NewTables();
+    FunctionRecordAt(3, FunctionSymbol("third", {{TC_BYTE, 0x1C}, {TC_WORD, 0x1D}}));
+    FunctionRecordAt(4, FunctionSymbol("fourth", {{TC_BYTE, 0x16}, {TC_WORD, 0x18}}));
     t.pointer_targets = [](int32_t signature) { return signature == 40 ? std::vector<uint16_t>{3, 4} : std::vector<uint16_t>{}; };
     const auto facts = t.function_facts;
     t.function_facts = [facts](uint16_t f) {
@@ -403,7 +404,8 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
       facts.symbol = f == 7 ? 77 : 55;
       return facts;
     };
-    t.parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{0x1B, false}; };
+    NewTables();
+    FunctionRecordAt(7, FunctionSymbol("inlined", {{TC_BYTE, 0x1B}}));
     t.inline_body = [](uint16_t, PR_TYPE& body) {
       EXPR_RECORD r;
       EXPR_INIT(r);
@@ -494,7 +496,7 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
   for (const char* name : {"16F57", "16F505", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    NewSymbolTable();
+    NewTables();
     const TYPE_CODE large = StructureOfBytes("large", 8);
     const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
     EXPR_RECORD r;

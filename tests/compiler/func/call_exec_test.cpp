@@ -111,17 +111,20 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     for (const auto& [variable, address] : layout.variables)
       SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(true, variable)), address);
 
+    // The function table holds each callee at its index, its parameters
+    // placed one after another.
+    RESET_BACK_END();
+    for (uint16_t f = 2; f < symbol_of.size(); ++f) {
+      FunctionRecordAt(f, symbol_of[f]);
+      for (uint16_t k = 1; ENTRY(symbol_of[f] + k).kind == kKindPara; ++k)
+        SET_SYMBOL_LOCATION(uint16_t(symbol_of[f] + k), ParameterAddress(symbol_of[f], k));
+    }
+
     UseTarget(part);
     CodegenLinks& t = CodegenHooks();
     t.function_of_symbol = [function_of](int32_t symbol) {
       auto it = function_of.find(symbol);
       return it == function_of.end() ? uint16_t(0) : it->second;
-    };
-    t.parameter_place = [symbol_of](uint16_t f, int k) {
-      return SYMBOL_PLACE{f < symbol_of.size() ? ParameterAddress(symbol_of[f], k) : uint16_t(0), false};
-    };
-    t.parameter_type = [symbol_of](uint16_t f, int k) {
-      return f < symbol_of.size() && symbol_of[f] ? ParameterType(symbol_of[f], k) : TYPE_CODE(TC_BYTE);
     };
     try {
       const Built built = BuildProgram(functions);
