@@ -288,7 +288,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
         r.kind = OK_ADDR;
         break;
       }
-      const uint16_t address = t.temp_address(function, operand.value);
+      const uint16_t address = CG_TEMP_ADDRESS(function, operand.value);
       int32_t value = address;
       int ref = 0;
       if (operand.bit >= 128 && operand.bit <= 159) {

@@ -6,6 +6,7 @@
 #include "backend/kx_prc.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
 
@@ -57,6 +58,18 @@ TYPE_CODE CG_PARAMETER_TYPE(uint16_t function, int k) {
 bool CG_PARAMETER_BY_REFERENCE(uint16_t function, int k) {
   const int32_t parameter = CG_PARAMETER_SYMBOL(function, k);
   return parameter != 0 && (ENTRY(uint32_t(parameter)).attributes & Attr(kAttrRefi)) != 0;
+}
+
+uint16_t CG_TEMP_ADDRESS(uint16_t function, int n) {
+  return n >= 1 && n <= 64 ? FUNCTION(function).dyn_address[size_t(n - 1)] : uint16_t(0);
+}
+
+std::vector<uint16_t> CG_POINTER_TARGETS(int32_t signature) {
+  std::vector<uint16_t> targets;
+  const uint16_t s = uint16_t(signature);
+  for (uint16_t f = 0; NEXT_POINTER_TARGET(f, s);)
+    if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
+  return targets;
 }
 
 void CG_REPORT_WARNING(uint8_t code, const std::string& detail) {

@@ -27,16 +27,11 @@ struct CG_FUNCTION_FACTS {
   CG_FUNCTION_KIND kind = CG_FUNCTION_KIND::Normal;
   uint16_t entryLabel = 0;    // label of its first word
   int page = 0;               // program page it is placed in (-1 unknown)
-  bool isMain = false;
   // A separate function reached from one call site only (not shared, not
   // in an #org segment): entered by GOTO, it comes back by a return jump.
   bool calledByJump = false;
   bool rtosTask = false;
   uint16_t returnLabel = 0;   // the label of its return jump, once placed
-  int32_t symbol = 0;         // the function's symbol
-  // A root function that handles an interrupt: the bit address of the
-  // interrupt's flag (a call sets it), -1 for other functions.
-  int32_t interruptFlagBit = -1;
 };
 
 struct CodegenLinks {
@@ -62,14 +57,8 @@ struct CodegenLinks {
   bool no_sleep = false;        // #build(NOSLEEP)
   uint32_t clock_hz = 4000000;  // #use delay
 
-  // Function facts.
-  // RAM address of temporary n (0..63) of the function.
-  std::function<uint16_t(uint16_t function, int temp)> temp_address = [](uint16_t, int t) {
-    return static_cast<uint16_t>(0x10 + t);
-  };
-  // The function record of a function symbol; function index 0 for none.
-  std::function<uint16_t(int32_t symbol)> function_of_symbol = [](int32_t) { return uint16_t(0); };
-  std::function<CG_FUNCTION_FACTS(uint16_t function)> function_facts = [](uint16_t) { return CG_FUNCTION_FACTS{}; };
+  // What the placement in progress answers (the placement's own state:
+  // kx_prc_alloc.cpp installs these).
   // The stub label a call in the current page takes to reach the function
   // (ROM placement lays the stub); 0 lets the call target the entry label.
   std::function<uint16_t(uint16_t function)> stub_label = [](uint16_t) { return uint16_t(0); };
@@ -77,24 +66,10 @@ struct CodegenLinks {
   // label of its own, which may lie beyond the first half of the page;
   // 0 lets the call target the label.
   std::function<uint16_t(uint16_t label)> own_label_stub = [](uint16_t) { return uint16_t(0); };
-  // Inline functions: the ops of the body (index 0 unused, 1.. the body),
-  // and the code block an expansion makes (callee, caller's symbol | 0x8000,
-  // start and end labels).
-  std::function<bool(uint16_t function, PR_TYPE& body)> inline_body = [](uint16_t, PR_TYPE&) { return false; };
+  // The code block an inline expansion makes (callee, 0x8000, start and end
+  // labels); the placement adds the symbol of the function it generates.
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
-  // Records the return label of a function called by jump.
-  std::function<void(uint16_t function, uint16_t label)> set_return_label = [](uint16_t, uint16_t) {};
-  // The functions a call through a pointer of the signature (the symbol in
-  // the call) may reach: their parameters receive the arguments.
-  std::function<std::vector<uint16_t>(int32_t signature)> pointer_targets = [](int32_t) {
-    return std::vector<uint16_t>{};
-  };
-  // The warning of a label that was never placed (code 161), for the
-  // address-taken functions; true when the label is such a function's.
-  std::function<bool(uint16_t label, std::string& name)> label_of_uncalled_function = [](uint16_t, std::string&) {
-    return false;
-  };
   // Program page of the function being generated.
   int current_page = 0;
 };
@@ -120,6 +95,17 @@ int32_t CG_PARAMETER_SYMBOL(uint16_t function, int k);
 SYMBOL_PLACE CG_PARAMETER_PLACE(uint16_t function, int k);
 TYPE_CODE CG_PARAMETER_TYPE(uint16_t function, int k);
 bool CG_PARAMETER_BY_REFERENCE(uint16_t function, int k);
+// RAM address of temporary n (1..64) of a function of the function table.
+uint16_t CG_TEMP_ADDRESS(uint16_t function, int n);
+// How a function of the function table is generated and reached (its kind,
+// entry label, page once placed, return jump).
+CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t function);
+// An inline function's ops (index 0 unused, 1.. the body); false for no
+// function of the table.
+bool CG_INLINE_BODY(uint16_t function, PR_TYPE& body);
+// The functions a call through a pointer of the signature (the symbol in
+// the call) may reach: their parameters receive the arguments.
+std::vector<uint16_t> CG_POINTER_TARGETS(int32_t signature);
 // Reports a warning of code generation or placement; "SCR=n" in the detail
 // (the statement's running line) becomes the file and line the user reads.
 void CG_REPORT_WARNING(uint8_t code, const std::string& detail);

@@ -1,6 +1,7 @@
 #include "backend/kx_prc_images.h"
 
 #include "backend/kx_cg_links.h"
+#include "backend/kx_prc_alloc.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {
@@ -178,7 +179,7 @@ void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset
   LABEL_ADDRESS(label, imageInPageOut, offset, status, detail);
   if (status == STATUS_NO_ERROR) return;
   std::string name;
-  if (CodegenHooks().label_of_uncalled_function(label, name)) {
+  if (UNCALLED_FUNCTION_OF_LABEL(label, name)) {
     CG_REPORT_WARNING(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
     return;
   }

@@ -9,6 +9,7 @@
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
 #include "cg_rig.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "gen/kx_gen_build.h"
 #include "pic12_parts.h"
@@ -336,10 +337,10 @@ TEST(Images, MissingLabelIsInternalErrorOrNeverCalledWarning) {
     EXPECT_EQ(e.raise_code, 36);
     EXPECT_STREQ(e.what(), "LABEL SCR=42");
   }
-  CodegenHooks().label_of_uncalled_function = [](uint16_t, std::string& name) {
-    name = "handler";
-    return true;
-  };
+  // The label is the entry of a function whose address is taken.
+  NewTables();
+  FunctionRecordAt(1, FunctionSymbol("handler", {}, Attr(kAttrUGate)));
+  FUNCTION(1).entry_label = r.operand;
   // The warning goes to the error file, warnings shown.
   const std::string path = testing::TempDir() + "never_called.err";
   ResetDiagnostics(0xC002);

@@ -521,17 +521,16 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         if (calleePage >= pages) continue;
         const Layout l = w.layout;
         UseTarget(*w.part);
-        CodegenLinks& t = CodegenHooks();
         const uint16_t param = l.b + 2;
-        t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
         NewTables();
-        FunctionRecordAt(2, FunctionSymbol("twice", {{TC_BYTE, param}}));
+        const int32_t twice = FunctionSymbol("twice", {{TC_BYTE, param}});
+        FunctionRecordAt(2, twice);
         std::vector<FunctionSpec> functions(2);
         {
           // main: d = twice(x) + 1; switch (x) { case 1: d+1 = 10; case 2: 20; case 5: 50; default: 99 }
           EXPR_RECORD r;
           EXPR_INIT(r);
-          EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(2));
+          EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(twice));
           EMIT_RESULT_IN_W(r, TC_BYTE);  // the argument op: its operand 1 is the value
           r.operations[r.op_count].operand1 = OPERAND_ADDR(l.a);
           EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
@@ -734,21 +733,11 @@ TEST(CodegenExec, InlineExpansion) {
     const Layout l = Bank0();
     CodegenLinks& t = CodegenHooks();
     const uint16_t param = 0x1B;
-    t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-    t.function_facts = [](uint16_t) {
-      CG_FUNCTION_FACTS facts;
-      facts.kind = CG_FUNCTION_KIND::Inline;
-      return facts;
-    };
-    // body(p, &q)
+    // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
     NewTables();
     const int32_t body_symbol = FunctionSymbol("body", {{TC_BYTE, param}, {TC_BYTE, 0, true}});
-    FunctionRecordAt(7, body_symbol);
     const int32_t q = body_symbol + 2;
-    int blocks = 0;
-    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
-    t.inline_body = [param, q](uint16_t, PR_TYPE& body) {
-      // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
+    {
       EXPR_RECORD r;
       EXPR_INIT(r);
       const uint16_t out = 900, end = 901;
@@ -760,14 +749,16 @@ TEST(CodegenExec, InlineExpansion) {
       EMIT_OP(r, OP_RETURN, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_LABEL(end), OPERAND_NONE());
       EMIT_LABEL(r, end);
       EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-      body = OpsOf(r, true);
+      PR_TYPE body = OpsOf(r, true);
       body.pop_back();
-      return true;
-    };
+      FunctionRecordAt(7, body_symbol, FK_INLINE, body);
+    }
+    int blocks = 0;
+    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
     EXPR_RECORD r;
     EXPR_INIT(r);
     for (const uint16_t target : {l.d, static_cast<uint16_t>(l.d + 1)}) {
-      EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(7));
+      EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(body_symbol));
       EMIT_RESULT_IN_W(r, TC_BYTE);
       r.operations[r.op_count].operand1 = target == l.d ? OPERAND_ADDR(l.a) : OPERAND_CONST(0);
       EMIT_RESULT_IN_W(r, TC_BYTE);

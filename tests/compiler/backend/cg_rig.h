@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/kx_prc.h"
 #include "gen/kx_gen_code.h"
 #include "ins/kx_ins.h"
 #include "pic12_parts.h"
@@ -47,10 +48,17 @@ struct ParameterSpec {
 };
 // A function entry with its parameter entries right behind it (entry + k
 // is the k-th); its entry number.
-int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters);
-// Record `index` of the function table stands for the function symbol; the
-// table grows to it with records of no symbol.
-void FunctionRecordAt(uint16_t index, int32_t symbol);
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters,
+                       uint32_t attributes = 0);
+// Record `index` of the function table stands for the function symbol, of
+// the kind, with the body's ops (index 0 unused, as OpsOf gives them less
+// the op after the function); the table grows to it with records of
+// functions of their own. Every record the rig makes has its temporaries
+// from 0x1C (temporary n at 0x1C + n).
+void FunctionRecordAt(uint16_t index, int32_t symbol, lusk::FUNCTION_KIND kind = lusk::FK_SEPARATE,
+                      const lusk::PR_TYPE& body = {});
+// The symbol of function `index` to call (the record made when missing).
+int32_t Callee(uint16_t index);
 
 struct Built {
   pic12::ProgramWords words;
@@ -71,10 +79,11 @@ struct FunctionSpec {
   uint16_t entryLabel = 0;  // filled by BuildProgram
   uint16_t stubLabel = 0;
   bool calledByJump = false;
-  uint16_t returnLabel = 0;
 };
-// Function indexes are 1 + the position in the list; the others are
-// generated and placed before main.
+// Function indexes are 1 + the position in the list (records of the
+// function table, made when missing, placed in their pages: the first is
+// main, the others separate functions); the others are generated and placed
+// before main.
 Built BuildProgram(std::vector<FunctionSpec>& functions);
 
 struct Outcome {

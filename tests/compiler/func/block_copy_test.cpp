@@ -76,9 +76,9 @@ TEST_F(BlockCopy, CopiesRunLikeAHostCopy) {
       SET_SYMBOL_LOCATION(destination, kDestination);
       SET_SYMBOL_LOCATION(count, kCount);
       SET_SYMBOL_LOCATION(pointer, kPointer);
-      CodegenHooks().function_of_symbol = [table_routine](int32_t symbol) {
-        return symbol == table_routine ? uint16_t(2) : uint16_t(0);
-      };
+      RESET_BACK_END();
+      FunctionRecordAt(1, 0);
+      FunctionRecordAt(2, table_routine);
       std::vector<FunctionSpec> functions(2);
       functions[0].ops = OpsOf(record);
       functions[1].ops = OpsOf(FIND_STRING_CONST_TABLE(table)->body, true);

@@ -81,11 +81,9 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     DEVICE_SETTINGS().strings_in_ram = true;
     RESET_STRING_CONST_TABLES();
     std::vector<FunctionSpec> functions(1);
-    std::vector<uint16_t> symbol_of{0, 0};        // rig function index -> symbol
-    std::map<int32_t, uint16_t> function_of;       // and back
+    std::vector<uint16_t> symbol_of{0, 0};  // rig function index -> symbol
     for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) {
       if (ENTRY(e).kind != kKindProc) continue;
-      function_of[e] = uint16_t(functions.size() + 1);
       symbol_of.push_back(e);
       functions.emplace_back();
       functions.back().ops = CalleeBody(e);
@@ -103,7 +101,7 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     }
     functions[0].ops = OpsOf(record);
     for (int n = 1; n <= kTables && FIND_STRING_CONST_TABLE(uint16_t(n)); ++n) {
-      function_of[tables[n - 1]] = uint16_t(functions.size() + 1);
+      symbol_of.push_back(tables[n - 1]);
       functions.emplace_back();
       functions.back().ops = OpsOf(FIND_STRING_CONST_TABLE(uint16_t(n))->body, true);
     }
@@ -111,9 +109,10 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     for (const auto& [variable, address] : layout.variables)
       SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(true, variable)), address);
 
-    // The function table holds each callee at its index, its parameters
-    // placed one after another.
+    // The function table holds main, then each callee and table at its
+    // index, a callee's parameters placed one after another.
     RESET_BACK_END();
+    FunctionRecordAt(1, 0);
     for (uint16_t f = 2; f < symbol_of.size(); ++f) {
       FunctionRecordAt(f, symbol_of[f]);
       for (uint16_t k = 1; ENTRY(symbol_of[f] + k).kind == kKindPara; ++k)
@@ -121,11 +120,6 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     }
 
     UseTarget(part);
-    CodegenLinks& t = CodegenHooks();
-    t.function_of_symbol = [function_of](int32_t symbol) {
-      auto it = function_of.find(symbol);
-      return it == function_of.end() ? uint16_t(0) : it->second;
-    };
     try {
       const Built built = BuildProgram(functions);
       run.listing = built.listing;
