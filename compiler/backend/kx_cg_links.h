@@ -1,8 +1,9 @@
 #pragma once
 // What the code generator needs of the device model, the symbol table and
-// the function table. Those subsystems install their answers here; until
-// then the defaults below describe a one-bank, one-page part with the
-// scratch area at 0x18..0x1B and no symbols or functions.
+// the function table: the device facts of the compile (settings the driver
+// fills; the defaults describe a one-bank, one-page part with the scratch
+// area at 0x18..0x1B), the placement's answers about stubs and code blocks,
+// and the reads of the tables below.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -74,7 +75,7 @@ struct CodegenLinks {
   int current_page = 0;
 };
 
-// The target in use; tests and the device model fill it.
+// The target in use; the driver (or a test) fills it.
 CodegenLinks& CodegenHooks();
 void ResetCodegenLinks();
 
