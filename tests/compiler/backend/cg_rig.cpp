@@ -30,9 +30,13 @@ Layout OtherBanks(const pic12::Part& part) {
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
-  kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+  // Reading the part from the database takes a while: a part already
+  // selected stays.
   const std::string device = "PIC" + std::string(part.name);
-  if (!SELECT_DEVICE(device)) throw std::runtime_error("no part " + device);
+  if (CURRENT_DEVICE().Name() != device) {
+    kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+    if (!SELECT_DEVICE(device)) throw std::runtime_error("no part " + device);
+  }
   CodegenLinks& t = CodegenHooks();
   t = CodegenLinks{};
   t.bank_count = part.bankCount;
