@@ -32,7 +32,7 @@ struct CG_FUNCTION_FACTS {
   // in an #org segment): entered by GOTO, it comes back by a return jump.
   bool calledByJump = false;
   bool rtosTask = false;
-  uint16_t returnLabel = 0;   // the label of its return jump, once placed
+  uint16_t returnLabel = 0;  // the label of its return jump, once placed
 };
 
 struct CodegenLinks {

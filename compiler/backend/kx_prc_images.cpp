@@ -273,8 +273,7 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
         r.operand = static_cast<uint16_t>(offset + base);
       // CALL holds eight address bits: the word stays as an assembler makes
       // it, and the program is told where it goes wrong.
-      if (r.operand % 512 >= 256)
-        CG_REPORT_WARNING(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
+      if (r.operand % 512 >= 256) CG_REPORT_WARNING(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
       break;
     }
     case IC_MOVPHW:

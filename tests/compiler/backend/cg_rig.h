@@ -48,8 +48,7 @@ struct ParameterSpec {
 };
 // A function entry with its parameter entries right behind it (entry + k
 // is the k-th); its entry number.
-int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters,
-                       uint32_t attributes = 0);
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters, uint32_t attributes = 0);
 // Record `index` of the function table stands for the function symbol, of
 // the kind, with the body's ops (index 0 unused, as OpsOf gives them less
 // the op after the function); the table grows to it with records of

@@ -186,7 +186,6 @@ void EmitCall(EXPR_RECORD& r, OPERAND_RECORD callee, const std::vector<OPERAND_R
   EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
 }
 
-
 }  // namespace
 
 // A function called by jump is entered in bank 0 whatever bank the caller

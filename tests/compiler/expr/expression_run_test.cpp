@@ -9,8 +9,8 @@
 
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
-#include "frontend/kx_ids_ram.h"
 #include "expr_test_support.h"
+#include "frontend/kx_ids_ram.h"
 #include "pic12_parts.h"
 #include "shape/kx_gen_indirect.h"
 
