@@ -239,7 +239,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
   const CodegenLinks& t = CodegenHooks();
   switch (operand.kind) {
     case OK_VAR: {
-      const SYMBOL_PLACE place = t.symbol_place(operand.value);
+      const SYMBOL_PLACE place = CG_SYMBOL_PLACE(operand.value);
       r.kind = OK_ADDR;
       int32_t value = place.address;
       const int ref = ADD_VARIABLE_REFERENCE(place.address, uint8_t(CG_TYPE_SIZE(operand.type)),
@@ -288,7 +288,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
         r.kind = OK_ADDR;
         break;
       }
-      const uint16_t address = t.temp_address(function, operand.value);
+      const uint16_t address = CG_TEMP_ADDRESS(function, operand.value);
       int32_t value = address;
       int ref = 0;
       if (operand.bit >= 128 && operand.bit <= 159) {
@@ -318,7 +318,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
       break;
     }
     case OK_VAR_ADDRESS: {
-      const SYMBOL_PLACE place = t.symbol_place(operand.value);
+      const SYMBOL_PLACE place = CG_SYMBOL_PLACE(operand.value);
       int32_t value = place.address;
       if (operand.bit == BIT_ADDRESS_MARK && !place.bitVariable) value *= 8;
       value += operand.offset;

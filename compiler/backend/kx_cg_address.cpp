@@ -79,7 +79,7 @@ bool ArithmeticStep(OP_CODE c) {
 bool PlainSource(const OPERAND_RECORD& o) {
   if (o.kind == OK_NONE || o.kind == OK_CONST || IS_VARIABLE_ADDRESS(o) || IsTemporary(o)) return true;
   return o.kind == OK_VAR && o.bit == 0 && o.type < 32 && !IS_BIT_FIELD_TYPE(o.type) && OPERAND_SIZE(o) <= 2 &&
-         !CodegenHooks().is_volatile(o.value);
+         !CG_IS_VOLATILE(o.value);
 }
 
 // An address computation from op i on: steps on W and on temporaries made

@@ -29,9 +29,9 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
 // keeps. x - x of it is worked out, not taken as 0.
 bool ReadsMayDiffer(const OPERAND_RECORD& o) {
   if (!IsReg(o)) return false;
-  if (o.offset > 0 && CodegenHooks().is_volatile(VARIABLE_REFERENCE_SYMBOL(o.offset))) return true;
+  if (o.offset > 0 && CG_IS_VOLATILE(VARIABLE_REFERENCE_SYMBOL(o.offset))) return true;
   for (int k = 0; k < OPERAND_SIZE(o); ++k)
-    if (CodegenHooks().special_register(static_cast<uint16_t>(o.value + k))) return true;
+    if (CG_SPECIAL_REGISTER(static_cast<uint16_t>(o.value + k))) return true;
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
+#include "backend/kx_prc.h"
 #include "backend/kx_prc_images.h"
 #include "base/kx_base_diag.h"
 #include "gen/kx_gen_build.h"
@@ -89,14 +90,13 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
 // The k-th argument into the k-th parameter of the receiver: a signed
 // value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
 void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
-  const CodegenLinks& t = CodegenHooks();
   OPERAND_RECORD source = argument.operand1;
   if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
   OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
   const bool signedValue = CG_IS_SIGNED(value.type);
   if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
-  const SYMBOL_PLACE place = t.parameter_place(receiver, k);
-  const TYPE_CODE type = t.parameter_type(receiver, k);
+  const SYMBOL_PLACE place = CG_PARAMETER_PLACE(receiver, k);
+  const TYPE_CODE type = CG_PARAMETER_TYPE(receiver, k);
   OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
   if (place.bitVariable) {
     to.type = TC_BIT;
@@ -116,7 +116,7 @@ void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receive
 void ExpandInline(uint16_t caller, uint16_t callee,
                   const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
-  if (!CodegenHooks().inline_body(callee, body) || body.size() < 2)
+  if (!CG_INLINE_BODY(callee, body) || body.size() < 2)
     RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (body.back().op_code == OP_END_FUNC) {
     body.back().op_code = OP_NOP;
@@ -171,8 +171,7 @@ void ExpandInline(uint16_t caller, uint16_t callee,
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  const uint16_t callerSymbol = static_cast<uint16_t>(CodegenHooks().function_facts(caller).symbol & 0x7FFF);
-  CodegenHooks().add_code_block(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
+  CodegenHooks().add_code_block(callee, 0x8000, start, end);
 }
 
 }  // namespace
@@ -186,11 +185,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   // the pointer may reach.
   const bool throughPointer = call.operand3.bit == 1;
   const uint16_t callee =
-      t.function_of_symbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
+      FIND_FUNCTION_RECORD(static_cast<uint16_t>(throughPointer ? call.operand3.offset : call.operand3.value));
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   const std::vector<uint16_t> receivers =
-      throughPointer ? t.pointer_targets(call.operand3.value) : std::vector<uint16_t>{callee};
-  const CG_FUNCTION_FACTS facts = t.function_facts(callee);
+      throughPointer ? CG_POINTER_TARGETS(call.operand3.value) : std::vector<uint16_t>{callee};
+  const CG_FUNCTION_FACTS facts = CG_FACTS_OF_FUNCTION(callee);
   const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline && !throughPointer;
   // Arguments up to the End Func op go to the parameters; by-reference
   // parameters of an inline function take the argument operand itself.
@@ -200,13 +199,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
          ops[index].op_code != OP_END_FUNC) {
     const OP_RECORD& argument = ops[index];
     ++k;
-    if (inlined && t.parameter_by_reference(callee, k)) {
-      byReference.emplace_back(t.parameter_symbol(callee, k), argument.operand1);
+    if (inlined && CG_PARAMETER_BY_REFERENCE(callee, k)) {
+      byReference.emplace_back(CG_PARAMETER_SYMBOL(callee, k), argument.operand1);
       continue;
     }
     std::vector<uint16_t> done;
     for (const uint16_t receiver : receivers) {
-      const uint16_t address = t.parameter_place(receiver, k).address;
+      const uint16_t address = CG_PARAMETER_PLACE(receiver, k).address;
       if (std::find(done.begin(), done.end(), address) != done.end()) continue;
       done.push_back(address);
       MoveArgument(function, argument, receiver, k);
@@ -226,11 +225,6 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, stub ? stub : facts.entryLabel);
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
     if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
-    return;
-  }
-  if (facts.interruptFlagBit >= 0) {
-    // Calling an interrupt handler raises its interrupt.
-    EMIT_BIT(IC_BSF, static_cast<uint16_t>(facts.interruptFlagBit));
     return;
   }
   const uint16_t stub = t.stub_label(callee);
@@ -461,12 +455,11 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   uint32_t scr = at >= 0 && at < static_cast<int32_t>(ops.size()) ? ops[at].source_reference : 0;
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
-  const CG_FUNCTION_FACTS facts = CodegenHooks().function_facts(function);
-  if (facts.interruptFlagBit >= 0) return;  // an interrupt handler has its own end
+  const CG_FUNCTION_FACTS facts = CG_FACTS_OF_FUNCTION(function);
   if (facts.calledByJump) {
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();
-    CodegenHooks().set_return_label(function, returnLabel);
+    FUNCTION(function).ret_at = returnLabel;
     // Bank 0 before the label: the caller finds the jump right behind it.
     EMIT_CONTROL(function, 1, 0);
     PLACE_LABEL(returnLabel);

@@ -563,7 +563,7 @@ void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) 
     }
     return;
   }
-  const bool glitchFree = CodegenHooks().pin_exists(db) || (d.offset > 0 && CodegenHooks().is_volatile(VARIABLE_REFERENCE_SYMBOL(d.offset)));
+  const bool glitchFree = CG_PIN_EXISTS(db) || (d.offset > 0 && CG_IS_VOLATILE(VARIABLE_REFERENCE_SYMBOL(d.offset)));
   if (glitchFree) {
     EMIT_BIT(invert ? IC_BTFSC : IC_BTFSS, sb);
     EMIT_BIT(IC_BCF, db);

@@ -175,7 +175,7 @@ bool AccessesBehind(const PR_TYPE& ops, const KnownAddressLoad& load, int32_t la
 // reach directly.
 bool ReachedDirectly(const KnownAddressLoad& load, const PR_TYPE& ops, const std::vector<int32_t>& accesses) {
   const CodegenLinks& t = CodegenHooks();
-  const SYMBOL_PLACE place = t.symbol_place(load.variable);
+  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(load.variable);
   if (place.bitVariable) return false;
   int size = 1;
   for (int32_t i : accesses)

@@ -1,8 +1,9 @@
 #pragma once
 // What the code generator needs of the device model, the symbol table and
-// the function table. Those subsystems install their answers here; until
-// then the defaults below describe a one-bank, one-page part with the
-// scratch area at 0x18..0x1B and no symbols or functions.
+// the function table: the device facts of the compile (settings the driver
+// fills; the defaults describe a one-bank, one-page part with the scratch
+// area at 0x18..0x1B), the placement's answers about stubs and code blocks,
+// and the reads of the tables below.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,16 +28,11 @@ struct CG_FUNCTION_FACTS {
   CG_FUNCTION_KIND kind = CG_FUNCTION_KIND::Normal;
   uint16_t entryLabel = 0;    // label of its first word
   int page = 0;               // program page it is placed in (-1 unknown)
-  bool isMain = false;
   // A separate function reached from one call site only (not shared, not
   // in an #org segment): entered by GOTO, it comes back by a return jump.
   bool calledByJump = false;
   bool rtosTask = false;
-  uint16_t returnLabel = 0;   // the label of its return jump, once placed
-  int32_t symbol = 0;         // the function's symbol
-  // A root function that handles an interrupt: the bit address of the
-  // interrupt's flag (a call sets it), -1 for other functions.
-  int32_t interruptFlagBit = -1;
+  uint16_t returnLabel = 0;  // the label of its return jump, once placed
 };
 
 struct CodegenLinks {
@@ -62,21 +58,8 @@ struct CodegenLinks {
   bool no_sleep = false;        // #build(NOSLEEP)
   uint32_t clock_hz = 4000000;  // #use delay
 
-  // Symbol and function facts.
-  std::function<SYMBOL_PLACE(int32_t symbol)> symbol_place = [](int32_t) { return SYMBOL_PLACE{}; };
-  std::function<bool(int32_t symbol)> is_volatile = [](int32_t) { return false; };
-  // A register whose reads may differ without a write of the program
-  // between them (a timer, a port, INDF): the part's special registers
-  // and their mirrors.
-  std::function<bool(uint16_t address)> special_register = [](uint16_t address) { return address < 8; };
-  std::function<bool(uint16_t bit_address)> pin_exists = [](uint16_t) { return false; };
-  // RAM address of temporary n (0..63) of the function.
-  std::function<uint16_t(uint16_t function, int temp)> temp_address = [](uint16_t, int t) {
-    return static_cast<uint16_t>(0x10 + t);
-  };
-  // The function record of a function symbol; function index 0 for none.
-  std::function<uint16_t(int32_t symbol)> function_of_symbol = [](int32_t) { return uint16_t(0); };
-  std::function<CG_FUNCTION_FACTS(uint16_t function)> function_facts = [](uint16_t) { return CG_FUNCTION_FACTS{}; };
+  // What the placement in progress answers (the placement's own state:
+  // kx_prc_alloc.cpp installs these).
   // The stub label a call in the current page takes to reach the function
   // (ROM placement lays the stub); 0 lets the call target the entry label.
   std::function<uint16_t(uint16_t function)> stub_label = [](uint16_t) { return uint16_t(0); };
@@ -84,43 +67,53 @@ struct CodegenLinks {
   // label of its own, which may lie beyond the first half of the page;
   // 0 lets the call target the label.
   std::function<uint16_t(uint16_t label)> own_label_stub = [](uint16_t) { return uint16_t(0); };
-  // The RAM location of the k-th parameter (from 1) of the function and its type.
-  std::function<SYMBOL_PLACE(uint16_t function, int k)> parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{}; };
-  std::function<TYPE_CODE(uint16_t function, int k)> parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
-  // Inline functions: the ops of the body (index 0 unused, 1.. the body),
-  // the symbol of the k-th parameter and whether it is passed by reference
-  // (every use is replaced by the argument), and the code block an
-  // expansion makes (callee, caller's symbol | 0x8000, start and end labels).
-  std::function<bool(uint16_t function, PR_TYPE& body)> inline_body = [](uint16_t, PR_TYPE&) { return false; };
-  std::function<int32_t(uint16_t function, int k)> parameter_symbol = [](uint16_t, int) { return int32_t(0); };
-  std::function<bool(uint16_t function, int k)> parameter_by_reference = [](uint16_t, int) { return false; };
+  // The code block an inline expansion makes (callee, 0x8000, start and end
+  // labels); the placement adds the symbol of the function it generates.
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
-  // Records the return label of a function called by jump.
-  std::function<void(uint16_t function, uint16_t label)> set_return_label = [](uint16_t, uint16_t) {};
-  // The functions a call through a pointer of the signature (the symbol in
-  // the call) may reach: their parameters receive the arguments.
-  std::function<std::vector<uint16_t>(int32_t signature)> pointer_targets = [](int32_t) {
-    return std::vector<uint16_t>{};
-  };
-  // Size of a type code of 32 or more (structures, arrays).
-  std::function<uint16_t(TYPE_CODE)> composite_size = [](TYPE_CODE) { return uint16_t(1); };
-  // The warning of a label that was never placed (code 161), for the
-  // address-taken functions; true when the label is such a function's.
-  std::function<bool(uint16_t label, std::string& name)> label_of_uncalled_function = [](uint16_t, std::string&) {
-    return false;
-  };
-  std::function<void(uint8_t code, const std::string& detail)> report_warning = [](uint8_t, const std::string&) {};
   // Program page of the function being generated.
   int current_page = 0;
 };
 
-// The target in use; tests and the device model fill it.
+// The target in use; the driver (or a test) fills it.
 CodegenLinks& CodegenHooks();
 void ResetCodegenLinks();
 
+// Where a symbol of the symbol table lives once RAM is allocated; address 0
+// for a number that names no symbol.
+SYMBOL_PLACE CG_SYMBOL_PLACE(int32_t symbol);
+bool CG_IS_VOLATILE(int32_t symbol);
+// A register whose reads may differ without a write of the program between
+// them (a timer, a port, INDF): the part's special registers and their
+// mirrors, and the bytes the part lacks.
+bool CG_SPECIAL_REGISTER(uint16_t address);
+bool CG_PIN_EXISTS(uint16_t bit_address);
+// The k-th parameter (from 1) of a function of the function table: its
+// symbol (0 for none), RAM place and type (a pointer for one passed by
+// reference), and whether every use of it is replaced by the argument (an
+// inline function's reference parameter).
+int32_t CG_PARAMETER_SYMBOL(uint16_t function, int k);
+SYMBOL_PLACE CG_PARAMETER_PLACE(uint16_t function, int k);
+TYPE_CODE CG_PARAMETER_TYPE(uint16_t function, int k);
+bool CG_PARAMETER_BY_REFERENCE(uint16_t function, int k);
+// RAM address of temporary n (1..64) of a function of the function table.
+uint16_t CG_TEMP_ADDRESS(uint16_t function, int n);
+// How a function of the function table is generated and reached (its kind,
+// entry label, page once placed, return jump).
+CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t function);
+// An inline function's ops (index 0 unused, 1.. the body); false for no
+// function of the table.
+bool CG_INLINE_BODY(uint16_t function, PR_TYPE& body);
+// The functions a call through a pointer of the signature (the symbol in
+// the call) may reach: their parameters receive the arguments.
+std::vector<uint16_t> CG_POINTER_TARGETS(int32_t signature);
+// Reports a warning of code generation or placement; "SCR=n" in the detail
+// (the statement's running line) becomes the file and line the user reads.
+void CG_REPORT_WARNING(uint8_t code, const std::string& detail);
+
 // Bytes of a value of the type: bit fields and bytes 1, words 2, longs
-// and floats 4; pointers by the pointer size.
+// and floats 4; pointers by the pointer size; structures and arrays as the
+// symbol table's types give them (at least 1).
 uint16_t CG_TYPE_SIZE(TYPE_CODE type);
 bool CG_IS_SIGNED(TYPE_CODE type);
 

@@ -311,7 +311,6 @@ bool SourceAboveOverlapping(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
 // Whether an operand reaches a RAM byte of low..high (a variable or
 // temporary placed there, its address, the scratch named as such).
 bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
-  const CodegenLinks& t = CodegenHooks();
   int32_t first = -1;
   switch (o.kind) {
     case OK_ADDR:
@@ -321,12 +320,12 @@ bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
       break;
     case OK_VAR:
     case OK_VAR_ADDRESS: {
-      const SYMBOL_PLACE place = t.symbol_place(o.value);
+      const SYMBOL_PLACE place = CG_SYMBOL_PLACE(o.value);
       first = place.bitVariable ? place.address / 8 : place.address;
       break;
     }
     case OK_DYN:
-    case OK_DYN_ADDRESS: first = t.temp_address(CG().function, o.value); break;
+    case OK_DYN_ADDRESS: first = CG_TEMP_ADDRESS(CG().function, o.value); break;
     default: return false;
   }
   const int32_t last = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
@@ -578,7 +577,7 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     const bool besideRam = (other.kind == OK_VAR || other.kind == OK_DYN) && CG_TYPE_SIZE(other.type) == 1 &&
                            !IS_BIT_FIELD_TYPE(other.type) && other.type != TC_BIT && other.bit != BIT_ADDRESS_MARK;
     if (u != OP_MOVE && !besideRam) continue;
-    const uint16_t at = CodegenHooks().temp_address(CG().function, temporary.value);
+    const uint16_t at = CG_TEMP_ADDRESS(CG().function, temporary.value);
     if (!DeadBehind(i + 1, at, at, [&](const OP_RECORD& op) { return TemporaryBehind(op, temporary); })) continue;
     // W of more than a byte waiting in the scratch bytes across the two
     // ops (an op forming W may use them), unless the second op forms W.

@@ -407,8 +407,7 @@ bool WReadLater(int from, int last) {
 
 // A RAM byte whose reads and writes do nothing but hold its value.
 bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
-  const CodegenLinks& t = CodegenHooks();
-  return !t.special_register(r.reg) && !((r.flags & IF_VARIABLE) && t.is_volatile(r.reference));
+  return !CG_SPECIAL_REGISTER(r.reg) && !((r.flags & IF_VARIABLE) && CG_IS_VOLATILE(r.reference));
 }
 
 // The rules at i, i + 1 over a byte known to hold 0 (z below); true when

@@ -16,7 +16,6 @@
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
-#include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
 #include "gen/kx_gen_build.h"
@@ -544,7 +543,10 @@ uint16_t OwnLabelStub(uint16_t label) {
   return StubLabelOf(label, p.currentImage, false);
 }
 
-CG_FUNCTION_FACTS FactsOf(uint16_t f) {
+// Gives the program page an image of its own when it has none yet.
+}  // namespace
+
+CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t f) {
   const FUNCTION_RECORD& r = FUNCTION(f);
   CG_FUNCTION_FACTS facts;
   switch (r.kind) {
@@ -558,15 +560,11 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
   // A private table will share the page of its owner being generated.
   if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CodegenHooks().current_page;
-  facts.isMain = r.kind == FK_MAIN;
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
   facts.returnLabel = r.ret_at > 1 ? r.ret_at : 0;
   return facts;
 }
-
-// Gives the program page an image of its own when it has none yet.
-}  // namespace
 
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
   uint32_t size = 0;
@@ -675,41 +673,30 @@ uint64_t JOINED_TEMPORARIES(uint16_t function) {
   return joined;
 }
 
+bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name) {
+  for (uint16_t f = FUNCTION_COUNT(); f >= 1; --f) {
+    if (FUNCTION(f).entry_label != label) continue;
+    if (!(ENTRY(FUNCTION(f).symbol).attributes & Attr(kAttrUGate))) return false;
+    name = NameOf(f);
+    return true;
+  }
+  return false;
+}
+
+bool CG_INLINE_BODY(uint16_t f, PR_TYPE& body) {
+  if (f == 0 || f > FUNCTION_COUNT()) return false;
+  body = OpsOf(f);
+  body.pop_back();
+  return true;
+}
+
 void InstallFunctionTargets() {
   CodegenLinks& t = CodegenHooks();
-  t.function_of_symbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
-  t.function_facts = FactsOf;
-  t.pointer_targets = [](int32_t signature) {
-    std::vector<uint16_t> targets;
-    const uint16_t s = uint16_t(signature);
-    for (uint16_t f = 0; NEXT_POINTER_TARGET(f, s);)
-      if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
-    return targets;
-  };
   t.stub_label = StubLabelFor;
   t.own_label_stub = OwnLabelStub;
-  t.temp_address = [](uint16_t f, int n) {
-    return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);
-  };
-  t.inline_body = [](uint16_t f, PR_TYPE& body) {
-    if (f == 0 || f > FUNCTION_COUNT()) return false;
-    body = OpsOf(f);
-    body.pop_back();
-    return true;
-  };
   t.add_code_block = [](uint16_t callee, uint16_t flags, uint16_t start, uint16_t end) {
     const uint16_t caller = FUNCTION(P().generating).symbol;
     P().blocks.push_back({callee, uint16_t(flags | 0x8000 | (caller & 0x7FFF)), start, end});
-  };
-  t.set_return_label = [](uint16_t f, uint16_t label) { FUNCTION(f).ret_at = label; };
-  t.label_of_uncalled_function = [](uint16_t label, std::string& name) {
-    for (uint16_t f = FUNCTION_COUNT(); f >= 1; --f) {
-      if (FUNCTION(f).entry_label != label) continue;
-      if (!(ENTRY(FUNCTION(f).symbol).attributes & Attr(kAttrUGate))) return false;
-      name = NameOf(f);
-      return true;
-    }
-    return false;
   };
 }
 

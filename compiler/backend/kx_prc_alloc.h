@@ -27,8 +27,13 @@ uint32_t PRIVATE_TABLES_SIZE(uint16_t function);
 // together with byte k + 1 (both belong to one temporary of several bytes).
 uint64_t JOINED_TEMPORARIES(uint16_t function);
 
-// Installs the function facts the code generator reads (kx_cg_links.h)
-// from the function table and the placement state, and joins the page
+// The name of the address-taken function whose entry label this is (the
+// label of a function no call reached, never placed: warning 161); false
+// for any other label.
+bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
+
+// Installs what the code generator asks of the placement in progress
+// (kx_cg_links.h: stubs and the code blocks of expansions), and joins the page
 // images to the ROM segments (a page image per program page, functions
 // attached to #org segments), to the function table (entry and label
 // addresses) and to the program image (its words and labels).

@@ -606,9 +606,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
         SelectBank(uint8_t(value));
       }
       break;
-    case 2:
-      e.shiftCounter = CodegenHooks().temp_address(function, value);
-      break;
+    case 2: e.shiftCounter = CG_TEMP_ADDRESS(function, value); break;
     case 3:
       if (value == 1) {
         e.rawAddresses = true;

@@ -1,6 +1,7 @@
 #include "backend/kx_prc_images.h"
 
 #include "backend/kx_cg_links.h"
+#include "backend/kx_prc_alloc.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {
@@ -178,8 +179,8 @@ void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset
   LABEL_ADDRESS(label, imageInPageOut, offset, status, detail);
   if (status == STATUS_NO_ERROR) return;
   std::string name;
-  if (CodegenHooks().label_of_uncalled_function(label, name)) {
-    CodegenHooks().report_warning(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
+  if (UNCALLED_FUNCTION_OF_LABEL(label, name)) {
+    CG_REPORT_WARNING(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
     return;
   }
   throw Ecerror(status, "LABEL SCR=" + std::to_string(line));
@@ -272,8 +273,7 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
         r.operand = static_cast<uint16_t>(offset + base);
       // CALL holds eight address bits: the word stays as an assembler makes
       // it, and the program is told where it goes wrong.
-      if (r.operand % 512 >= 256)
-        CodegenHooks().report_warning(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
+      if (r.operand % 512 >= 256) CG_REPORT_WARNING(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
       break;
     }
     case IC_MOVPHW:

@@ -114,9 +114,8 @@ void CHECK_PLACED_CALL_DEPTH() {
   const uint16_t depth = walk.Depth(main);
   if (depth <= levels) return;
   const uint32_t line = walk.DeepestLine(main);
-  CodegenHooks().report_warning(kCallsTooDeep, std::to_string(depth) + " levels, the stack holds " +
-                                                   std::to_string(levels) +
-                                                   (line ? " SCR=" + std::to_string(line) : std::string()));
+  CG_REPORT_WARNING(kCallsTooDeep, std::to_string(depth) + " levels, the stack holds " + std::to_string(levels) +
+                                       (line ? " SCR=" + std::to_string(line) : std::string()));
 }
 
 }  // namespace lusk

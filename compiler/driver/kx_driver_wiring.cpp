@@ -97,13 +97,12 @@ void WireCompilerParts() {
   InstallInitializers();
   InstallBuiltinLibrary();
   // The wiring's own topics: the ROM data, placement, the function table,
-  // intermediate code, the code generator's view, the link steps, the
-  // inline assembler, imports and the program files.
+  // intermediate code, the link steps, the inline assembler, imports and
+  // the program files.
   WireRomData();
   InstallFunctionTargets();
   WireFunctionTable();
   WireIntermediateCode();
-  WireCodegenSymbols();
   WireLinkSteps();
   WireInlineAssembler();
   WireImports();

@@ -35,8 +35,6 @@ void WireCompilerParts();
 // link steps that generate code, when the part and its scratch area are final.
 // The save bytes are the ROM placement's, which sets them per compilation.
 void FillCodegenDevice();
-// Where variables and parameters live, for the code generator.
-void WireCodegenSymbols();
 // What the link steps need of each other.
 void WireLinkSteps();
 

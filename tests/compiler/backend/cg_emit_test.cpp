@@ -2,10 +2,14 @@
 // page images with label resolution.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
 #include "cg_rig.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "gen/kx_gen_build.h"
 #include "pic12_parts.h"
@@ -333,17 +337,23 @@ TEST(Images, MissingLabelIsInternalErrorOrNeverCalledWarning) {
     EXPECT_EQ(e.raise_code, 36);
     EXPECT_STREQ(e.what(), "LABEL SCR=42");
   }
-  int warned = 0;
-  CodegenHooks().label_of_uncalled_function = [](uint16_t, std::string& name) {
-    name = "handler";
-    return true;
-  };
-  CodegenHooks().report_warning = [&warned](uint8_t code, const std::string& detail) {
-    warned += code == 161 && detail == "handler SCR=42";
-  };
+  // The label is the entry of a function whose address is taken.
+  NewTables();
+  FunctionRecordAt(1, FunctionSymbol("handler", {}, Attr(kAttrUGate)));
+  FUNCTION(1).entry_label = r.operand;
+  // The warning goes to the error file, warnings shown.
+  const std::string path = testing::TempDir() + "never_called.err";
+  ResetDiagnostics(0xC002);
+  OpenErrorFile(path, "");
   INIT_PAGE_IMAGES(0, 0);
   ASSIGN_PAGE(0, 0);
   WRITE_ROM_WORD(r, 0);
   RESOLVE_LABELS();
-  EXPECT_EQ(warned, 1);
+  CloseErrorFile();
+  EXPECT_EQ(DIAGNOSTIC_COUNT(2), 1);
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("Function never called  handler in "), std::string::npos) << text.str();
+  ResetDiagnostics(0);
 }

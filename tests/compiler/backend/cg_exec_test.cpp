@@ -521,17 +521,16 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         if (calleePage >= pages) continue;
         const Layout l = w.layout;
         UseTarget(*w.part);
-        CodegenLinks& t = CodegenHooks();
         const uint16_t param = l.b + 2;
-        t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-        t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-        t.parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
+        NewTables();
+        const int32_t twice = FunctionSymbol("twice", {{TC_BYTE, param}});
+        FunctionRecordAt(2, twice);
         std::vector<FunctionSpec> functions(2);
         {
           // main: d = twice(x) + 1; switch (x) { case 1: d+1 = 10; case 2: 20; case 5: 50; default: 99 }
           EXPR_RECORD r;
           EXPR_INIT(r);
-          EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(2));
+          EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(twice));
           EMIT_RESULT_IN_W(r, TC_BYTE);  // the argument op: its operand 1 is the value
           r.operations[r.op_count].operand1 = OPERAND_ADDR(l.a);
           EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
@@ -664,10 +663,9 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     for (const uint8_t probe : {0u, 1u, 0x24u}) {
       const pic12::Part& part = *pic12::FindPart(name);
       UseTarget(part, n++ % 2 ? 9 : 5);
-      CodegenHooks().symbol_place = [](int32_t symbol) {
-        if (symbol == 101) return SYMBOL_PLACE{0x1B * 8 + 4, true};
-        return SYMBOL_PLACE{0x10, false};
-      };
+      NewTables();
+      const int32_t word = PlacedVariable("w", TC_WORD, 0x10);
+      const int32_t flag = PlacedVariable("f", TC_BIT, 0x1B * 8 + 4);
       EXPR_RECORD r;
       EXPR_INIT(r);
       const uint16_t isZero = NEW_LABEL(), same = NEW_LABEL(), differ = NEW_LABEL(), done = NEW_LABEL();
@@ -676,11 +674,11 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
         o.bit = static_cast<uint8_t>(b);
         return o;
       };
-      EMIT_MOVE(r, OPERAND_VAR(100, TC_WORD), OPERAND_CONST_WORD(0x1234));
-      EMIT_MOVE(r, OPERAND_VAR(101, TC_BIT), OPERAND_CONST_BIT(1));
-      EMIT_MOVE(r, OPERAND_TEMP_TYPED(2, TC_BYTE), OPERAND_VAR_AT(100, 1, TC_BYTE));
+      EMIT_MOVE(r, OPERAND_VAR(word, TC_WORD), OPERAND_CONST_WORD(0x1234));
+      EMIT_MOVE(r, OPERAND_VAR(flag, TC_BIT), OPERAND_CONST_BIT(1));
+      EMIT_MOVE(r, OPERAND_TEMP_TYPED(2, TC_BYTE), OPERAND_VAR_AT(word, 1, TC_BYTE));
       EMIT_MOVE(r, OPERAND_ADDR(0x12), OPERAND_TEMP_TYPED(2, TC_BYTE));
-      EMIT_MOVE(r, OPERAND_ADDR(0x13), OPERAND_VAR_ADDRESS_BYTE(100));
+      EMIT_MOVE(r, OPERAND_ADDR(0x13), OPERAND_VAR_ADDRESS_BYTE(word));
       EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0), OPERAND_CONST(9));
       EMIT_MOVE(r, OPERAND_ADDR(0x14), OPERAND_ADDR(SCRATCH_ADDRESS_0));
       EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR(0x17), OPERAND_ADDR_WORD(0x10), OPERAND_CONST(1001));
@@ -735,39 +733,32 @@ TEST(CodegenExec, InlineExpansion) {
     const Layout l = Bank0();
     CodegenLinks& t = CodegenHooks();
     const uint16_t param = 0x1B;
-    t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-    t.function_facts = [](uint16_t) {
-      CG_FUNCTION_FACTS facts;
-      facts.kind = CG_FUNCTION_KIND::Inline;
-      return facts;
-    };
-    t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-    t.parameter_symbol = [](uint16_t, int k) { return int32_t(50 + k); };
-    t.parameter_by_reference = [](uint16_t, int k) { return k == 2; };
-    t.symbol_place = [param](int32_t) { return SYMBOL_PLACE{param, false}; };
-    int blocks = 0;
-    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
-    t.inline_body = [param](uint16_t, PR_TYPE& body) {
-      // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
+    // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
+    NewTables();
+    const int32_t body_symbol = FunctionSymbol("body", {{TC_BYTE, param}, {TC_BYTE, 0, true}});
+    const int32_t q = body_symbol + 2;
+    {
       EXPR_RECORD r;
       EXPR_INIT(r);
       const uint16_t out = 900, end = 901;
-      EMIT_OP(r, OP_INC, OPERAND_VAR(52, TC_BYTE), OPERAND_NONE(), OPERAND_CONST(2));
+      EMIT_OP(r, OP_INC, OPERAND_VAR(q, TC_BYTE), OPERAND_NONE(), OPERAND_CONST(2));
       EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(param), OPERAND_LABEL(0), OPERAND_LABEL(out));
-      EMIT_OP(r, OP_ADD, OPERAND_VAR(52, TC_BYTE), OPERAND_VAR(52, TC_BYTE), OPERAND_ADDR(param));
+      EMIT_OP(r, OP_ADD, OPERAND_VAR(q, TC_BYTE), OPERAND_VAR(q, TC_BYTE), OPERAND_ADDR(param));
       EMIT_LABEL(r, out);
       EMIT_OP(r, OP_ADD, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_ADDR(param), OPERAND_CONST(1));
       EMIT_OP(r, OP_RETURN, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_LABEL(end), OPERAND_NONE());
       EMIT_LABEL(r, end);
       EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-      body = OpsOf(r, true);
+      PR_TYPE body = OpsOf(r, true);
       body.pop_back();
-      return true;
-    };
+      FunctionRecordAt(7, body_symbol, FK_INLINE, body);
+    }
+    int blocks = 0;
+    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
     EXPR_RECORD r;
     EXPR_INIT(r);
     for (const uint16_t target : {l.d, static_cast<uint16_t>(l.d + 1)}) {
-      EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(7));
+      EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(body_symbol));
       EMIT_RESULT_IN_W(r, TC_BYTE);
       r.operations[r.op_count].operand1 = target == l.d ? OPERAND_ADDR(l.a) : OPERAND_CONST(0);
       EMIT_RESULT_IN_W(r, TC_BYTE);

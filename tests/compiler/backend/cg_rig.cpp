@@ -1,12 +1,21 @@
 #include "cg_rig.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_links.h"
+#include "backend/kx_prc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
+#include "base/kx_base_diag.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_ram.h"
+#include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
+#include "kx_chipr.h"
 #include "pic12_gpsim.h"
 
 using namespace lusk;
@@ -21,6 +30,13 @@ Layout OtherBanks(const pic12::Part& part) {
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
+  // Reading the part from the database takes a while: a part already
+  // selected stays.
+  const std::string device = "PIC" + std::string(part.name);
+  if (CURRENT_DEVICE().Name() != device) {
+    kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+    if (!SELECT_DEVICE(device)) throw std::runtime_error("no part " + device);
+  }
   CodegenLinks& t = CodegenHooks();
   t = CodegenLinks{};
   t.bank_count = part.bankCount;
@@ -30,9 +46,62 @@ void UseTarget(const pic12::Part& part, uint16_t optLevel) {
   t.pointer_bits = part.bankCount > 1 ? 8 : 5;
   t.save_byte1 = 0x0E;
   t.save_byte2 = 0x0F;
-  t.temp_address = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
   SET_SCRATCH_ADDRESSES(0x0A, 4);
   SET_OPTIMISATION_LEVEL(optLevel);
+}
+
+void NewTables() {
+  INIT_SYMBOL_TABLE();
+  RESET_BACK_END();
+}
+
+int32_t PlacedVariable(const std::string& name, TYPE_CODE type, uint32_t address) {
+  ADD_SYMBOL(ADD_ID(name), kKindVar, type, 0, STATUS_NO_ERROR, TYPE_BITS(type), 0);
+  const uint16_t entry = SYMBOL_COUNT();
+  SET_SYMBOL_LOCATION(entry, address);
+  return entry;
+}
+
+TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes) {
+  ADD_SYMBOL(ADD_ID(name), kKindStru, 0, 0, STATUS_NO_ERROR, 8 * bytes, 0);
+  return TYPE_CODE(SYMBOL_COUNT());
+}
+
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters, uint32_t attributes) {
+  ADD_SYMBOL(ADD_ID(name), kKindProc, TC_BYTE, 0, STATUS_NO_ERROR, TYPE_BITS(TC_BYTE), attributes);
+  const uint16_t function = SYMBOL_COUNT();
+  int k = 0;
+  for (const ParameterSpec& p : parameters) {
+    const uint32_t by_reference = p.byReference ? Attr(kAttrRefi) : 0;
+    ADD_SYMBOL(ADD_ID(name + "_p" + std::to_string(++k)), kKindPara, p.type, function, STATUS_NO_ERROR,
+               TYPE_BITS(p.type), by_reference);
+    SET_SYMBOL_LOCATION(SYMBOL_COUNT(), p.place);
+  }
+  return function;
+}
+
+namespace {
+
+void AppendRecord(int32_t symbol, FUNCTION_KIND kind, const PR_TYPE& body) {
+  FUNCTION_RECORD record;
+  record.symbol = uint16_t(symbol);
+  record.kind = kind;
+  for (int n = 1; n <= 64; ++n) record.dyn_address[size_t(n - 1)] = static_cast<uint16_t>(0x1C + n);
+  const std::vector<OP_RECORD> ops(body.size() > 1 ? body.begin() + 1 : body.end(), body.end());
+  APPEND_IMPORTED_FUNCTION(record, ops, false);
+}
+
+}  // namespace
+
+void FunctionRecordAt(uint16_t index, int32_t symbol, FUNCTION_KIND kind, const PR_TYPE& body) {
+  while (FUNCTION_COUNT() + 1 < index)
+    AppendRecord(FunctionSymbol("f" + std::to_string(FUNCTION_COUNT() + 1), {}), FK_SEPARATE, {});
+  AppendRecord(symbol, kind, body);
+}
+
+int32_t Callee(uint16_t index) {
+  if (FUNCTION_COUNT() < index) FunctionRecordAt(index, FunctionSymbol("f" + std::to_string(index), {}));
+  return FUNCTION(index).symbol;
 }
 
 Built Build(const PR_TYPE& ops, int page) {
@@ -51,23 +120,21 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     f.entryLabel = NEW_LABEL();
     f.stubLabel = NEW_LABEL();
   }
-  // Functions of the list are 1..n; other indexes keep what the test set.
-  const auto previousFacts = t.function_facts;
+  // Functions of the list are records 1..n, placed in their pages; a
+  // function called by jump has one caller. The rig lays their stubs.
+  for (size_t i = 0; i < functions.size(); ++i) {
+    const uint16_t index = static_cast<uint16_t>(i + 1);
+    if (FUNCTION_COUNT() < index) FunctionRecordAt(index, 0);
+    FUNCTION_RECORD& r = FUNCTION(index);
+    r.kind = i == 0 ? FK_MAIN : FK_SEPARATE;
+    r.entry_label = functions[i].entryLabel;
+    r.placed = 1;
+    r.page_image = static_cast<uint8_t>(functions[i].page);
+    r.calls_main = functions[i].calledByJump ? 1 : 2;
+    r.ret_at = 0;
+    for (int n = 1; n <= 64; ++n) r.dyn_address[size_t(n - 1)] = static_cast<uint16_t>(0x1C + n);
+  }
   const auto previousStub = t.stub_label;
-  t.function_facts = [&functions, previousFacts](uint16_t index) {
-    if (index == 0 || index > functions.size()) return previousFacts(index);
-    CG_FUNCTION_FACTS facts;
-    facts.symbol = previousFacts(index).symbol;  // what the test gave
-    facts.entryLabel = functions[index - 1].entryLabel;
-    facts.page = functions[index - 1].page;
-    facts.isMain = index == 1;
-    facts.calledByJump = functions[index - 1].calledByJump;
-    facts.returnLabel = functions[index - 1].returnLabel;
-    return facts;
-  };
-  t.set_return_label = [&functions](uint16_t index, uint16_t label) {
-    if (index >= 1 && index <= functions.size()) functions[index - 1].returnLabel = label;
-  };
   t.stub_label = [&functions, previousStub](uint16_t index) {
     if (index == 0 || index > functions.size()) return previousStub(index);
     return functions[index - 1].stubLabel;
@@ -115,7 +182,6 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
       ++next[f.page];
     }
   }
-  t.function_facts = previousFacts;
   t.stub_label = previousStub;
   RESOLVE_LABELS();
   for (int p = 0; p < pages; ++p) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/kx_prc.h"
 #include "gen/kx_gen_code.h"
 #include "ins/kx_ins.h"
 #include "pic12_parts.h"
@@ -23,10 +24,40 @@ Layout Bank0();
 // Operands in the banks above 0 (the part must have them).
 Layout OtherBanks(const pic12::Part& part);
 
-// Makes the part the code generator's target: scratch bytes at 0x0A..0x0D
-// and the save bytes 0x0E, 0x0F in the RAM every bank shares, temporaries
-// from 0x1C.
+// Makes the part the code generator's target (the device model's part of
+// that name, which tells its special registers and pins): scratch bytes at
+// 0x0A..0x0D and the save bytes 0x0E, 0x0F in the RAM every bank shares,
+// temporaries from 0x1C.
 void UseTarget(const pic12::Part& part, uint16_t optLevel = 5);
+
+// A symbol table and a function table holding none of a program's
+// entries; the rig's symbols and functions are then made through the
+// tables' own calls.
+void NewTables();
+// A global variable of the type placed at `address` (a bit address for a
+// bit variable); its entry.
+int32_t PlacedVariable(const std::string& name, lusk::TYPE_CODE type, uint32_t address);
+// A structure of `bytes` bytes; its type code.
+lusk::TYPE_CODE StructureOfBytes(const std::string& name, uint32_t bytes);
+// A parameter of a function the rig makes: its type and RAM place (a bit
+// address for a bit), or an inline function's parameter passed by reference.
+struct ParameterSpec {
+  lusk::TYPE_CODE type = lusk::TC_BYTE;
+  uint32_t place = 0;
+  bool byReference = false;
+};
+// A function entry with its parameter entries right behind it (entry + k
+// is the k-th); its entry number.
+int32_t FunctionSymbol(const std::string& name, const std::vector<ParameterSpec>& parameters, uint32_t attributes = 0);
+// Record `index` of the function table stands for the function symbol, of
+// the kind, with the body's ops (index 0 unused, as OpsOf gives them less
+// the op after the function); the table grows to it with records of
+// functions of their own. Every record the rig makes has its temporaries
+// from 0x1C (temporary n at 0x1C + n).
+void FunctionRecordAt(uint16_t index, int32_t symbol, lusk::FUNCTION_KIND kind = lusk::FK_SEPARATE,
+                      const lusk::PR_TYPE& body = {});
+// The symbol of function `index` to call (the record made when missing).
+int32_t Callee(uint16_t index);
 
 struct Built {
   pic12::ProgramWords words;
@@ -47,10 +78,11 @@ struct FunctionSpec {
   uint16_t entryLabel = 0;  // filled by BuildProgram
   uint16_t stubLabel = 0;
   bool calledByJump = false;
-  uint16_t returnLabel = 0;
 };
-// Function indexes are 1 + the position in the list; the others are
-// generated and placed before main.
+// Function indexes are 1 + the position in the list (records of the
+// function table, made when missing, placed in their pages: the first is
+// main, the others separate functions); the others are generated and placed
+// before main.
 Built BuildProgram(std::vector<FunctionSpec>& functions);
 
 struct Outcome {

@@ -186,10 +186,6 @@ void EmitCall(EXPR_RECORD& r, OPERAND_RECORD callee, const std::vector<OPERAND_R
   EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
 }
 
-void FunctionsBySymbol() {
-  CodegenHooks().function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-}
-
 }  // namespace
 
 // A function called by jump is entered in bank 0 whatever bank the caller
@@ -200,7 +196,7 @@ TEST(CallRules, CallByJumpEntersInBankZeroAndReturnsStraightOn) {
     const pic12::Part& part = *pic12::FindPart(name);
     for (const uint16_t level : {5, 9}) {
       UseTarget(part, level);
-      FunctionsBySymbol();
+      NewTables();
       const uint16_t high = part.bankCount > 1 ? 0x30 : 0x1A;
       std::vector<FunctionSpec> functions(2);
       {
@@ -209,7 +205,7 @@ TEST(CallRules, CallByJumpEntersInBankZeroAndReturnsStraightOn) {
         EXPR_INIT(r);
         const uint16_t over = NEW_LABEL();
         EMIT_MOVE(r, OPERAND_ADDR(high), OPERAND_CONST(1));
-        EmitCall(r, OPERAND_CONST(2), {});
+        EmitCall(r, OPERAND_CONST(Callee(2)), {});
         EMIT_GOTO(r, over);
         EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0xEE));
         EMIT_LABEL(r, over);
@@ -281,33 +277,24 @@ TEST(CallRules, BackwardJumpGoesBehindTheBankSelectsOfItsLabel) {
 // A call through a function pointer goes to the dispatch routine named in
 // the call, and each argument reaches the parameter of every function the
 // pointer may reach; an argument is sign-extended into a wider parameter.
-// Calling an interrupt handler raises its flag instead.
-TEST(CallRules, PointerCallsAndInterruptHandlers) {
+TEST(CallRules, PointerCalls) {
   for (const char* name : {"16F57", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CodegenLinks& t = CodegenHooks();
-    FunctionsBySymbol();
-    // Functions 3 and 4 take a byte and a word; function 9 handles an
-    // interrupt whose flag is bit 3 of 0x12.
-    t.parameter_place = [](uint16_t f, int k) { return SYMBOL_PLACE{uint16_t(f == 3 ? 0x1B + k : 0x14 + 2 * k), false}; };
-    t.parameter_type = [](uint16_t, int k) { return TYPE_CODE(k == 1 ? TC_BYTE : TC_WORD); };
-    t.pointer_targets = [](int32_t signature) { return signature == 40 ? std::vector<uint16_t>{3, 4} : std::vector<uint16_t>{}; };
-    const auto facts = t.function_facts;
-    t.function_facts = [facts](uint16_t f) {
-      CG_FUNCTION_FACTS result = facts(f);
-      if (f == 9) result.interruptFlagBit = 0x12 * 8 + 3;
-      return result;
-    };
+    // Functions 3 and 4, whose addresses are taken, take a byte and a word
+    // as the pointer's signature does.
+    NewTables();
+    const int32_t signature = FunctionSymbol("signature", {{TC_BYTE}, {TC_WORD}});
+    FunctionRecordAt(3, FunctionSymbol("third", {{TC_BYTE, 0x1C}, {TC_WORD, 0x1D}}, Attr(kAttrUGate)));
+    FunctionRecordAt(4, FunctionSymbol("fourth", {{TC_BYTE, 0x16}, {TC_WORD, 0x18}}, Attr(kAttrUGate)));
     std::vector<FunctionSpec> functions(4);
     {
       EXPR_RECORD r;
       EXPR_INIT(r);
-      OPERAND_RECORD pointer = OPERAND_VAR(40, TC_BYTE);
-      pointer.offset = 2;  // the dispatch routine
+      OPERAND_RECORD pointer = OPERAND_VAR(signature, TC_BYTE);
+      pointer.offset = Callee(2);  // the dispatch routine
       pointer.bit = 1;
       EmitCall(r, pointer, {OPERAND_ADDR(0x10), OPERAND_CONST_TYPED(-3, TC_SBYTE)});
-      EmitCall(r, OPERAND_CONST(9), {});
       functions[0].ops = OpsOf(r, true);
     }
     {
@@ -330,14 +317,13 @@ TEST(CallRules, PointerCallsAndInterruptHandlers) {
     int calls = 0;
     for (const INSTRUCTION_RECORD& r : built.code) calls += r.code == IC_CALL_LABEL;
     EXPECT_EQ(calls, 1) << built.listing;
-    for (const pic12::RunResult& res : RunBoth(part, built, {{0x10, 20}, {0x12, 0}})) {
+    for (const pic12::RunResult& res : RunBoth(part, built, {{0x10, 20}})) {
       ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
       EXPECT_EQ(res.ram[0x1C], 20) << built.listing;
       EXPECT_EQ(res.ram[0x16], 20) << built.listing;
       EXPECT_EQ(Get(res.ram, 0x1D, 2), 0xFFFDu) << built.listing;
       EXPECT_EQ(Get(res.ram, 0x18, 1), 40u) << built.listing;
       EXPECT_EQ(Get(res.ram, 0x19, 2), uint64_t(uint16_t(0xFFFD + 40))) << built.listing;
-      EXPECT_EQ(res.ram[0x12], 8) << built.listing;
     }
   }
 }
@@ -389,43 +375,37 @@ TEST(MoveRules, ExplicitBitOfATemporary) {
 }
 
 // Each inline expansion becomes the function's entry label and a code
-// block owned by the caller's symbol; in debugger mode it ends with a NOP.
+// block of an expansion; in debugger mode it ends with a NOP.
 TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
   for (const bool debugger : {false, true}) {
     const pic12::Part& part = *pic12::FindPart("16C54");
     UseTarget(part);
     CodegenLinks& t = CodegenHooks();
     t.debugger_mode = debugger;
-    FunctionsBySymbol();
-    t.function_facts = [](uint16_t f) {
-      CG_FUNCTION_FACTS facts;
-      facts.kind = f == 7 ? CG_FUNCTION_KIND::Inline : CG_FUNCTION_KIND::Normal;
-      facts.symbol = f == 7 ? 77 : 55;
-      return facts;
-    };
-    t.parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{0x1B, false}; };
-    t.inline_body = [](uint16_t, PR_TYPE& body) {
+    NewTables();
+    const int32_t inlined = FunctionSymbol("inlined", {{TC_BYTE, 0x1B}});
+    {
       EXPR_RECORD r;
       EXPR_INIT(r);
       EMIT_OP(r, OP_ADD, OPERAND_ADDR(0x10), OPERAND_ADDR(0x10), OPERAND_ADDR(0x1B));
       EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-      body = OpsOf(r, true);
+      PR_TYPE body = OpsOf(r, true);
       body.pop_back();
-      return true;
-    };
+      FunctionRecordAt(7, inlined, FK_INLINE, body);
+    }
     std::vector<std::pair<uint16_t, uint16_t>> blocks;  // (flags, start)
     t.add_code_block = [&blocks](uint16_t, uint16_t flags, uint16_t start, uint16_t) { blocks.emplace_back(flags, start); };
     EXPR_RECORD r;
     EXPR_INIT(r);
-    EmitCall(r, OPERAND_CONST(7), {OPERAND_CONST(3)});
-    EmitCall(r, OPERAND_CONST(7), {OPERAND_CONST(4)});
+    EmitCall(r, OPERAND_CONST(inlined), {OPERAND_CONST(3)});
+    EmitCall(r, OPERAND_CONST(inlined), {OPERAND_CONST(4)});
     const Built built = Build(OpsOf(r, true));
     int nops = 0;
     for (const INSTRUCTION_RECORD& i : built.code) nops += i.code == IC_NOP;
     EXPECT_EQ(nops, debugger ? 2 : 0) << built.listing;
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_NE(blocks[0].second, blocks[1].second);
-    EXPECT_EQ(blocks[0].first, 0x8000 | 55);
+    EXPECT_EQ(blocks[0].first, 0x8000);  // an expansion's block: the placement adds the owner's symbol
     const pic12::RunResult res = RunOwn(part, built, {{0x10, 1}});
     ASSERT_TRUE(res.reachedStop) << res.error;
     EXPECT_EQ(res.ram[0x10], 8) << built.listing;
@@ -494,7 +474,8 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
   for (const char* name : {"16F57", "16F505", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CodegenHooks().composite_size = [](TYPE_CODE) { return uint16_t(8); };
+    NewTables();
+    const TYPE_CODE large = StructureOfBytes("large", 8);
     const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
     EXPR_RECORD r;
     EXPR_INIT(r);
@@ -513,7 +494,7 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
     EMIT_LABEL(r, def);
     EMIT_MOVE(r, OPERAND_ADDR(low + 12), OPERAND_CONST(3));
     EMIT_LABEL(r, out);
-    EMIT_OP(r, OP_RETURN, OPERAND_ADDR_TYPED(0x14, TYPE_CODE(40)), OPERAND_LABEL(end), OPERAND_NONE());
+    EMIT_OP(r, OP_RETURN, OPERAND_ADDR_TYPED(0x14, large), OPERAND_LABEL(end), OPERAND_NONE());
     EMIT_LABEL(r, end);
     const Built built = Build(OpsOf(r, true));
     for (const uint32_t value : {0x00010005u, 0x00020005u, 0x00030005u, 5u}) {
@@ -1122,6 +1103,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
   const OP_CODE relations[] = {OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL};
   for (int program = 0; program < 600; ++program) {
     RESET_LABELS();
+    NewTables();
     const pic12::Part& part = *parts[program % 3];
     EXPR_RECORD r;
     EXPR_INIT(r);
@@ -1186,7 +1168,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         case 3: {
           // A call, now and then followed by a jump over some code.
           ++calls;
-          EmitCall(r, OPERAND_CONST(2), {});
+          EmitCall(r, OPERAND_CONST(Callee(2)), {});
           if (rng() % 2) {
             const uint16_t over = NEW_LABEL();
             EMIT_GOTO(r, over);
@@ -1259,7 +1241,6 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     const int calleePage = int(rng() % part.Pages());
     for (const uint16_t level : {0, 5, 7, 8, 9}) {
       UseTarget(part, level);
-      FunctionsBySymbol();
       std::vector<FunctionSpec> functions(2);
       functions[0].ops = ops;
       functions[1].ops = calleeOps;

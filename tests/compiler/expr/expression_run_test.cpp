@@ -10,6 +10,7 @@
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "expr_test_support.h"
+#include "frontend/kx_ids_ram.h"
 #include "pic12_parts.h"
 #include "shape/kx_gen_indirect.h"
 
@@ -55,15 +56,11 @@ std::map<uint16_t, uint8_t> Ram(const Inputs& in) {
 
 // Places the declared variables where kPlaces says.
 void PlaceVariables() {
-  std::map<int32_t, uint16_t> places;
   for (const auto& [name, address] : kPlaces) {
     uint8_t status = STATUS_NO_ERROR;
-    places[FIND_VARIABLE(FIND_ID(true, name), status)] = address;
+    const uint16_t entry = FIND_VARIABLE(FIND_ID(true, name), status);
+    SET_SYMBOL_LOCATION(entry, SYMBOL_BITS(entry) == 1 ? address * 8u : address);  // a bit: bit 0 of its byte
   }
-  CodegenHooks().symbol_place = [places](int32_t symbol) {
-    const auto it = places.find(symbol);
-    return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
-  };
 }
 
 struct Case {
@@ -160,11 +157,22 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
     EXPR_RECORD record;
     PARSE_EXPRESSION_STATEMENT(record, status);
     if (status != STATUS_NO_ERROR) return status;
-    // The table the expression reads, as its routine.
+    // The table the expression reads, as its routine: function 2 of the
+    // function table, which every read of the statement calls (with the
+    // function entry a compile declares for it).
     uint32_t table = 0;
-    for (uint16_t i = 1; i <= record.op_count; ++i)
-      if (record.operations[i].op_code == OP_FUNCTION)
-        table = uint32_t(std::stoul(IdName(uint16_t(record.operations[i].operand1.value)).substr(6)));
+    int32_t routine = 0;
+    for (uint16_t i = 1; i <= record.op_count; ++i) {
+      OP_RECORD& call = record.operations[i];
+      if (call.op_code != OP_FUNCTION) continue;
+      const std::string name = IdName(uint16_t(call.operand1.value));
+      table = uint32_t(std::stoul(name.substr(6)));
+      if (routine == 0) routine = call.operand3.value ? call.operand3.value : cgtest::FunctionSymbol(name, {});
+      call.operand3 = OPERAND_VAR(routine, TC_BYTE);
+    }
+    RESET_BACK_END();
+    cgtest::FunctionRecordAt(1, 0);
+    cgtest::FunctionRecordAt(2, routine);
     EXPR_RECORD body;
     EXPR_INIT(body);
     EMIT_MACH_CODE(body, IC_ADDWF_F, OK_ADDR, 2, 0);
@@ -177,7 +185,6 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
       const pic12::Part& part = n % 4 == 0 ? *c54 : *f57;
       cgtest::UseTarget(part);
       PlaceVariables();
-      CodegenHooks().function_of_symbol = [](int32_t) { return uint16_t(2); };
       std::vector<cgtest::FunctionSpec> functions(2);
       functions[0].ops = cgtest::OpsOf(record);
       functions[1].ops = cgtest::OpsOf(body);

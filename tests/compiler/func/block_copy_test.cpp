@@ -8,6 +8,7 @@
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "frontend/kx_builtin_library.h"
+#include "frontend/kx_ids_ram.h"
 #include "func_test_support.h"
 #include "shape/kx_gen_indirect.h"
 
@@ -71,15 +72,13 @@ TEST_F(BlockCopy, CopiesRunLikeAHostCopy) {
       Builtins().GEN_MEMCPY(record, arguments, 3, 0);
 
       UseTarget(part);
-      const std::map<int32_t, uint16_t> places{
-          {source, kSource}, {destination, kDestination}, {count, kCount}, {pointer, kPointer}};
-      CodegenHooks().symbol_place = [places](int32_t symbol) {
-        auto it = places.find(symbol);
-        return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
-      };
-      CodegenHooks().function_of_symbol = [table_routine](int32_t symbol) {
-        return symbol == table_routine ? uint16_t(2) : uint16_t(0);
-      };
+      SET_SYMBOL_LOCATION(source, kSource);
+      SET_SYMBOL_LOCATION(destination, kDestination);
+      SET_SYMBOL_LOCATION(count, kCount);
+      SET_SYMBOL_LOCATION(pointer, kPointer);
+      RESET_BACK_END();
+      FunctionRecordAt(1, 0);
+      FunctionRecordAt(2, table_routine);
       std::vector<FunctionSpec> functions(2);
       functions[0].ops = OpsOf(record);
       functions[1].ops = OpsOf(FIND_STRING_CONST_TABLE(table)->body, true);

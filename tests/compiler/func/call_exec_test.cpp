@@ -12,6 +12,7 @@
 #include "expr/kx_expr_calls.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_func_links.h"
+#include "frontend/kx_ids_ram.h"
 #include "frontend/kx_type_helpers.h"
 #include "func_test_support.h"
 #include "shape/kx_gen_indirect.h"
@@ -80,11 +81,9 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     DEVICE_SETTINGS().strings_in_ram = true;
     RESET_STRING_CONST_TABLES();
     std::vector<FunctionSpec> functions(1);
-    std::vector<uint16_t> symbol_of{0, 0};        // rig function index -> symbol
-    std::map<int32_t, uint16_t> function_of;       // and back
+    std::vector<uint16_t> symbol_of{0, 0};  // rig function index -> symbol
     for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) {
       if (ENTRY(e).kind != kKindProc) continue;
-      function_of[e] = uint16_t(functions.size() + 1);
       symbol_of.push_back(e);
       functions.emplace_back();
       functions.back().ops = CalleeBody(e);
@@ -102,29 +101,25 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     }
     functions[0].ops = OpsOf(record);
     for (int n = 1; n <= kTables && FIND_STRING_CONST_TABLE(uint16_t(n)); ++n) {
-      function_of[tables[n - 1]] = uint16_t(functions.size() + 1);
+      symbol_of.push_back(tables[n - 1]);
       functions.emplace_back();
       functions.back().ops = OpsOf(FIND_STRING_CONST_TABLE(uint16_t(n))->body, true);
     }
-    std::map<int32_t, uint16_t> place_of{{LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM")), kBuffer}};
-    for (const auto& [variable, address] : layout.variables) place_of[LOOKUP_SYMBOL(FIND_ID(true, variable))] = address;
+    SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM")), kBuffer);
+    for (const auto& [variable, address] : layout.variables)
+      SET_SYMBOL_LOCATION(LOOKUP_SYMBOL(FIND_ID(true, variable)), address);
+
+    // The function table holds main, then each callee and table at its
+    // index, a callee's parameters placed one after another.
+    RESET_BACK_END();
+    FunctionRecordAt(1, 0);
+    for (uint16_t f = 2; f < symbol_of.size(); ++f) {
+      FunctionRecordAt(f, symbol_of[f]);
+      for (uint16_t k = 1; ENTRY(symbol_of[f] + k).kind == kKindPara; ++k)
+        SET_SYMBOL_LOCATION(uint16_t(symbol_of[f] + k), ParameterAddress(symbol_of[f], k));
+    }
 
     UseTarget(part);
-    CodegenLinks& t = CodegenHooks();
-    t.symbol_place = [place_of](int32_t symbol) {
-      auto it = place_of.find(symbol);
-      return SYMBOL_PLACE{it == place_of.end() ? uint16_t(0) : it->second, false};
-    };
-    t.function_of_symbol = [function_of](int32_t symbol) {
-      auto it = function_of.find(symbol);
-      return it == function_of.end() ? uint16_t(0) : it->second;
-    };
-    t.parameter_place = [symbol_of](uint16_t f, int k) {
-      return SYMBOL_PLACE{f < symbol_of.size() ? ParameterAddress(symbol_of[f], k) : uint16_t(0), false};
-    };
-    t.parameter_type = [symbol_of](uint16_t f, int k) {
-      return f < symbol_of.size() && symbol_of[f] ? ParameterType(symbol_of[f], k) : TYPE_CODE(TC_BYTE);
-    };
     try {
       const Built built = BuildProgram(functions);
       run.listing = built.listing;

@@ -6,6 +6,7 @@
 
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
+#include "frontend/kx_ids_ram.h"
 #include "init_test_support.h"
 #include "pic12_parts.h"
 
@@ -60,12 +61,11 @@ constexpr uint16_t kFirstVariable = 0x10;  // 12 bytes below the rig's temporari
 // the RAM after the run, and each variable's address.
 std::vector<uint8_t> RunStartup(std::map<std::string, uint16_t>& addresses) {
   const pic12::Part& part = *pic12::FindPart("12F509");
-  std::map<int32_t, uint16_t> places;
   uint16_t next = kFirstVariable;
   for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) {
     if (ENTRY(e).kind != kKindVar || ENTRY(e).scope != 0 || HAS_ATTRIBUTE(kAttrAll, e)) continue;
     if (SYMBOL_NAME_TEXT(e) == "_RETURN_") continue;
-    places[e] = next;
+    SET_SYMBOL_LOCATION(e, next);
     addresses[Name(e)] = next;
     next = uint16_t(next + SYMBOL_BYTES(e));
   }
@@ -75,11 +75,6 @@ std::vector<uint8_t> RunStartup(std::map<std::string, uint16_t>& addresses) {
   const EXPR_RECORD& list = CINIT_RECORD();
   for (uint16_t k = 2; k <= list.op_count; ++k) main_ops.operations[NEW_OP(main_ops)] = list.operations[k];
   cgtest::UseTarget(part);
-  CodegenHooks().symbol_place = [&places](int32_t symbol) {
-    SYMBOL_PLACE place;
-    place.address = places.count(symbol) ? places[symbol] : 0;
-    return place;
-  };
   const cgtest::Built built = cgtest::Build(cgtest::OpsOf(main_ops, true));
   const pic12::RunResult result = cgtest::RunGpsim(part, built, {});
   EXPECT_TRUE(result.ok) << result.error << "\n" << built.listing;
