@@ -61,18 +61,25 @@ function(suite_program target file_name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# suite_sanitized_objects(<target> SOURCES ... [INCLUDES ...] [LIBS ...])
+# suite_sanitized_objects(<target> SOURCES ... [INCLUDES ...] [LIBS ...]
+#                         [BESIDE_PRODUCT])
 # Product sources compiled once under AddressSanitizer and UBSan, as an
 # object library that every sanitizer test needing them links; at -O1, the
 # sanitizers' own advice (a third quicker to compile than -O2). LIBS give
 # the include folders and definitions the sources need (and are linked
-# plain).
+# plain). BESIDE_PRODUCT: tests link these objects beside the product
+# library that holds the same sources, which keeps them out of its unity
+# batches (suite_keep_alone_in_product).
 function(suite_sanitized_objects target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BESIDE_PRODUCT" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   target_compile_options(${target} PRIVATE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer)
+  set_property(TARGET ${target} PROPERTY SUITE_PRODUCT_SOURCES_ONLY ON)
+  if(ARG_BESIDE_PRODUCT)
+    suite_keep_alone_in_product(${ARG_SOURCES})
+  endif()
 endfunction()
 
 # The tests' own sources are optimised for a quick compile: their work is
@@ -87,46 +94,152 @@ endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 string(REGEX MATCH "-O[^ ]*" SUITE_PRODUCT_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
 
-# The test sources of a program or helper library are compiled together in
-# unity batches of this many files: the headers they share (GoogleTest, the
-# standard library, ours) are read once per batch instead of once per file.
-set(SUITE_TEST_UNITY_BATCH 8)
+# Sources are compiled together in unity batches of this many files: the
+# headers they share (GoogleTest, Qt, the standard library, ours) are read
+# once per batch instead of once per file.
+set(SUITE_UNITY_BATCH 8)
 
 # suite_test_unity_builds(<folder>): every target the folder and its
 # subfolders make compiles its sources in unity batches; sources from
-# outside tests/ (a product source a sanitizer test compiles) each stay a
-# compile of their own. Called once the folders have made their targets.
+# outside tests/ (a product source a sanitizer test compiles with options
+# of its own) each stay a compile of their own, except in an object library
+# of suite_sanitized_objects, whose product sources batch as the product's
+# do. Called once the folders have made their targets.
 function(suite_test_unity_builds folder)
-  get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+  suite_collect_build_targets(${folder} targets)
   foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      suite_test_unity_build(${target})
-    endif()
-  endforeach()
-  get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
-  foreach(subfolder ${subfolders})
-    suite_test_unity_builds(${subfolder})
+    suite_test_unity_build(${target})
   endforeach()
 endfunction()
 
 function(suite_test_unity_build target)
+  suite_target_sources(${target} sources)
+  get_target_property(product_only ${target} SUITE_PRODUCT_SOURCES_ONLY)
+  if(product_only)
+    suite_unity_alone_of("${sources}" sources)
+  else()
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/")
+    suite_keep_alone_in_product(${sources})
+  endif()
+  suite_unity_build(${target} ${sources})
+endfunction()
+
+# suite_keep_alone_in_product(<source>...): product sources a test compiles
+# itself stay out of the unity batches of the product libraries that hold
+# them too: the test links those libraries, and a batch would bring a
+# second definition of everything the source defines.
+function(suite_keep_alone_in_product)
+  foreach(path ${ARGN})
+    get_property(owners GLOBAL PROPERTY "suite_product_target:${path}")
+    foreach(owner ${owners})
+      set_source_files_properties(${path} TARGET_DIRECTORY ${owner} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endforeach()
+endfunction()
+
+# suite_unity_build(<target> [<source>...]): the target compiles in unity
+# batches; the sources listed (absolute paths) each stay a compile of their
+# own.
+function(suite_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-    UNITY_BUILD_BATCH_SIZE ${SUITE_TEST_UNITY_BATCH})
+    UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
   # GCC's warning of a type from an unnamed namespace used in an included
   # file meets every source of a batch (each one is included).
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  foreach(path ${ARGN})
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# suite_target_sources(<target> <out>): the target's sources as absolute
+# paths, generator expressions left out.
+function(suite_target_sources target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  set(paths "")
   foreach(source ${sources})
-    if(source MATCHES "^\\$<")
-      continue()
-    endif()
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-    if(NOT path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
-      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(NOT source MATCHES "^\\$<")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      list(APPEND paths ${path})
     endif()
   endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+
+# suite_product_unity_builds(<folder>...): the product's libraries and
+# programs compile their sources in unity batches too (a source alone costs
+# its headers once more; a batch of eight compiles in about a third of the
+# time its sources take apart). scripts/unity-alone names the sources whose
+# own names could reach a neighbour in a batch (a file-local name another
+# source or a header also has, a macro, a using at file level); those
+# compile alone. Without universal-ctags every source compiles alone.
+function(suite_product_unity_builds)
+  set(targets "")
+  foreach(folder ${ARGN})
+    suite_collect_build_targets(${folder} folder_targets)
+    list(APPEND targets ${folder_targets})
+  endforeach()
+  set(lines "")
+  foreach(target ${targets})
+    suite_target_sources(${target} sources)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    foreach(path ${sources})
+      string(APPEND lines "${target}\t${path}\n")
+      set_property(GLOBAL APPEND PROPERTY "suite_product_target:${path}" ${target})
+    endforeach()
+  endforeach()
+  set(listing ${CMAKE_BINARY_DIR}/unity-sources.txt)
+  file(WRITE ${listing} "${lines}")
+  list(TRANSFORM ARGN PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE header_folders)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/unity-alone ${listing} ${header_folders}
+    RESULT_VARIABLE status OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(STATUS "Product sources compile one by one (scripts/unity-alone: ${status})")
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/unity-alone.txt "${alone}\n")
+  string(REPLACE "\n" ";" alone "${alone}")
+  set_property(GLOBAL PROPERTY SUITE_UNITY_ALONE "${alone}")
+  set_property(GLOBAL PROPERTY SUITE_UNITY_CHECKED ON)
+  set_property(GLOBAL PROPERTY SUITE_UNITY_FOLDERS ${header_folders})
+  foreach(target ${targets})
+    suite_target_sources(${target} sources)
+    suite_unity_alone_of("${sources}" keep)
+    suite_unity_build(${target} ${keep})
+  endforeach()
+endfunction()
+
+# suite_unity_alone_of(<sources> <out>): those of the product sources that
+# compile alone; all of them when scripts/unity-alone could not check.
+function(suite_unity_alone_of sources out)
+  get_property(checked GLOBAL PROPERTY SUITE_UNITY_CHECKED)
+  get_property(alone GLOBAL PROPERTY SUITE_UNITY_ALONE)
+  set(keep "")
+  foreach(path ${sources})
+    if(NOT checked OR path IN_LIST alone)
+      list(APPEND keep ${path})
+    endif()
+  endforeach()
+  set(${out} ${keep} PARENT_SCOPE)
+endfunction()
+
+# suite_collect_build_targets(<folder> <out>): the compiled targets of the
+# folder and its subfolders.
+function(suite_collect_build_targets folder out)
+  set(found "")
+  get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_directory_property(subfolders DIRECTORY ${folder} SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    suite_collect_build_targets(${subfolder} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
@@ -172,11 +285,18 @@ endfunction()
 
 # The precompiled headers, once the test's folder has set its options: a
 # test built under a sanitizer compiles without them, as the headers carry
-# the instrumentation of the build that made them.
+# the instrumentation of the build that made them; the product sources it
+# compiles take -O1, the sanitizers' own advice.
 function(suite_test_choose_pch target)
   get_target_property(options ${target} COMPILE_OPTIONS)
   if(NOT options MATCHES "-fsanitize=")
     target_precompile_headers(${target} REUSE_FROM test_pch)
+    return()
+  endif()
+  suite_target_sources(${target} sources)
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O1)
   endif()
 endfunction()
 
