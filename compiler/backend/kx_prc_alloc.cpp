@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "backend/kx_cg.h"
@@ -673,6 +674,23 @@ uint64_t JOINED_TEMPORARIES(uint16_t function) {
     }
   }
   return joined;
+}
+
+std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
+  const FUNCTION_RECORD& f = FUNCTION(function);
+  std::map<uint16_t, uint32_t> counts;
+  for (uint32_t i = 0; i < f.prn; ++i) {
+    const OP_RECORD& op = PROGRAM_OP(f.pr + i);
+    const std::initializer_list<const OPERAND_RECORD*> operands = {&op.operand1, &op.operand2, &op.operand3};
+    if (op.op_code == OP_NOP ||
+        std::none_of(operands.begin(), operands.end(), [](const OPERAND_RECORD* o) { return o->kind == OK_DYN; }))
+      continue;
+    for (const OPERAND_RECORD* o : operands)
+      if (o->kind == OK_VAR && o->value > 0 && o->value <= UINT16_MAX) ++counts[uint16_t(o->value)];
+  }
+  std::vector<VariableUse> uses;
+  for (const auto& [symbol, count] : counts) uses.push_back({symbol, count});
+  return uses;
 }
 
 void InstallFunctionTargets() {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "frontend/kx_ids_ram.h"
 
 namespace lusk {
 
@@ -26,6 +29,10 @@ uint32_t PRIVATE_TABLES_SIZE(uint16_t function);
 // Bit k set: the function's code addresses its temporary byte k + 2
 // together with byte k + 1 (both belong to one temporary of several bytes).
 uint64_t JOINED_TEMPORARIES(uint16_t function);
+
+// How often the function's operations on a temporary name each variable
+// beside it.
+std::vector<VariableUse> VARIABLE_USES(uint16_t function);
 
 // Installs the function facts the code generator reads (kx_cg_links.h)
 // from the function table and the placement state, and joins the page
