@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "backend/kx_cg.h"
@@ -688,6 +689,23 @@ bool CG_INLINE_BODY(uint16_t f, PR_TYPE& body) {
   body = OpsOf(f);
   body.pop_back();
   return true;
+}
+
+std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
+  const FUNCTION_RECORD& f = FUNCTION(function);
+  std::map<uint16_t, uint32_t> counts;
+  for (uint32_t i = 0; i < f.prn; ++i) {
+    const OP_RECORD& op = PROGRAM_OP(f.pr + i);
+    const std::initializer_list<const OPERAND_RECORD*> operands = {&op.operand1, &op.operand2, &op.operand3};
+    if (op.op_code == OP_NOP ||
+        std::none_of(operands.begin(), operands.end(), [](const OPERAND_RECORD* o) { return o->kind == OK_DYN; }))
+      continue;
+    for (const OPERAND_RECORD* o : operands)
+      if (o->kind == OK_VAR && o->value > 0 && o->value <= UINT16_MAX) ++counts[uint16_t(o->value)];
+  }
+  std::vector<VariableUse> uses;
+  for (const auto& [symbol, count] : counts) uses.push_back({symbol, count});
+  return uses;
 }
 
 void InstallFunctionTargets() {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "frontend/kx_ids_ram.h"
 
 namespace lusk {
 
@@ -31,6 +34,10 @@ uint64_t JOINED_TEMPORARIES(uint16_t function);
 // label of a function no call reached, never placed: warning 161); false
 // for any other label.
 bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
+
+// How often the function's operations on a temporary name each variable
+// beside it.
+std::vector<VariableUse> VARIABLE_USES(uint16_t function);
 
 // Installs what the code generator asks of the placement in progress
 // (kx_cg_links.h: stubs and the code blocks of expansions), and joins the page

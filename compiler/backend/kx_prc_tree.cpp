@@ -239,14 +239,23 @@ void InlineRemaining(bool interrupt_only) {
   }
 }
 
+// The most temporary bytes a call of the function finds holding values:
+// the callee's locals are placed above them.
+uint16_t TemporariesKeptAcrossCalls(const FUNCTION_RECORD& f) {
+  uint16_t kept = 0;
+  for (uint16_t e = f.first_edge; e != 0; e = CALL_EDGE(e).next) kept = std::max(kept, CALL_EDGE(e).extra);
+  return kept;
+}
+
 void AssignFunctionLocals(uint16_t index) {
   FUNCTION_RECORD& f = FUNCTION(index);
   uint16_t shift = 0;
   if (f.reentrant) {
     ALLOCATE_FRAME_LOCALS(f.symbol, shift, f.dyn_address, f.dyn);
   } else {
+    const TemporaryPlacement placement{VARIABLE_USES(index), TemporariesKeptAcrossCalls(f)};
     ALLOCATE_FUNCTION_LOCALS(f.symbol, f.mem_at, uint8_t(f.auto_ram), shift, f.dyn_address, f.dyn,
-                             JOINED_TEMPORARIES(index));
+                             JOINED_TEMPORARIES(index), f.prn != 0 ? &placement : nullptr);
   }
   if (shift == 0) return;
   if (f.reentrant) {

@@ -189,6 +189,55 @@ struct Frame {
   }
 };
 
+// A stretch of RAM addresses, first and last.
+struct RamRegion {
+  uint32_t first = 0;
+  uint32_t last = 0;
+};
+
+constexpr uint32_t kRamBankBytes = 32;
+
+// Where a function's temporaries are tried first on a part with several
+// banks: the bytes every bank shares (no bank select reaches them), then
+// the banks whose variables the function's code works on, the busiest
+// first. Any free byte serves a temporary no call finds holding a value:
+// no function's locals lie in the gaps below the locals' start.
+std::vector<RamRegion> TemporaryRegions(const std::vector<VariableUse>& uses) {
+  const int banks = DEVICE_RAM_BANKS();
+  if (banks <= 1) return {};
+  std::vector<uint64_t> weight(size_t(banks), 0);
+  for (const VariableUse& use : uses) {
+    if (!IsEntry(use.symbol) || Has(use.symbol, kAttrAl)) continue;
+    bool bit = false;
+    const uint32_t location = SYMBOL_LOCATION(use.symbol, bit);
+    const uint32_t address = bit ? location / 8 : location;
+    if (address >= kRamMapBytes || address % kRamBankBytes < BANKED_RAM_START()) continue;
+    const uint32_t bank = address / kRamBankBytes;
+    if (bank < weight.size()) weight[bank] += use.count;
+  }
+  std::vector<uint32_t> order;
+  for (uint32_t b = 0; b < weight.size(); ++b)
+    if (weight[b] > 0) order.push_back(b);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return weight[a] > weight[b]; });
+  std::vector<RamRegion> regions{{0, BANKED_RAM_START() - 1u}};
+  for (uint32_t b : order) regions.push_back({b * kRamBankBytes + BANKED_RAM_START(), b * kRamBankBytes + kRamBankBytes - 1});
+  return regions;
+}
+
+// Places `length` bytes together in the first region that holds them; 0
+// when none does.
+uint16_t PlaceInRegions(const std::vector<RamRegion>& regions, uint16_t length) {
+  for (const RamRegion& region : regions) {
+    if (region.first > R().highest_ram) continue;
+    bool full = false;
+    uint16_t skip = 0;
+    const uint16_t run =
+        ALLOCATE_BYTES(region.first, std::min<uint32_t>(region.last, R().highest_ram), length, false, full, skip);
+    if (!full) return run;
+  }
+  return 0;
+}
+
 }  // namespace
 
 RamAllocationState& RAM_ALLOCATION() {
@@ -325,7 +374,8 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) 
 }
 
 uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uint16_t& shift,
-                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined) {
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined,
+                                  const TemporaryPlacement* placement) {
   RamAllocationState& r = R();
   shift = 0;
   r.alloc_map = r.globals_map;
@@ -357,22 +407,38 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
       if (IsLocalOf(e, f, true)) failed |= !PlaceVariable(e, start, false, shift);
   }
   const uint16_t n = std::min<uint16_t>(temporaries, uint16_t(slots.size()));
-  if (n && EXTRA_SCRATCH_NEEDED()) {
-    const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, n, false, full, shift);
-    if (full) NoteNoRoom("the temporaries of " + function, n, start, false);
+  // The first temporaries, which a call may find holding values, follow the
+  // locals where the callees' levels leave them room; the others may move.
+  const std::vector<RamRegion> regions =
+      ranges || placement == nullptr ? std::vector<RamRegion>{} : TemporaryRegions(placement->uses);
+  uint16_t held = regions.empty() ? n : std::min(n, placement->kept);
+  while (held > 0 && held < n && (joined >> (held - 1)) & 1) ++held;
+  uint16_t k = 0;
+  if (held < n && EXTRA_SCRATCH_NEEDED()) {
+    // The callees' locals start where a run of all the temporaries behind
+    // the locals would leave them, as when none moves.
+    const RamMap before = r.alloc_map;
+    ALLOCATE_BYTES(start, r.highest_ram, n, true, full, shift);
+    r.alloc_map = before;
+    full = false;
+  }
+  if (held && EXTRA_SCRATCH_NEEDED()) {
+    const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, held, false, full, shift);
+    if (full) NoteNoRoom("the temporaries of " + function, held, start, false);
     failed |= full;
-    for (uint16_t k = 0; k < n; ++k) slots[k] = full ? 0 : uint16_t(run + k);
-  } else {
-    // First fit, one temporary at a time: the bytes of a wide one stay together.
-    for (uint16_t k = 0; k < n;) {
-      uint16_t length = 1;
-      while (k + length < n && (joined >> (k + length - 1)) & 1) ++length;
-      uint16_t skip = 0;
-      const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, skip);
-      if (full) NoteNoRoom(function + ".@SCRATCH" + std::to_string(k + 1), length, start, false);
-      failed |= full;
-      for (uint16_t b = 0; b < length; ++b, ++k) slots[k] = full ? 0 : uint16_t(run + b);
-    }
+    for (; k < held; ++k) slots[k] = full ? 0 : uint16_t(run + k);
+  }
+  // One temporary at a time: the bytes of a wide one stay together.
+  while (k < n) {
+    uint16_t length = 1;
+    while (k + length < n && (joined >> (k + length - 1)) & 1) ++length;
+    uint16_t skip = 0;
+    uint16_t run = k >= held ? PlaceInRegions(regions, length) : 0;
+    full = false;
+    if (run == 0) run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, skip);
+    if (full) NoteNoRoom(function + ".@SCRATCH" + std::to_string(k + 1), length, start, false);
+    failed |= full;
+    for (uint16_t b = 0; b < length; ++b, ++k) slots[k] = full ? 0 : uint16_t(run + b);
   }
   MergeIntoFinal();
   if (failed) ThrowNotEnoughRam();

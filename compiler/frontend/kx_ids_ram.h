@@ -55,10 +55,26 @@ uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_m
 
 // Raise 133, 63 or 23 as Ecerror.
 uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes);
+// How often a function's code works on one variable beside a temporary.
+struct VariableUse {
+  uint16_t symbol = 0;
+  uint32_t count = 0;
+};
+// Where a function's temporaries may go: the first `kept` of them (those a
+// call may find holding values) follow its locals; on a part with several
+// banks the others go where the code selects no other bank for them, the
+// bytes every bank shares first, then the banks of the variables in `uses`,
+// the busiest first.
+struct TemporaryPlacement {
+  std::vector<VariableUse> uses;
+  uint16_t kept = 0;
+};
 // Bit k of `joined` set: temporary byte k + 2 must sit right after byte
 // k + 1 (they belong to one temporary the code addresses as a block).
+// Without `placement` every temporary follows the locals.
 uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t function, uint16_t level, uint8_t space, uint16_t& shift,
-                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined = 0);
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined = 0,
+                                  const TemporaryPlacement* placement = nullptr);
 uint16_t ALLOCATE_FRAME_LOCALS(uint16_t function, uint16_t& frame_size, std::array<uint16_t, 64>& slots,
                                uint16_t temporaries);
 void RESOLVE_OVERLAY_LOCATIONS();
