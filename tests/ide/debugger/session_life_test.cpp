@@ -384,11 +384,20 @@ std::string InlineProgram(const std::string& part) {
 class InlineCopySteps : public SessionLife {
  protected:
   enum { kSum = 10, kBig = 11, kAfterFirst = 17, kSecondCall = 18, kAfterSecond = 19 };
-  void StepThrough(const std::string& part, int format, bool intoSecond) {
+  // The parts and debug-file formats the tests below go through: the COD
+  // file on a 16F505, the COFF file on a 12F508.
+  static constexpr std::pair<const char*, int> kBothDebugFiles[] = {{"16F505", 3}, {"12F508", 4}};
+
+  // The program socketed, compiled for the debugger in `format` and enabled.
+  void EnableInlineProgram(const std::string& part, int format) {
     socketed = "PIC" + part;
     Socket(socketed);
     CompileForDebugger(format, InlineProgram(part).c_str());
     Enable();
+  }
+
+  void StepThrough(const std::string& part, int format, bool intoSecond) {
+    EnableInlineProgram(part, format);
     const auto expectStop = [&](int line) {
       ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
       EXPECT_EQ(session->currentLine, line);
@@ -416,12 +425,9 @@ TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, t
 // it the function it was expanded into, from either debug file; gputils
 // reads the files the compile wrote.
 TEST_F(InlineCopySteps, StackWindowListsTheCopyAboveItsCaller) {
-  for (const auto& [part, format] : {std::pair<std::string, int>{"16F505", 3}, {"12F508", 4}}) {
+  for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    socketed = "PIC" + part;
-    Socket(socketed);
-    CompileForDebugger(format, InlineProgram(part).c_str());
-    Enable();
+    EnableInlineProgram(part, format);
     documents.cursorLine = kSecondCall;
     run->RunToCursor();
     StepWithinFewRuns(true);
@@ -444,12 +450,9 @@ TEST_F(InlineCopySteps, StackWindowListsTheCopyAboveItsCaller) {
 // first word.
 TEST_F(InlineCopySteps, FirstStepFromResetLandsOnMainsLine) {
   constexpr int kMainLine = 13;
-  for (const auto& [part, format] : {std::pair<std::string, int>{"16F505", 3}, {"12F508", 4}}) {
+  for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    socketed = "PIC" + part;
-    Socket(socketed);
-    CompileForDebugger(format, InlineProgram(part).c_str());
-    Enable();
+    EnableInlineProgram(part, format);
     ASSERT_EQ(session->pc, 0);
     StepWithinFewRuns(true);
     ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
