@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include "kx_dirs.h"
+#include "platform/paths.h"
 #include "single_instance.h"
 #include "tesk_features.h"
 #include "tesk_startup.h"
@@ -41,7 +42,8 @@ void CloseOnTerminate(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments =
+      shell::AnchorFileArguments({argv + 1, argv + argc}, plat::CurrentDirectory());
   const shell::CommandLine line = shell::ParseCommandLine(arguments);
   if (line.debugLevel != shell::StartupDebugLevel::None)
     shell::Trace().SetLevel(line.debugLevel, shell::StartupTracePath());

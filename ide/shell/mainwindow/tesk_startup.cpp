@@ -8,6 +8,7 @@
 
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "tesk_hex.h"
 
@@ -35,6 +36,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   return line;
+}
+
+std::vector<std::string> AnchorFileArguments(const std::vector<std::string>& arguments, const std::string& folder) {
+  std::vector<std::string> anchored;
+  for (const std::string& argument : arguments) {
+    const CommandLine alone = ParseCommandLine({argument});
+    const bool relativeFile = !alone.files.empty() && !alone.clearSettings && !argument.empty() &&
+                              !plat::IsAbsolutePath(argument);
+    anchored.push_back(relativeFile ? plat::JoinPath(folder, argument) : argument);
+  }
+  return anchored;
 }
 
 namespace {

@@ -25,6 +25,11 @@ struct CommandLine {
 // letter case; "PRINTLINES=" takes the two characters after the '=' (not a
 // number: the value stays 0).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The arguments with each relative file name made absolute from `folder`,
+// the folder the IDE was started in (switches and absolute names as they
+// are): opening a file moves the current folder to the file's, and a running
+// IDE handed the arguments works in a folder of its own.
+std::vector<std::string> AnchorFileArguments(const std::vector<std::string>& arguments, const std::string& folder);
 // The files, projects (".PJT") first, then the others, each group in order.
 std::vector<std::string> ProjectsFirst(const std::vector<std::string>& files);
 

@@ -12,12 +12,26 @@
 
 namespace {
 
-TEST(TeskProgram, EachInstalledFeatureAnswers) {
+// One X server for the program's tests; false (with the reason) where none
+// can start.
+bool StartX(std::string& error) {
   static testsupport::XSession session;
-  if (!session.Start()) GTEST_SKIP() << session.Error();
-  testsupport::TempDir dir;
+  if (session.Start()) return true;
+  error = session.Error();
+  return false;
+}
+
+// Settings of the test's own, the window shown on the X server.
+void UsePrivateSettings(const testsupport::TempDir& dir) {
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+TEST(TeskProgram, EachInstalledFeatureAnswers) {
+  std::string error;
+  if (!StartX(error)) GTEST_SKIP() << error;
+  testsupport::TempDir dir;
+  UsePrivateSettings(dir);
   dir.Write("work/main.c", "#device PIC16F505\nvoid main() {}\n");
   const std::string project = dir.Write("work/main.pjt", "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n"
                                                          "OptionString=+FB\n[Units]\nCount=1\n1=main.c\n");
@@ -36,6 +50,24 @@ TEST(TeskProgram, EachInstalledFeatureAnswers) {
                             "window fteskfif", "window fteskprgm", "window fteskcomp", "pressed ActionDbgEnable"})
     EXPECT_TRUE(run.Has(shown)) << shown << "\n" << log << run.output;
   EXPECT_TRUE(run.Has("end")) << log << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// Files named relative to the folder tesk starts in all open, the second
+// too: opening the first moves the current folder to that file's folder.
+TEST(TeskProgram, OpensEveryFileNamedFromTheStartFolder) {
+  std::string error;
+  if (!StartX(error)) GTEST_SKIP() << error;
+  testsupport::TempDir dir;
+  UsePrivateSettings(dir);
+  const std::string start = dir.MakeDir("run");
+  dir.Write("run/work/a.c", "void main() {}\n");
+  dir.Write("run/work/b.c", "int8 b;\n");
+  const testsupport::ProbedRun run =
+      testsupport::RunProbed({"env", "-C", start, SUITE_ROOT_DIR "/tesk", "work/a.c", "work/b.c"}, {"=fteskmain"}, start);
+  std::string log;
+  for (const std::string& line : run.events) log += line + "\n";
+  EXPECT_TRUE(run.Has("tabs FileTabs 2")) << log << run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

@@ -46,6 +46,15 @@ TEST(CommandLine, ProjectsOpenFirst) {
             (std::vector<std::string>{"p.PJT", "q.pjt", "a.c", "b.h"}));
 }
 
+// Relative file names take the start folder; switches (any case, the
+// settings reset too) and absolute names stay as typed.
+TEST(CommandLine, RelativeFilesAreAnchoredInTheStartFolder) {
+  EXPECT_EQ(AnchorFileArguments({"work/a.c", "+debug", "/abs/b.c", "+Clear_Settings", "PRINTLINES=42", "p.pjt"},
+                                "/start"),
+            (std::vector<std::string>{"/start/work/a.c", "+debug", "/abs/b.c", "+Clear_Settings", "PRINTLINES=42",
+                                      "/start/p.pjt"}));
+}
+
 TEST(StartupTrace, WritesCheckpointsAtLevelOneAndNeverThroughALink) {
   testsupport::TempDir dir;
   StartupTrace trace;
