@@ -62,15 +62,10 @@ uint16_t ReturnStraightOn(int32_t& index) {
 // return point, a new label placed here or the target of a GOTO that
 // follows the call.
 void WireReturnJump(uint16_t returnLabel, int32_t& index) {
-  int image = 0;
-  uint16_t offset = 0;
-  uint8_t status = STATUS_NO_ERROR;
-  std::string detail;
-  LABEL_ADDRESS(returnLabel, image, offset, status, detail);
-  if (status != STATUS_NO_ERROR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
-  const uint32_t base = static_cast<uint32_t>(image) * 512;
+  const LABEL_PLACE place = LABEL_PROGRAM_ADDRESS(returnLabel);
+  if (!place.placed) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
   INSTRUCTION_RECORD r;
-  uint32_t at = base + offset;
+  uint32_t at = place.address;
   for (;; ++at) {
     r.code = IC_EMPTY;
     READ_ROM_WORD(r, at);
