@@ -6,6 +6,7 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
 #include "backend/kx_prc.h"
+#include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
 #include "base/kx_base_diag.h"
 #include "gen/kx_gen_build.h"
@@ -61,15 +62,10 @@ uint16_t ReturnStraightOn(int32_t& index) {
 // return point, a new label placed here or the target of a GOTO that
 // follows the call.
 void WireReturnJump(uint16_t returnLabel, int32_t& index) {
-  int image = 0;
-  uint16_t offset = 0;
-  uint8_t status = STATUS_NO_ERROR;
-  std::string detail;
-  LABEL_ADDRESS(returnLabel, image, offset, status, detail);
-  if (status != STATUS_NO_ERROR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
-  const uint32_t base = static_cast<uint32_t>(image) * 512;
+  const LABEL_PLACE place = LABEL_PROGRAM_ADDRESS(returnLabel);
+  if (!place.placed) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
   INSTRUCTION_RECORD r;
-  uint32_t at = base + offset;
+  uint32_t at = place.address;
   for (;; ++at) {
     r.code = IC_EMPTY;
     READ_ROM_WORD(r, at);
@@ -171,7 +167,7 @@ void ExpandInline(uint16_t caller, uint16_t callee,
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CodegenHooks().add_code_block(callee, 0x8000, start, end);
+  ADD_EXPANSION_BLOCK(callee, start, end);
 }
 
 }  // namespace
@@ -216,18 +212,18 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     ExpandInline(function, callee, byReference);
     return;
   }
-  const int page = t.current_page;
+  const int page = GENERATING_PAGE();
   if (facts.kind == CG_FUNCTION_KIND::Separate) {
     // Assembler code lies wherever the linker put it: the call goes through
     // a stub of the caller's page that selects the routine's page, and the
     // caller's page bits come back after it.
-    const uint16_t stub = t.stub_label(callee);
+    const uint16_t stub = STUB_LABEL_FOR(callee);
     EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, stub ? stub : facts.entryLabel);
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
     if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
     return;
   }
-  const uint16_t stub = t.stub_label(callee);
+  const uint16_t stub = STUB_LABEL_FOR(callee);
   if (facts.calledByJump && facts.returnLabel != 0) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
     WireReturnJump(facts.returnLabel, index);
@@ -399,7 +395,7 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
     return;
   }
   if (c == IC_CALL_LABEL && operand.kind == OK_LAB) {
-    if (const uint16_t stub = CodegenHooks().own_label_stub(static_cast<uint16_t>(operand.value))) {
+    if (const uint16_t stub = OWN_LABEL_STUB(static_cast<uint16_t>(operand.value))) {
       EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub);
       return;
     }

@@ -2,10 +2,10 @@
 // What the code generator needs of the device model, the symbol table and
 // the function table: the device facts of the compile (settings the driver
 // fills; the defaults describe a one-bank, one-page part with the scratch
-// area at 0x18..0x1B), the placement's answers about stubs and code blocks,
-// and the reads of the tables below.
+// area at 0x18..0x1B) and the reads of the tables below. What it asks of
+// the placement generating a function (stubs, code blocks, the page) it
+// asks kx_prc_alloc.h.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,22 +57,6 @@ struct CodegenLinks {
   bool debugger_mode = false;   // ICD=TRUE
   bool no_sleep = false;        // #build(NOSLEEP)
   uint32_t clock_hz = 4000000;  // #use delay
-
-  // What the placement in progress answers (the placement's own state:
-  // kx_prc_alloc.cpp installs these).
-  // The stub label a call in the current page takes to reach the function
-  // (ROM placement lays the stub); 0 lets the call target the entry label.
-  std::function<uint16_t(uint16_t function)> stub_label = [](uint16_t) { return uint16_t(0); };
-  // The stub label a CALL of the function being generated takes to reach a
-  // label of its own, which may lie beyond the first half of the page;
-  // 0 lets the call target the label.
-  std::function<uint16_t(uint16_t label)> own_label_stub = [](uint16_t) { return uint16_t(0); };
-  // The code block an inline expansion makes (callee, 0x8000, start and end
-  // labels); the placement adds the symbol of the function it generates.
-  std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
-      [](uint16_t, uint16_t, uint16_t, uint16_t) {};
-  // Program page of the function being generated.
-  int current_page = 0;
 };
 
 // The target in use; the driver (or a test) fills it.

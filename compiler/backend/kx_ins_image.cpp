@@ -227,16 +227,6 @@ void PutIdWords() {
   }
 }
 
-// A label's program address as ROM data holds it (page * 512 + offset).
-uint32_t LabelWordAddress(uint16_t label) {
-  int image = 0;
-  uint16_t offset = 0;
-  uint8_t status = STATUS_NO_ERROR;
-  std::string detail;
-  LABEL_ADDRESS(label, image, offset, status, detail);
-  return uint32_t(image) * 512 + offset;
-}
-
 uint32_t SymbolLocation(uint16_t symbol) {
   bool bit = false;
   return SYMBOL_LOCATION(symbol, bit);
@@ -392,7 +382,7 @@ void RESOLVE_ROM_DATA_WORDS() {
     for (size_t k = 0; k + 1 < in.size(); k += step) {
       const uint16_t number = uint16_t(uint8_t(in[k]) | uint8_t(in[k + 1]) << 8);
       if (entry.kind == 'L') {
-        const uint32_t a = LabelWordAddress(number);
+        const uint32_t a = LABEL_PROGRAM_ADDRESS(number).address;
         out += char(a & 0xFF);
         out += char((a >> 8) & 0xFF);
         if (wide) {

@@ -68,12 +68,8 @@ int32_t FunctionEntryAddress(uint16_t index) {
 
 // Program address of a label; -1 when it is not placed.
 int32_t LabelAddress(uint16_t label) {
-  int image = 0;
-  uint16_t offset = 0;
-  uint8_t status = STATUS_NO_ERROR;
-  std::string detail;
-  LABEL_ADDRESS(label, image, offset, status, detail);
-  return status == STATUS_NO_ERROR ? int32_t(image) * 512 + offset : int32_t(-1);
+  const LABEL_PLACE place = LABEL_PROGRAM_ADDRESS(label);
+  return place.placed ? int32_t(place.address) : int32_t(-1);
 }
 
 void SetStatus(uint8_t& status, uint8_t code) {

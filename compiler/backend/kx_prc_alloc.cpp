@@ -48,6 +48,7 @@ struct PlacementState {
   uint16_t currentSegment = 0;    // CURRENT_SEGMENT
   uint8_t currentImage = 0;       // CURRENT_PAGE_IMAGE
   uint16_t generating = 0;        // GENERATING_FUNCTION
+  int generatingPage = 0;         // program page of currentImage while generating
   uint32_t codeStart = 0;         // CODE_START
   std::vector<STUB_REQUEST> stubRequests;
   std::vector<PendingBlock> blocks;
@@ -121,12 +122,7 @@ PR_TYPE OpsOf(uint16_t f) {
 
 void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   PlacementState& p = P();
-  p.generating = f;
-  p.codeStart = start;
-  p.stubRequests.clear();
-  p.blocks.clear();
-  RESET_EMISSION();
-  CodegenHooks().current_page = Image(p.currentImage).page;
+  BEGIN_FUNCTION_CODE(f, p.currentImage, start);
   const PR_TYPE ops = OpsOf(f);
   const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
   const uint32_t first_line = ops.size() > 2 ? ops[1].source_reference : 0;
@@ -228,40 +224,6 @@ void CHECK_AND_GENERATE(uint16_t f) {
   OutOfRom(f, "  " + NameOf(f));
 }
 
-void COMMIT_FUNCTION_CODE(uint16_t f) {
-  PlacementState& p = P();
-  PAGE_IMAGE& image = Image(p.currentImage);
-  const EMISSION_STATE& e = EMISSION();
-  const uint32_t o = p.codeStart, n = e.count;
-  const uint32_t base = uint32_t(image.page) * kPageWords;
-  if (image.stubCount + p.stubRequests.size() > size_t(kMaxStubs)) OutOfRom(f, "  " + NameOf(f));
-  FUNCTION(f).placed = 1;
-  for (uint32_t k = image.used; k < o; ++k) image.words[k] = INSTRUCTION_RECORD{};
-  for (uint32_t k = 1; k <= n; ++k) image.words[o + k - 1] = e.buffer[k];
-  for (const STUB_REQUEST& r : p.stubRequests) {
-    ENTRY_STUB& stub = image.stubs[++image.stubCount];
-    stub.targetLabel = r.targetLabel;
-    stub.stubLabel = r.stubLabel;
-    stub.targetImage = r.targetImage;
-    stub.farTarget = r.farTarget;
-  }
-  for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + o + position - 1);
-  image.used = uint16_t(std::max<uint32_t>(image.used, o + n));
-  Seg(p.currentSegment).used = uint16_t(Seg(p.currentSegment).used + n);
-  FUNCTION(f).page_image = p.currentImage;
-  FUNCTION(f).code_size = uint16_t(n);
-  if (AddressTaken(f)) {
-    if (p.addressTaken.size() <= p.currentImage) p.addressTaken.resize(size_t(p.currentImage) + 1, 0);
-    ++p.addressTaken[p.currentImage];
-  }
-  if (IsTable(f)) {
-    if (p.tableEnd.size() <= p.currentImage) p.tableEnd.resize(size_t(p.currentImage) + 1, 0);
-    p.tableEnd[p.currentImage] = std::max(p.tableEnd[p.currentImage], o + n);
-  }
-  for (const PendingBlock& b : p.blocks) ADD_CODE_BLOCK(b.callee, b.flags, b.start, b.end);
-  p.blocks.clear();
-}
-
 // A function called once, not shared and not bound to a segment is
 // entered by a jump and jumps back: it takes no stack level.
 bool CalledByJump(const FUNCTION_RECORD& r) {
@@ -337,6 +299,7 @@ void PLACE_FUNCTION(uint16_t f) {
     try {
       CHECK_AND_GENERATE(f);
       COMMIT_FUNCTION_CODE(f);
+      Seg(p.currentSegment).used = uint16_t(Seg(p.currentSegment).used + FUNCTION(f).code_size);
       return;
     } catch (const Ecerror& error) {
       if (error.raise_code != kOutOfRom || !CallInsteadOfExpanding()) throw;
@@ -530,7 +493,55 @@ uint16_t StubLabelOf(uint16_t target, uint8_t image_index, bool far) {
   return request.stubLabel;
 }
 
-uint16_t StubLabelFor(uint16_t callee) {
+}  // namespace
+
+void BEGIN_FUNCTION_CODE(uint16_t f, uint8_t image, uint32_t start) {
+  PlacementState& p = P();
+  p.currentImage = image;
+  p.generatingPage = Image(image).page;
+  p.generating = f;
+  p.codeStart = start;
+  p.stubRequests.clear();
+  p.blocks.clear();
+  RESET_EMISSION();
+}
+
+void COMMIT_FUNCTION_CODE(uint16_t f) {
+  PlacementState& p = P();
+  PAGE_IMAGE& image = Image(p.currentImage);
+  const EMISSION_STATE& e = EMISSION();
+  const uint32_t o = p.codeStart, n = e.count;
+  const uint32_t base = uint32_t(image.page) * kPageWords;
+  if (image.stubCount + p.stubRequests.size() > size_t(kMaxStubs)) OutOfRom(f, "  " + NameOf(f));
+  FUNCTION(f).placed = 1;
+  for (uint32_t k = image.used; k < o; ++k) image.words[k] = INSTRUCTION_RECORD{};
+  for (uint32_t k = 1; k <= n; ++k) image.words[o + k - 1] = e.buffer[k];
+  for (const STUB_REQUEST& r : p.stubRequests) {
+    ENTRY_STUB& stub = image.stubs[++image.stubCount];
+    stub.targetLabel = r.targetLabel;
+    stub.stubLabel = r.stubLabel;
+    stub.targetImage = r.targetImage;
+    stub.farTarget = r.farTarget;
+  }
+  for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + o + position - 1);
+  image.used = uint16_t(std::max<uint32_t>(image.used, o + n));
+  FUNCTION(f).page_image = p.currentImage;
+  FUNCTION(f).code_size = uint16_t(n);
+  if (AddressTaken(f)) {
+    if (p.addressTaken.size() <= p.currentImage) p.addressTaken.resize(size_t(p.currentImage) + 1, 0);
+    ++p.addressTaken[p.currentImage];
+  }
+  if (IsTable(f)) {
+    if (p.tableEnd.size() <= p.currentImage) p.tableEnd.resize(size_t(p.currentImage) + 1, 0);
+    p.tableEnd[p.currentImage] = std::max(p.tableEnd[p.currentImage], o + n);
+  }
+  for (const PendingBlock& b : p.blocks) ADD_CODE_BLOCK(b.callee, b.flags, b.start, b.end);
+  p.blocks.clear();
+}
+
+int GENERATING_PAGE() { return P().generatingPage; }
+
+uint16_t STUB_LABEL_FOR(uint16_t callee) {
   if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = P().generating;
   return StubLabelOf(FUNCTION(callee).entry_label, FUNCTION(callee).page_image,
                      FUNCTION(callee).kind == FK_SEPARATE_ASM);
@@ -538,14 +549,16 @@ uint16_t StubLabelFor(uint16_t callee) {
 
 // A step of a library routine entered by CALL: its stub is a jump of the
 // same page.
-uint16_t OwnLabelStub(uint16_t label) {
+uint16_t OWN_LABEL_STUB(uint16_t label) {
   const PlacementState& p = P();
   if (!(ENTRY(FUNCTION(p.generating).symbol).attributes & Attr(kAttrOwnCalls))) return 0;
   return StubLabelOf(label, p.currentImage, false);
 }
 
-// Gives the program page an image of its own when it has none yet.
-}  // namespace
+void ADD_EXPANSION_BLOCK(uint16_t callee, uint16_t start, uint16_t end) {
+  const uint16_t caller = FUNCTION(P().generating).symbol;
+  P().blocks.push_back({callee, uint16_t(0x8000 | (caller & 0x7FFF)), start, end});
+}
 
 CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t f) {
   const FUNCTION_RECORD& r = FUNCTION(f);
@@ -560,7 +573,7 @@ CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t f) {
   facts.entryLabel = r.entry_label;
   facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
   // A private table will share the page of its owner being generated.
-  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CodegenHooks().current_page;
+  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = P().generatingPage;
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
   facts.returnLabel = r.ret_at > 1 ? r.ret_at : 0;
@@ -706,16 +719,6 @@ std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
   std::vector<VariableUse> uses;
   for (const auto& [symbol, count] : counts) uses.push_back({symbol, count});
   return uses;
-}
-
-void InstallFunctionTargets() {
-  CodegenLinks& t = CodegenHooks();
-  t.stub_label = StubLabelFor;
-  t.own_label_stub = OwnLabelStub;
-  t.add_code_block = [](uint16_t callee, uint16_t flags, uint16_t start, uint16_t end) {
-    const uint16_t caller = FUNCTION(P().generating).symbol;
-    P().blocks.push_back({callee, uint16_t(flags | 0x8000 | (caller & 0x7FFF)), start, end});
-  };
 }
 
 }  // namespace lusk

@@ -39,11 +39,27 @@ bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
 // beside it.
 std::vector<VariableUse> VARIABLE_USES(uint16_t function);
 
-// Installs what the code generator asks of the placement in progress
-// (kx_cg_links.h: stubs and the code blocks of expansions), and joins the page
-// images to the ROM segments (a page image per program page, functions
-// attached to #org segments), to the function table (entry and label
-// addresses) and to the program image (its words and labels).
-void InstallFunctionTargets();
+// One function's code as the placement lays it: begun for page image
+// `image` with its first word at `start` (the emission buffer emptied), then
+// generated; the stubs and the code blocks of expansions its code asks for
+// are kept with it until it is committed: its words, labels, stub requests
+// and code blocks join the image and the function table (raises 60 when the
+// page's stubs would exceed 50).
+void BEGIN_FUNCTION_CODE(uint16_t function, uint8_t image, uint32_t start);
+void COMMIT_FUNCTION_CODE(uint16_t function);
+
+// What the code generator asks of the function being generated.
+// Program page of its image.
+int GENERATING_PAGE();
+// The stub label a call from it takes to reach `function`: the page's stub
+// for the function, or one requested for it.
+uint16_t STUB_LABEL_FOR(uint16_t function);
+// The stub label a CALL of one of its own labels takes (a step of a library
+// routine whose steps are entered by CALL and may lie beyond the first half
+// of the page); 0 lets the call target the label.
+uint16_t OWN_LABEL_STUB(uint16_t label);
+// The code block of an in-line expansion of `callee` in its code, from label
+// `start` to label `end`.
+void ADD_EXPANSION_BLOCK(uint16_t callee, uint16_t start, uint16_t end);
 
 }  // namespace lusk

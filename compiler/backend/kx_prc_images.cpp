@@ -173,6 +173,15 @@ void LABEL_ADDRESS(uint16_t label, int& imageInPageOut, uint16_t& offset, uint8_
   offset = 310;
 }
 
+LABEL_PLACE LABEL_PROGRAM_ADDRESS(uint16_t label) {
+  int page = 0;
+  uint16_t offset = 0;
+  uint8_t status = STATUS_NO_ERROR;
+  std::string detail;
+  LABEL_ADDRESS(label, page, offset, status, detail);
+  return {uint32_t(page) * 512 + offset, status == STATUS_NO_ERROR};
+}
+
 void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset, uint32_t line) {
   uint8_t status = STATUS_NO_ERROR;
   std::string detail;

@@ -67,6 +67,14 @@ void ADD_IMAGE_LABEL(uint16_t label, uint32_t address);
 // Status 186 when found; 36 ("LABEL MISSING") with page 0, offset 310 when not.
 void LABEL_ADDRESS(uint16_t label, int& imageInPageOut, uint16_t& offset, uint8_t& status,
                    std::string& detail);
+// A label's program address (page × 512 + offset) and whether it is placed;
+// a label not placed has the address LABEL_ADDRESS gives it (offset 310 of
+// page 0).
+struct LABEL_PLACE {
+  uint32_t address = 0;
+  bool placed = false;
+};
+LABEL_PLACE LABEL_PROGRAM_ADDRESS(uint16_t label);
 // Raises Ecerror 36 "LABEL SCR=" + line for a missing label, except for an
 // address-taken function that was never placed (warning 161).
 void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset, uint32_t line);

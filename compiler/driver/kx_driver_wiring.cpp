@@ -2,7 +2,6 @@
 
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_image.h"
-#include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_generated.h"
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_rom.h"
@@ -96,11 +95,10 @@ void WireCompilerParts() {
   InstallImageDirectives();
   InstallInitializers();
   InstallBuiltinLibrary();
-  // The wiring's own topics: the ROM data, placement, the function table,
-  // intermediate code, the link steps, the inline assembler, imports and
-  // the program files.
+  // The wiring's own topics: the ROM data, the function table, intermediate
+  // code, the link steps, the inline assembler, imports and the program
+  // files.
   WireRomData();
-  InstallFunctionTargets();
   WireFunctionTable();
   WireIntermediateCode();
   WireLinkSteps();

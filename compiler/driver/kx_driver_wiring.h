@@ -26,6 +26,7 @@
 //   CallLinks             frontend/kx_func_links.h        backend/kx_prc_expr.cpp, driver/kx_driver_wiring.cpp
 //   GeneratorLinks        gen/kx_gen_links.h              expr/kx_expr.cpp, driver/kx_driver_wiring.cpp
 //   CodegenLinks          backend/kx_cg_links.h           driver/kx_driver_target.cpp, backend/kx_prc_alloc.cpp
+//                                                         (settings only, no hook)
 namespace lusk {
 
 void WireCompilerParts();

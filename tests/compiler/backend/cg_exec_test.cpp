@@ -731,7 +731,6 @@ TEST(CodegenExec, InlineExpansion) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
     const Layout l = Bank0();
-    CodegenLinks& t = CodegenHooks();
     const uint16_t param = 0x1B;
     // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
     NewTables();
@@ -753,8 +752,6 @@ TEST(CodegenExec, InlineExpansion) {
       body.pop_back();
       FunctionRecordAt(7, body_symbol, FK_INLINE, body);
     }
-    int blocks = 0;
-    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
     EXPR_RECORD r;
     EXPR_INIT(r);
     for (const uint16_t target : {l.d, static_cast<uint16_t>(l.d + 1)}) {
@@ -782,6 +779,6 @@ TEST(CodegenExec, InlineExpansion) {
     EXPECT_EQ(res.ram[l.d], p + 1) << built.listing;
     EXPECT_EQ(res.ram[l.d + 1], 1) << built.listing;
     EXPECT_EQ(res.ram[l.b], 10 + 2 + p + 2) << built.listing;  // q += 2; q += p; then again q += 2 (p = 0)
-    EXPECT_EQ(blocks, 2);
+    EXPECT_EQ(CODE_BLOCK_COUNT(), 2);  // one per expansion
   }
 }

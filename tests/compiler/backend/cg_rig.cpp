@@ -7,6 +7,7 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc.h"
+#include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
 #include "base/kx_base_diag.h"
@@ -112,8 +113,7 @@ Built Build(const PR_TYPE& ops, int page) {
 }
 
 Built BuildProgram(std::vector<FunctionSpec>& functions) {
-  CodegenLinks& t = CodegenHooks();
-  const int pages = t.page_count;
+  const int pages = CodegenHooks().page_count;
   INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
   for (auto& f : functions) {
@@ -134,11 +134,6 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     r.ret_at = 0;
     for (int n = 1; n <= 64; ++n) r.dyn_address[size_t(n - 1)] = static_cast<uint16_t>(0x1C + n);
   }
-  const auto previousStub = t.stub_label;
-  t.stub_label = [&functions, previousStub](uint16_t index) {
-    if (index == 0 || index > functions.size()) return previousStub(index);
-    return functions[index - 1].stubLabel;
-  };
   Built built;
   std::vector<uint32_t> next(pages, 0);
   auto put = [&](uint32_t address, INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0) {
@@ -149,32 +144,38 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     WRITE_ROM_WORD(r, address);
   };
   // Page 0 starts with CLRF FSR (bank 0, as the start-up code leaves it)
-  // and the stubs: page bits and a jump to each function.
+  // and the stubs: page bits and a jump to each function. Each is an entry
+  // of page 0's stub table, where the placement finds the stub a call from
+  // page 0 takes.
   put(next[0]++, IC_CLRF, REG_FSR);
+  PAGE_IMAGE& first = PAGE_IMAGES()[0];
   for (const auto& f : functions) {
     ADD_IMAGE_LABEL(f.stubLabel, next[0]);
+    ENTRY_STUB& stub = first.stubs[++first.stubCount];
+    stub.targetLabel = f.entryLabel;
+    stub.stubLabel = f.stubLabel;
+    stub.targetImage = static_cast<uint8_t>(f.page);
     if (f.page & 1) put(next[0]++, IC_BSF, 3 * 8 + 5);
     if (f.page & 2) put(next[0]++, IC_BSF, 3 * 8 + 6);
     put(next[0]++, IC_GOTO_LABEL, f.entryLabel, IF_LABEL_OPERAND);
   }
-  // The program starts with the main stub right after CLRF FSR.
+  // The program starts with the main stub right after CLRF FSR. Each
+  // function is generated and committed by the placement where the rig puts
+  // it: its page, behind what the page holds.
   for (size_t n = 0; n < functions.size(); ++n) {
     const size_t i = (n + 1) % functions.size();  // callees first, main last
     FunctionSpec& f = functions[i];
-    RESET_EMISSION();
-    t.current_page = f.page;
+    const uint16_t function = static_cast<uint16_t>(i + 1);
+    const uint32_t base = static_cast<uint32_t>(f.page) * 512 + next[f.page];
+    BEGIN_FUNCTION_CODE(function, static_cast<uint8_t>(f.page), next[f.page]);
     int32_t index = 1;
     const int32_t last = static_cast<int32_t>(f.ops.size()) - 1;
-    GENERATE_FUNCTION_CODE(static_cast<uint16_t>(i + 1), f.ops, index, last);
-    if (i > 0) GENERATE_FUNCTION_END(static_cast<uint16_t>(i + 1), f.ops, 1, last);
+    GENERATE_FUNCTION_CODE(function, f.ops, index, last);
+    if (i > 0) GENERATE_FUNCTION_END(function, f.ops, 1, last);
+    COMMIT_FUNCTION_CODE(function);
     const EMISSION_STATE& e = EMISSION();
-    const uint32_t base = static_cast<uint32_t>(f.page) * 512 + next[f.page];
     ADD_IMAGE_LABEL(f.entryLabel, base);
-    for (int k = 1; k <= e.count; ++k) {
-      WRITE_ROM_WORD(e.buffer[k], base + k - 1);
-      if (i == 0) built.code.push_back(e.buffer[k]);
-    }
-    for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + position - 1);
+    if (i == 0) built.code.assign(e.buffer.begin() + 1, e.buffer.begin() + 1 + e.count);
     next[f.page] += e.count;
     if (i == 0) {
       built.stop = static_cast<uint16_t>(base + e.count);
@@ -182,7 +183,6 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
       ++next[f.page];
     }
   }
-  t.stub_label = previousStub;
   RESOLVE_LABELS();
   for (int p = 0; p < pages; ++p) {
     const PAGE_IMAGE& image = PAGE_IMAGES()[p];

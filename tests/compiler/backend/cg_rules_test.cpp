@@ -393,8 +393,6 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
       body.pop_back();
       FunctionRecordAt(7, inlined, FK_INLINE, body);
     }
-    std::vector<std::pair<uint16_t, uint16_t>> blocks;  // (flags, start)
-    t.add_code_block = [&blocks](uint16_t, uint16_t flags, uint16_t start, uint16_t) { blocks.emplace_back(flags, start); };
     EXPR_RECORD r;
     EXPR_INIT(r);
     EmitCall(r, OPERAND_CONST(inlined), {OPERAND_CONST(3)});
@@ -403,9 +401,12 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
     int nops = 0;
     for (const INSTRUCTION_RECORD& i : built.code) nops += i.code == IC_NOP;
     EXPECT_EQ(nops, debugger ? 2 : 0) << built.listing;
+    std::vector<CODE_BLOCK_RECORD> blocks(CODE_BLOCK_COUNT());
+    for (size_t n = 0; n < blocks.size(); ++n) GET_CODE_BLOCK(uint32_t(n + 1), blocks[n]);
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_NE(blocks[0].second, blocks[1].second);
-    EXPECT_EQ(blocks[0].first, 0x8000);  // an expansion's block: the placement adds the owner's symbol
+    EXPECT_NE(blocks[0].start, blocks[1].start);
+    // An expansion's block, with the symbol of the function it lies in.
+    EXPECT_EQ(blocks[0].flags, 0x8000 | FUNCTION(1).symbol);
     const pic12::RunResult res = RunOwn(part, built, {{0x10, 1}});
     ASSERT_TRUE(res.reachedStop) << res.error;
     EXPECT_EQ(res.ram[0x10], 8) << built.listing;

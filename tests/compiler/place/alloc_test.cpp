@@ -54,7 +54,6 @@ class Alloc : public ::testing::Test {
     EXPECT_NE(part, nullptr);
     place_test::SelectPart("PIC" + part_name);
     ResetCodegenLinks();
-    InstallFunctionTargets();
     CodegenLinks& t = CodegenHooks();
     t.bank_count = part->bankCount;
     t.page_count = part->Pages();
