@@ -379,6 +379,31 @@ TEST(MovlbParts, DataEepromRegistersInBankOne) {
                      });
 }
 
+// TRIS names a port's own register: ports A to C lie at 6 to 8 on the two
+// MOVLB parts with port A (5 to 7 on the 16F57), so each SET_TRIS_x sets
+// its own port's directions, as the pin built-ins' TRIS does. gpdasm
+// decodes TRIS for registers 5 to 7 only: port C's word 0x008 reads as
+// data.
+TEST(MovlbParts, SetTrisNamesEachPortsOwnRegister) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"16F527", {"tris 0x6", "tris 0x7", "dw 0x0008", "tris 0x6"}},
+      {"16F570", {"tris 0x6", "tris 0x7", "dw 0x0008", "tris 0x6"}},
+      {"16F57", {"tris 0x5", "tris 0x6", "tris 0x7", "tris 0x5"}},
+  };
+  for (const auto& [part, expected] : cases) {
+    SCOPED_TRACE(part);
+    testsupport::TempDir dir;
+    const Built built = Compile(dir, "#include <" + std::string(part) +
+                                         ".h>\nvoid main(void) {\n  set_tris_a(1);\n  set_tris_b(2);\n"
+                                         "  set_tris_c(3);\n  output_high(PIN_A0);\n  while (1) ;\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    std::vector<std::string> tris;
+    for (const std::string& word : Disassembled(dir, std::string("p") + part))
+      if (word.starts_with("tris ") || word == "dw 0x0008") tris.push_back(word);
+    EXPECT_EQ(tris, expected);
+  }
+}
+
 // ---- Bad input -------------------------------------------------------------
 
 struct BadCase {
