@@ -45,11 +45,6 @@ enum : uint8_t {
 // The device without a GO/DONE bit whose converter sits in register 159.
 constexpr uint16_t kAdc14000 = 14000;
 constexpr uint16_t kAdc14000Control = 159;
-// Direct addresses of a RAM bank; MOVLB's word without its bank; the code
-// generator's directive that takes registers by their place in the bank.
-constexpr uint16_t kBankSize = 32, kMovlb = 0x010;
-constexpr int32_t kRawAddresses = 3;
-
 void Marker(EXPR_RECORD& r) { EMIT_RESULT_IN_W(r, TC_BYTE); }
 
 void RequireConstant(const OPERAND_RECORD& v) {
@@ -85,25 +80,10 @@ void WriteMaskedBits(Code& c, uint16_t reg, uint8_t mask, uint8_t x, bool whole_
   }
 }
 
-// MOVLB k, a word the code generator places as it stands.
-void SelectBankWord(Code& c, int bank) { EMIT_MACH_CODE(c.record(), IC_DATA, OK_CONST, kMovlb | bank, 0); }
-
-// The bits `mask` of reg from x (WriteMaskedBits). On a part that selects
-// the bank of a direct address with MOVLB, a register beyond the first
-// bank is written between MOVLB of its bank and MOVLB 0: the rest of the
-// program runs in bank 0. The code generator meanwhile takes the register
-// by its place in the bank and selects nothing itself.
+// The bits `mask` of reg from x (WriteMaskedBits), in the bank of reg:
+// ANSEL of the parts that select banks with MOVLB lies in bank 1.
 void WriteMaskedBitsInBank(Code& c, uint16_t reg, uint8_t mask, uint8_t x, bool whole_byte) {
-  const bool banked = reg >= kBankSize && SELECTS_BANK_WITH_MOVLB();
-  if (banked) {
-    EMIT_CGEN(c.record(), kRawAddresses, 1);
-    SelectBankWord(c, reg / kBankSize);
-  }
-  WriteMaskedBits(c, reg, mask, x, whole_byte);
-  if (banked) {
-    SelectBankWord(c, 0);
-    EMIT_CGEN(c.record(), kRawAddresses, 0);
-  }
+  code::InBankOf(c, reg, [&] { WriteMaskedBits(c, reg, mask, x, whole_byte); });
 }
 
 // For each register letter of a bit layout (the last letter in the

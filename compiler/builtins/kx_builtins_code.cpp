@@ -2,6 +2,7 @@
 
 #include "backend/kx_prc_generated.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
@@ -15,6 +16,19 @@ void Code::Negate(const OPERAND_RECORD& f, int bytes) {
     Bit(IC_BTFSC, Status(), kZero);
     F(IC_INCF_F, ByteOf(f, k));
   }
+}
+
+void InBankOf(Code& c, uint16_t reg, const std::function<void()>& body) {
+  // Direct addresses of a bank; MOVLB's word without its bank; the code
+  // generator's directive that takes registers by their place in the bank.
+  constexpr uint16_t kBankSize = 32, kMovlb = 0x010;
+  constexpr int32_t kRawAddresses = 3;
+  if (reg < kBankSize || !SELECTS_BANK_WITH_MOVLB()) return body();
+  EMIT_CGEN(c.record(), kRawAddresses, 1);
+  EMIT_MACH_CODE(c.record(), IC_DATA, OK_CONST, kMovlb | reg / kBankSize, 0);
+  body();
+  EMIT_MACH_CODE(c.record(), IC_DATA, OK_CONST, kMovlb, 0);
+  EMIT_CGEN(c.record(), kRawAddresses, 0);
 }
 
 namespace {

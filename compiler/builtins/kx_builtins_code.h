@@ -67,6 +67,13 @@ class Code {
   EXPR_RECORD& record_;
 };
 
+// `body` on registers of the bank of `reg`. On a part that selects the bank
+// of a direct address with MOVLB, a register beyond bank 0 is reached
+// between MOVLB of its bank and MOVLB 0, by its place in the bank: the
+// code generator selects nothing there, so `body` names no variable.
+// Elsewhere `body` runs as it stands and the code generator selects banks.
+void InBankOf(Code& c, uint16_t reg, const std::function<void()>& body);
+
 // to -= from over byte pairs listed from the lowest, the borrow carried
 // up; STATUS.C clear afterwards means the whole subtraction borrowed.
 using BytePairs = std::initializer_list<std::pair<OPERAND_RECORD, OPERAND_RECORD>>;

@@ -339,8 +339,10 @@ void ReadPort(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t letter) {
 void SetTris(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t variant) {
   const char letter = char(variant);
   EMIT_MOVE(r, OPERAND_W(), a[0]);
-  // TRIS 5 .. 9 address ports A .. E.
-  if ((letter <= 'C' && DEVICE_HAS_TRIS()) || Classic()) EMIT_MACH_CODE(r, IC_TRIS, OK_CONST, letter - 60, 0);
+  // TRIS names the port's own register (5 .. 9 for ports A .. E on most
+  // parts; 6 .. 8 for A .. C where port A follows OSCCAL).
+  if ((letter <= 'C' && DEVICE_HAS_TRIS()) || Classic())
+    EMIT_MACH_CODE(r, IC_TRIS, OK_CONST, PORT_REGISTER(letter), 0);
   else EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, TRIS_REGISTER(letter), 0);
   if (!ShadowRule(letter)) return;
   PORT_IO_ENTRY& port = PORT_IO_STATE(letter);

@@ -1,7 +1,10 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
+#include <algorithm>
+
 #include "expr/kx_expr_calls.h"
 #include "expr/kx_expr_parse.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -19,11 +22,25 @@ namespace {
 
 bool IsBitType(TYPE_CODE t) { return (t >= 1 && t <= 7) || (t >= 23 && t <= 30); }
 
+TYPE_CODE PointedAtConstant(const OPERAND_RECORD& c) {
+  return IS_POINTER_TYPE(c.type) ? POINTED_TYPE(c.type) : TYPE_CODE(TC_BYTE);
+}
+
+// On the parts that select the bank of a direct address with MOVLB, which
+// the code generator does not emit for data, bytes at a constant address
+// beyond bank 0 are reached through FSR and INDF, which select the bank
+// from FSR's own bits.
+bool ConstantAddressBeyondBankZero(const OPERAND_RECORD& c) {
+  constexpr uint32_t kBankBytes = 32;
+  if (!SELECTS_BANK_WITH_MOVLB() || c.kind != OK_CONST) return false;
+  const uint32_t bytes = std::max<uint32_t>(1, TYPE_SIZE(RESOLVE_TYPEDEF(PointedAtConstant(c))));
+  return uint16_t(c.value) + bytes > kBankBytes;
+}
+
 void FoldUnary(OPERAND_RECORD& c, uint8_t token, uint8_t& status) {
   switch (token) {
     case kOpStar: {
-      const TYPE_CODE t = IS_POINTER_TYPE(c.type) ? POINTED_TYPE(c.type) : TYPE_CODE(TC_BYTE);
-      c = OPERAND_ADDR_TYPED(uint16_t(c.value), t);
+      c = OPERAND_ADDR_TYPED(uint16_t(c.value), PointedAtConstant(c));
       return;
     }
     case kOpMinus:
@@ -262,7 +279,8 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
   const TYPE_CODE type = CURRENT_VALUE(r).type;
   const bool space_address = IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) &&
                              ADDRESS_SPACE_LOCATION(POINTED_TYPE(type)) != 0;
-  if (token == kOpStar && space_address) return Dereference(r, status);
+  if (token == kOpStar && (space_address || ConstantAddressBeyondBankZero(CURRENT_VALUE(r))))
+    return Dereference(r, status);
   if (IS_CONST_EXPR(r) || (token == kOpAmp && LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_STR)) {
     FoldUnary(LAST_OP(r).operand1, token, status);
     return;

@@ -4,12 +4,14 @@
 // levels; the parts gpsim lacks (16F506) or models without these units
 // (12F510) run in our simulator, judged by the registers the data sheets
 // give for the header constants. The enhanced 12-bit parts, whose ANSEL
-// lies in bank 1, also show that their data stays in bank 0.
+// lies in bank 1, also show that their data stays in bank 0 and how bytes
+// beyond it are reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,115 @@ TEST(MovlbParts, BankZeroProgramSelectsNoBank) {
                                      w.starts_with("movlb");
                             }),
               0);
+  }
+}
+
+using Words = std::vector<std::string>;
+
+// `program` compiled for each MOVLB part: each of `runs` among the words
+// gpdasm reads back, and no word setting a bank bit of FSR, which selects
+// no bank for a direct address here; `more` looks at the words as well.
+void ExpectOnMovlbParts(const std::string& program, const std::vector<Words>& runs,
+                        const std::function<void(const Words&)>& more) {
+  for (const char* part : kMovlbParts) {
+    SCOPED_TRACE(part);
+    testsupport::TempDir dir;
+    const Built built = Compile(dir, "#device PIC" + std::string(part) + "\n" + program);
+    ASSERT_TRUE(built.ok) << built.messages;
+    const Words words = Disassembled(dir, std::string("p") + part);
+    for (const Words& run : runs) EXPECT_TRUE(HasRun(words, run)) << run.front();
+    EXPECT_EQ(
+        std::count_if(words.begin(), words.end(), [](const std::string& w) { return w.starts_with("bsf 0x04,"); }), 0);
+    more(words);
+  }
+}
+
+// Bytes at constant addresses beyond bank 0 (pointer casts, read_bank,
+// write_bank) are reached through FSR and INDF, whose bank is FSR's own
+// bits; bank 0 stays direct, and no MOVLB is needed.
+TEST(MovlbParts, ConstantAddressesBeyondBankZeroGoThroughFsr) {
+  const std::string program =
+      "int8 v;\nvoid main(void) {\n  *(int8*)0x35 = 7;\n  v = *(int8*)0x36;\n"
+      "  *(int8*)0x37 |= 4;\n  *(int16*)0x1F = 0x1234;\n  ((int8*)0x50)[3] = 2;\n"
+      "  *(int8*)0x15 = 6;\n  write_bank(2, 4, 9);\n  v = read_bank(3, 15);\n"
+      "  while (1) ;\n}\n";
+  ExpectOnMovlbParts(
+      program,
+      {
+          {"movlw 0x35", "movwf 0x04", "movlw 0x07", "movwf 0x00"},
+          {"movlw 0x36", "movwf 0x04", "movf 0x00,"},
+          {"movwf 0x04", "movf 0x00,", "iorlw 0x04", "movwf 0x00"},
+          {"movlw 0x1f", "movwf 0x04", "movlw 0x34", "movwf 0x00", "incf 0x04,", "movlw 0x12", "movwf 0x00"},
+          {"movlw 0x53", "movwf 0x04", "movlw 0x02", "movwf 0x00"},
+          {"movlw 0x06", "movwf 0x15"},
+          {"movlw 0x54", "movwf 0x04"},
+          {"movlw 0x7f", "movwf 0x04", "movf 0x00,"},
+      },
+      [](const Words& words) {
+        EXPECT_EQ(
+            std::count_if(words.begin(), words.end(), [](const std::string& w) { return w.starts_with("movlb"); }), 0);
+      });
+}
+
+// The register each word between MOVLB 1 and MOVLB 0 names, where the
+// word works on a register (a file or bit instruction).
+std::vector<unsigned> RegistersNamedInBankOne(const Words& words) {
+  std::vector<unsigned> named;
+  bool inBankOne = false;
+  for (const std::string& w : words) {
+    if (w.starts_with("movlb")) inBankOne = w == "movlb 0x1";
+    const std::string mnemonic = w.substr(0, w.find(' '));
+    if (inBankOne && mnemonic != "goto" && mnemonic.find('f') != std::string::npos)
+      named.push_back(unsigned(std::stoul(w.substr(w.find(' ') + 1), nullptr, 16)));
+  }
+  return named;
+}
+
+// The flash data memory's registers (EECON 0x21, EEDATA 0x25, EEADR 0x26)
+// lie in bank 1: each built-in reaches them between MOVLB 1 and MOVLB 0,
+// the waiting loop selecting the bank again on each pass, and reads its
+// arguments (variables of bank 0) before MOVLB 1. Nothing else is named in
+// bank 1.
+TEST(MovlbParts, DataEepromRegistersInBankOne) {
+  const std::string program =
+      "int8 v;\nvoid main(void) {\n  v = read_eeprom(3);\n  write_eeprom(4, 0x5A);\n"
+      "  erase_eeprom(8);\n  write_eeprom(v, v);\n  v = read_eeprom(v);\n  while (1) ;\n}\n";
+  ExpectOnMovlbParts(program,
+                     {
+                         {"movlw 0x03", "movlb 0x1", "movwf 0x06", "bsf 0x01,", "nop", "movf 0x05,", "movlb 0x0"},
+                         {"movlb 0x1", "btfsc 0x01,"},
+                         {"movlw 0x04", "movlb 0x1", "movwf 0x06", "movlb 0x0", "movlw 0x5a", "movlb 0x1", "movwf 0x05",
+                          "bsf 0x01,", "bsf 0x01,", "nop", "nop", "movlb 0x0"},
+                         {"movlw 0x08", "movlb 0x1", "movwf 0x06", "bsf 0x01,", "bsf 0x01,", "bsf 0x01,", "movlb 0x0"},
+                     },
+                     [](const Words& words) {
+                       for (const unsigned reg : RegistersNamedInBankOne(words))
+                         EXPECT_TRUE(reg == 0x01 || reg == 0x05 || reg == 0x06) << reg;
+                     });
+}
+
+// TRIS names a port's own register: ports A to C lie at 6 to 8 on the two
+// MOVLB parts with port A (5 to 7 on the 16F57), so each SET_TRIS_x sets
+// its own port's directions, as the pin built-ins' TRIS does. gpdasm
+// decodes TRIS for registers 5 to 7 only: port C's word 0x008 reads as
+// data.
+TEST(MovlbParts, SetTrisNamesEachPortsOwnRegister) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"16F527", {"tris 0x6", "tris 0x7", "dw 0x0008", "tris 0x6"}},
+      {"16F570", {"tris 0x6", "tris 0x7", "dw 0x0008", "tris 0x6"}},
+      {"16F57", {"tris 0x5", "tris 0x6", "tris 0x7", "tris 0x5"}},
+  };
+  for (const auto& [part, expected] : cases) {
+    SCOPED_TRACE(part);
+    testsupport::TempDir dir;
+    const Built built = Compile(dir, "#include <" + std::string(part) +
+                                         ".h>\nvoid main(void) {\n  set_tris_a(1);\n  set_tris_b(2);\n"
+                                         "  set_tris_c(3);\n  output_high(PIN_A0);\n  while (1) ;\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    std::vector<std::string> tris;
+    for (const std::string& word : Disassembled(dir, std::string("p") + part))
+      if (word.starts_with("tris ") || word == "dw 0x0008") tris.push_back(word);
+    EXPECT_EQ(tris, expected);
   }
 }
 
