@@ -62,20 +62,21 @@ function(suite_program target file_name)
 endfunction()
 
 # suite_sanitized_objects(<target> SOURCES ... [INCLUDES ...] [LIBS ...]
-#                         [BESIDE_PRODUCT])
+#                         [OPTIONS ...] [BESIDE_PRODUCT])
 # Product sources compiled once under AddressSanitizer and UBSan, as an
 # object library that every sanitizer test needing them links; at -O1, the
 # sanitizers' own advice (a third quicker to compile than -O2). LIBS give
 # the include folders and definitions the sources need (and are linked
-# plain). BESIDE_PRODUCT: tests link these objects beside the product
+# plain); OPTIONS are compile options of their own (such as
+# -fno-sanitize-recover=undefined). BESIDE_PRODUCT: tests link these objects beside the product
 # library that holds the same sources, which keeps them out of its unity
 # batches (suite_keep_alone_in_product).
 function(suite_sanitized_objects target)
-  cmake_parse_arguments(ARG "BESIDE_PRODUCT" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BESIDE_PRODUCT" "" "SOURCES;INCLUDES;LIBS;OPTIONS" ${ARGN})
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  target_compile_options(${target} PRIVATE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(${target} PRIVATE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer ${ARG_OPTIONS})
   set_property(TARGET ${target} PROPERTY SUITE_PRODUCT_SOURCES_ONLY ON)
   if(ARG_BESIDE_PRODUCT)
     suite_keep_alone_in_product(${ARG_SOURCES})
