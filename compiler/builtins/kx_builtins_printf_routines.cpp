@@ -455,12 +455,15 @@ void DivideByTen(Code& c, const Bytes& divisor, const OPERAND_RECORD& remainder,
 // `kept` are always printed, those up to `width` filled, the others
 // dropped until a digit is printed; the sign goes before the first printed
 // character; with `places` the point goes before that many last digits.
+// `loop` (a new label) enters the positions with the divisor and the
+// counter set otherwise.
 void DecimalPositions(Code& c, Printer& p, const Bytes& number, const Bytes& divisor, const OPERAND_RECORD& flags,
                       const OPERAND_RECORD& width, const OPERAND_RECORD& kept, const OPERAND_RECORD& counter,
-                      const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places) {
+                      const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places,
+                      uint16_t loop = NEW_LABEL()) {
   for (int k = 0; k < 4; ++k) p.Load(divisor[k], int((1000000000u >> (8 * k)) & 0xFF));
   p.Load(counter, 10);
-  const uint16_t loop = NEW_LABEL(), show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
+  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
   c.Label(loop);
   DigitBySubtraction(c, number, divisor, digit);
   p.GotoIfSet(flags, kStarted32, show);
@@ -499,20 +502,20 @@ void DecimalPositions(Code& c, Printer& p, const Bytes& number, const Bytes& div
 // Bits of the exact float form: the format's bit 4 asks for rounding; the
 // routine keeps the last bit shifted out of the scaled value and whether
 // any bit below it was set in bits 0 and 1 of its flags, then the places
-// in bits 0-3.
-constexpr int kRounded = 4, kHalfBit = 0, kBitsBelowHalf = 1, kPlacesBits = 0x0F;
+// in bits 0-3. The negative flag, of no more use once the places are
+// printed, then says so.
+constexpr int kRounded = 4, kHalfBit = 0, kBitsBelowHalf = 1, kPlacesBits = 0x0F, kPrintingPlaces = kNegative32;
 // The exponent of a float whose mantissa, hidden bit included, is its value.
 constexpr int kIntegerExponent = 150;
 
-// d := 10 to the `places` (`count` counting), d * 10 formed as
+// d := 10 to the `count` (counted down to 0), d * 10 formed as
 // (d * 4 + d) * 2 with the copy in the scratch bytes.
-void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& places, const OPERAND_RECORD& count) {
+void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& count) {
   Printer p(c, 0);
   const Bytes copy = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
   const uint16_t times = NEW_LABEL(), done = NEW_LABEL();
   for (size_t k = 1; k < d.size(); ++k) c.F(IC_CLRF, d[k]);
   p.Load(d[0], 1);
-  p.Copy(count, places);
   c.Label(times);
   c.F(IC_MOVF_F, count);
   p.GotoIfSet(Status(), kZero, done);
@@ -545,17 +548,15 @@ void Multiply(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& cou
 }
 
 // The float in the low 4 bytes of n (8 bytes) becomes its magnitude times
-// d (10 to the places, formed here), truncated, or rounded half to even
-// when the format asks: the mantissa times d, shifted by the binary
-// exponent. A set sign bit of a nonzero float sets the negative flag; a
+// d (10 to the places), truncated, or rounded half to even when the format
+// asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
 // zero exponent is zero. A value of 2^64 or more goes to `too_large`.
 void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& format,
-                  const OPERAND_RECORD& places, const OPERAND_RECORD& flags, const OPERAND_RECORD& count,
-                  const OPERAND_RECORD& shift, uint16_t too_large) {
+                  const OPERAND_RECORD& flags, const OPERAND_RECORD& count, const OPERAND_RECORD& shift,
+                  uint16_t too_large) {
   Printer p(c, 0);
   const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
   const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
-  PowerOfTen(c, d, places, count);
   p.Copy(shift, n[0]);
   p.GotoIfSet(Status(), kZero, zero);
   p.GotoIfClear(n[1], 7, positive);
@@ -662,12 +663,13 @@ void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAN
 // PRINTF_L32D_ ... FPF, the exact float form: the float's magnitude times
 // 10 to the places, exactly, split at the point into the integer part and
 // the places. The integer part goes through the ten positions, its field
-// less the point and the places; then, after the point, the places go
-// through the same positions, the ones in front of them dropped. An
-// integer part of 2^32 or more prints "ovf". The positions always printed
-// are read from `places` (1 for the integer part), the digit goes in the
-// format's byte and the bits are counted in a scratch byte; the places
-// wait in the flags' low bits.
+// less the point and the places; after the point the places go through
+// their own positions, from 10 to the places less one. Both powers of ten
+// come from one loop, which ends in either part. An integer part of 2^32
+// or more prints "ovf". The positions always printed are read from
+// `places` (1 for the integer part), the digit goes in the format's byte
+// and the bits are counted in a scratch byte; the places wait in the
+// flags' low bits.
 void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
@@ -676,11 +678,16 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
   const Bytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
   const Bytes wide = BytesOf(value, 4, &fraction);
-  const uint16_t too_large = NEW_LABEL(), start = NEW_LABEL(), done = NEW_LABEL();
+  const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
+  const uint16_t positions = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_MOVF_W, m);
   c.Literal(IC_ANDLW, 0xC0);
   c.F(IC_MOVWF, flags);
-  ScaleExactly(c, wide, divisor, m, places, flags, counter, width, too_large);
+  p.Copy(counter, places);
+  c.Label(power);
+  PowerOfTen(c, divisor, counter);
+  p.GotoIfSet(flags, kPrintingPlaces, places_power);
+  ScaleExactly(c, wide, divisor, m, flags, counter, width, too_large);
   SplitAtThePoint(c, wide, divisor, counter, too_large);
   IntegerPartField(c, p, m, flags, places, width);
   c.F(IC_MOVF_W, flags);
@@ -688,20 +695,23 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.F(IC_IORWF_W, places);
   c.F(IC_MOVWF, flags);
   p.Load(places, 1);
-  c.Label(start);
-  DecimalPositions(c, p, number, divisor, flags, width, places, counter, m, Scratch(1), OPERAND_NONE());
-  // The places after the point, once.
+  DecimalPositions(c, p, number, divisor, flags, width, places, counter, m, Scratch(1), OPERAND_NONE(), positions);
+  // The places after the point, once: every position printed.
   c.F(IC_MOVF_W, flags);
   c.Literal(IC_ANDLW, kPlacesBits);
   p.GotoIfSet(Status(), kZero, done);
   c.F(IC_MOVWF, places);
   c.F(IC_XORWF_F, flags);
-  c.Bit(IC_BCF, flags, kStarted32);
-  c.Bit(IC_BCF, flags, kNegative32);
-  c.Bit(IC_BSF, flags, kNarrowest32);
+  c.Bit(IC_BSF, flags, kStarted32);
+  c.Bit(IC_BSF, flags, kPrintingPlaces);
   p.OutChar(kPoint);
   for (int k = 0; k < 4; ++k) p.Copy(number[k], ByteOf(fraction, k));
-  c.Goto(start);
+  c.F(IC_DECF_W, places);
+  c.F(IC_MOVWF, counter);
+  c.Goto(power);
+  c.Label(places_power);
+  p.Copy(counter, places);
+  c.Goto(positions);
   c.Label(too_large);
   for (char ch : {'o', 'v', 'f'}) p.OutChar(ch);
   c.Label(done);
