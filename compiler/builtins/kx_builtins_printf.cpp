@@ -291,8 +291,11 @@ class FormatCompiler {
     CallLong32(value, is_signed, form, places);
   }
 
+  // The 32-bit routines' format byte of the field.
+  int Long32Format() const { return width_ + 128 * narrowest_ + 64 * zero_; }
+
   void CallLong32(const OPERAND_RECORD& value, bool is_signed, L32Form form, int places) {
-    const int format = width_ + 128 * narrowest_ + 64 * zero_;
+    const int format = Long32Format();
     const uint16_t routine = PRINTF_L32_ROUTINE(out_, is_signed, form);
     if (form == L32Form::Integer) EMIT_FUNCTION_CALL(r_, routine, value, OPERAND_NONE(), OPERAND_CONST(format));
     else EMIT_DEFINED_ROUTINE_CALL(r_, routine, value, OPERAND_CONST(places), OPERAND_CONST(format));
@@ -325,9 +328,8 @@ class FormatCompiler {
       return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
     if (narrowest_) width_ = 10;
     else Pad(10, Fill());
-    const int format = width_ + 128 * narrowest_ + 64 * zero_ + 16 * rounded;
     EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a, OPERAND_CONST(precision_),
-                              OPERAND_CONST(format));
+                              OPERAND_CONST(Long32Format() + 16 * rounded));
   }
 
   // %e: d.ddddddE+dd, the precision's digits after the point (6 when no

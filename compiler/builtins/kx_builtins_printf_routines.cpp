@@ -452,8 +452,8 @@ void DivideByTen(Code& c, const Bytes& divisor, const OPERAND_RECORD& remainder,
 
 // The ten positions of the 32-bit routines: the number's digits from the
 // billions, the divisor 10^9 divided by 10 after each. Positions up to
-// `kept` are always printed, those up to `width` filled, the others
-// dropped until a digit is printed; the sign goes before the first printed
+// `kept` (without it the last) are always printed, those up to `width`
+// filled, the others dropped until a digit is printed; the sign goes before the first printed
 // character; with `places` the point goes before that many last digits.
 // `loop` (a new label) enters the positions with the divisor and the
 // counter set otherwise.
@@ -469,9 +469,14 @@ void DecimalPositions(Code& c, Printer& p, const Bytes& number, const Bytes& div
   p.GotoIfSet(flags, kStarted32, show);
   c.F(IC_MOVF_F, digit);
   p.GotoIfClear(Status(), kZero, show);
-  c.F(IC_MOVF_W, counter);
-  c.F(IC_SUBWF_W, kept);
-  p.GotoIfSet(Status(), kCarry, show);
+  if (kept.kind != 0) {
+    c.F(IC_MOVF_W, counter);
+    c.F(IC_SUBWF_W, kept);
+    p.GotoIfSet(Status(), kCarry, show);
+  } else {
+    c.F(IC_DECF_W, counter);
+    p.GotoIfSet(Status(), kZero, show);
+  }
   p.GotoIfSet(flags, kNarrowest32, next);
   c.F(IC_MOVF_W, counter);
   c.F(IC_SUBWF_W, width);
@@ -530,9 +535,11 @@ void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& count) {
 }
 
 // n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
-// each set bit of the multiplier as it is shifted out at the bottom.
-void Multiply(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& count) {
+// each set bit of the multiplier as it is shifted out at the bottom; the
+// bits counted in a scratch byte.
+void Multiply(Code& c, const Bytes& n, const Bytes& d) {
   Printer p(c, 0);
+  const OPERAND_RECORD count = Scratch(1);
   const Bytes high(n.begin() + 4, n.end());
   const uint16_t bit = NEW_LABEL(), shift = NEW_LABEL();
   for (const OPERAND_RECORD& b : high) c.F(IC_CLRF, b);
@@ -552,8 +559,7 @@ void Multiply(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& cou
 // asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
 // zero exponent is zero. A value of 2^64 or more goes to `too_large`.
 void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& format,
-                  const OPERAND_RECORD& flags, const OPERAND_RECORD& count, const OPERAND_RECORD& shift,
-                  uint16_t too_large) {
+                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, uint16_t too_large) {
   Printer p(c, 0);
   const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
   const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
@@ -570,7 +576,7 @@ void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD&
   p.Copy(n[1], n[2]);
   p.Copy(n[2], n[3]);
   c.F(IC_CLRF, n[3]);
-  Multiply(c, n, d, count);
+  Multiply(c, n, d);
   // shift := exponent - 150: that many places left, or 150 - exponent right.
   c.Literal(IC_MOVLW, kIntegerExponent);
   c.F(IC_SUBWF_F, shift);
@@ -666,15 +672,15 @@ void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAN
 // less the point and the places; after the point the places go through
 // their own positions, from 10 to the places less one. Both powers of ten
 // come from one loop, which ends in either part. An integer part of 2^32
-// or more prints "ovf". The positions always printed are read from
-// `places` (1 for the integer part), the digit goes in the format's byte
-// and the bits are counted in a scratch byte; the places wait in the
-// flags' low bits.
+// or more prints "ovf". The frame is that of the other 32-bit forms: the
+// digit goes in the format's byte, the bits are counted in a scratch byte;
+// while the integer part prints, the places wait in the flags' low bits
+// and the field's width takes their byte.
 void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
-  const OPERAND_RECORD flags = c.Temporary(TC_BYTE), width = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
+  const OPERAND_RECORD flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
   const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
   const Bytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
   const Bytes wide = BytesOf(value, 4, &fraction);
@@ -687,15 +693,16 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.Label(power);
   PowerOfTen(c, divisor, counter);
   p.GotoIfSet(flags, kPrintingPlaces, places_power);
-  ScaleExactly(c, wide, divisor, m, flags, counter, width, too_large);
+  ScaleExactly(c, wide, divisor, m, flags, counter, too_large);
   SplitAtThePoint(c, wide, divisor, counter, too_large);
-  IntegerPartField(c, p, m, flags, places, width);
+  IntegerPartField(c, p, m, flags, places, counter);
   c.F(IC_MOVF_W, flags);
   c.Literal(IC_ANDLW, 0xF0);
   c.F(IC_IORWF_W, places);
   c.F(IC_MOVWF, flags);
-  p.Load(places, 1);
-  DecimalPositions(c, p, number, divisor, flags, width, places, counter, m, Scratch(1), OPERAND_NONE(), positions);
+  p.Copy(places, counter);
+  DecimalPositions(c, p, number, divisor, flags, places, OPERAND_NONE(), counter, m, Scratch(1), OPERAND_NONE(),
+                   positions);
   // The places after the point, once: every position printed.
   c.F(IC_MOVF_W, flags);
   c.Literal(IC_ANDLW, kPlacesBits);

@@ -315,6 +315,27 @@ TEST(Printf, StreamsThroughTheCurrentStream) {
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 2, format)), "102 113");
 }
 
+// %f and %g through a stream's transmit routine on the 16F505: the
+// routine's frame fits bank 0 beside the stream's, and the pin carries
+// C's digits.
+TEST(Printf, FloatsThroughAStream) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "float x;\n#locate x = 0x30\nvoid main(void) {\n  x = 3000.5;\n  printf(\"%.6f|%g\", x, x);\n"
+               "  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::UartFormat format;
+  format.bitCycles = 104;
+  std::string text;
+  const pic12::RegisterWrites writes =
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, 6, 104 * 12 * 20 + 40000);
+  for (const pic12::UartFrame& frame : pic12::DecodeUart(writes, 0, format)) text += char(frame.data);
+  char host[32];
+  std::snprintf(host, sizeof host, "%.6f|%.2f", 3000.5, 3000.5);
+  EXPECT_EQ(text, host);
+}
+
 struct BadCall {
   const char* statement;
   const char* message;
