@@ -231,9 +231,9 @@ const PrintfCase kPrintfCases[] = {
     {"PRINTF_LD_", "", "  printf(put, \"%ld\", sw);\n"},
     {"PRINTF_L32U_", "", "  printf(put, \"%lu\", l);\n"},
     {"PRINTF_L32D_", "", "  printf(put, \"%ld\", sl);\n"},
-    {"PRINTF_SCALE_ + PRINTF_L32D_FP", "", "  printf(put, \"%6.2f\", f);\n"},
-    {"PRINTF_SCALE_R", "  printf(put, \"%6.2f\", f);\n", "  printf(put, \"%6.2g\", f);\n"},
-    {"PRINTF_E_", "  printf(put, \"%6.2f%u\", f, v);\n", "  printf(put, \"%e\", f);\n"},
+    {"PRINTF_L32D_FPFPF", "", "  printf(put, \"%6.2f\", f);\n"},
+    {"%g beside %f (no routine)", "  printf(put, \"%6.2f\", f);\n", "  printf(put, \"%6.2g\", f);\n"},
+    {"PRINTF_E_ + PRINTF_L32D_FP", "  printf(put, \"%u\", v);\n", "  printf(put, \"%e\", f);\n"},
     {"PRINTF_NORM_ + PRINTF_F_", "", "  printf(put, \"%12.2f\", f);\n"},
     {"SPRINTF", "", "  sprintf(text, \"%c\", v);\n"},
 };

@@ -35,7 +35,7 @@ namespace {
 
 // Adds or subtracts byte pairs; a carry (or borrow) from the byte below
 // goes into the next pair's source byte.
-void CarryChain(Code& c, BytePairs low_first, INSTRUCTION_CODE operation, INSTRUCTION_CODE carry_test) {
+void CarryChain(Code& c, const BytePairs& low_first, INSTRUCTION_CODE operation, INSTRUCTION_CODE carry_test) {
   bool first = true;
   for (const auto& [to, from] : low_first) {
     c.F(IC_MOVF_W, from);
@@ -50,8 +50,8 @@ void CarryChain(Code& c, BytePairs low_first, INSTRUCTION_CODE operation, INSTRU
 
 }  // namespace
 
-void SubtractBytes(Code& c, BytePairs low_first) { CarryChain(c, low_first, IC_SUBWF_F, IC_BTFSS); }
-void AddBytes(Code& c, BytePairs low_first) { CarryChain(c, low_first, IC_ADDWF_F, IC_BTFSC); }
+void SubtractBytes(Code& c, const BytePairs& low_first) { CarryChain(c, low_first, IC_SUBWF_F, IC_BTFSS); }
+void AddBytes(Code& c, const BytePairs& low_first) { CarryChain(c, low_first, IC_ADDWF_F, IC_BTFSC); }
 
 OPERAND_RECORD Code::Temporary(TYPE_CODE type) {
   uint8_t status = STATUS_NO_ERROR;

@@ -5,9 +5,9 @@
 // declarations the library routines share.
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gen/kx_gen_build.h"
 #include "ins/kx_ins.h"
@@ -76,10 +76,10 @@ void InBankOf(Code& c, uint16_t reg, const std::function<void()>& body);
 
 // to -= from over byte pairs listed from the lowest, the borrow carried
 // up; STATUS.C clear afterwards means the whole subtraction borrowed.
-using BytePairs = std::initializer_list<std::pair<OPERAND_RECORD, OPERAND_RECORD>>;
-void SubtractBytes(Code& c, BytePairs low_first);
+using BytePairs = std::vector<std::pair<OPERAND_RECORD, OPERAND_RECORD>>;
+void SubtractBytes(Code& c, const BytePairs& low_first);
 // to += from over byte pairs listed from the lowest; STATUS.C the carry out.
-void AddBytes(Code& c, BytePairs low_first);
+void AddBytes(Code& c, const BytePairs& low_first);
 
 // A library routine of the program (defined once, under `line`, or the
 // #device line when 0): the prefix and `base` name it; the parameters are

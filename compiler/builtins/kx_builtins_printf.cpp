@@ -291,8 +291,11 @@ class FormatCompiler {
     CallLong32(value, is_signed, form, places);
   }
 
+  // The 32-bit routines' format byte of the field.
+  int Long32Format() const { return width_ + 128 * narrowest_ + 64 * zero_; }
+
   void CallLong32(const OPERAND_RECORD& value, bool is_signed, L32Form form, int places) {
-    const int format = width_ + 128 * narrowest_ + 64 * zero_;
+    const int format = Long32Format();
     const uint16_t routine = PRINTF_L32_ROUTINE(out_, is_signed, form);
     if (form == L32Form::Integer) EMIT_FUNCTION_CALL(r_, routine, value, OPERAND_NONE(), OPERAND_CONST(format));
     else EMIT_DEFINED_ROUTINE_CALL(r_, routine, value, OPERAND_CONST(places), OPERAND_CONST(format));
@@ -313,8 +316,9 @@ class FormatCompiler {
 
   // %f (truncated) and %g (rounded) of a float: %W.Pf with W and P as C
   // reads them; no width prints two places in the narrowest field. Fields
-  // of 10 positions or fewer print the float scaled to a 32-bit integer,
-  // wider ones with places the float's own digits.
+  // of 10 positions or fewer print the float's exact digits through the
+  // 32-bit routine's float form, wider ones with places the digits of the
+  // float's steps by 10.
   void Fixed(const OPERAND_RECORD& a, bool rounded) {
     if (Fails(!IsFloat(a))) return;
     if (width_ >= kNoWidth) narrowest_ = true, width_ = 9, precision_ = 2;
@@ -324,8 +328,8 @@ class FormatCompiler {
       return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
     if (narrowest_) width_ = 10;
     else Pad(10, Fill());
-    const OPERAND_RECORD integer = PRINTF_SCALED_FLOAT(r_, a, precision_, rounded);
-    CallLong32(integer, true, precision_ ? L32Form::Point : L32Form::Integer, precision_);
+    EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a, OPERAND_CONST(precision_),
+                              OPERAND_CONST(Long32Format() + 16 * rounded));
   }
 
   // %e: d.ddddddE+dd, the precision's digits after the point (6 when no

@@ -13,10 +13,11 @@
 //   PRINTF_LU_, PRINTF_LD_ value (16 bits), format: bits 0-2 the digit
 //                          positions dropped from the left, bit 3 zero
 //                          fill, bit 4 no width given
-//   PRINTF_L32U_, _L32D_   value (32 bits), format: bits 0-5 the field
-//                          width, bit 6 zero fill, bit 7 the narrowest
-//                          field; the FP forms then take the digits after
-//                          the point
+//   PRINTF_L32U_, _L32D_   value (32 bits, or the float in the FPF form),
+//                          format: bits 0-5 the field width, bit 6 zero
+//                          fill, bit 7 the narrowest field (the FPF form:
+//                          bit 4 rounds); the FP forms then take the digits
+//                          after the point
 // The 12-bit core's FSR has unimplemented bits and carries the bank
 // bits, so the format byte travels as a parameter and not in FSR.
 #include <cstdint>
@@ -33,24 +34,22 @@ struct PRINTF_OUTPUT {
   std::string suffix;
 };
 
-// The forms of the 32-bit routine: a plain integer, or a fixed-point
-// value with a point before its last digits.
-enum class L32Form { Integer, Point };
+// The forms of the 32-bit routine: a plain integer, a fixed-point value
+// with a point before its last digits, or a float (the routine named with
+// "FPF" too) printed with the places given from its exact value: cut after
+// the places or, with bit 4 of the format, rounded half to even, as C
+// does; an integer part of 2^32 or more prints "ovf".
+enum class L32Form { Integer, Point, Float };
 
 uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_X_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed);
 uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form);
-// A float to print with `places` digits after the point, scaled by 10
-// `places` times and, when `rounded`, given half a unit of its sign, then
-// converted to a 32-bit integer, left in the scratch bytes: a call of
-// "PRINTF_SCALE_" (or "PRINTF_SCALE_R"), apart from the printing routine
-// so that the float routines' frames fit the part's lowest bank.
-OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& value, int places, bool rounded);
 // A float to print in exponent form with `places` digits after the point:
 // brought into 1 .. 10 by "PRINTF_E_", which counts the steps in the
-// global `exponent` names, then scaled and converted as above.
+// global `exponent` names, then scaled by 10 `places` times in the float
+// routines and converted to a 32-bit integer, left in the scratch bytes.
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
                                     OPERAND_RECORD& exponent);
 // A float in a field wider than 10 positions with places after the point:

@@ -300,8 +300,6 @@ void BuildWordDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed) {
 
 constexpr int kStarted32 = 4, kNegative32 = 5, kZeroFill32 = 6, kNarrowest32 = 7;
 
-bool HasPoint(L32Form form) { return form == L32Form::Point; }
-
 // The float in the scratch bytes brought into 1 .. 10 by dividing or
 // multiplying it by 10, the steps counted in `exponent`; zero stays zero.
 void Normalise(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
@@ -352,21 +350,19 @@ void BuildNormalise(Code& c, const OPERAND_RECORD& exponent) {
   RestoreSign(c, sign);
 }
 
-// PRINTF_SCALE_, PRINTF_SCALE_R and PRINTF_E_: the float in the scratch
-// bytes (PRINTF_E_: first normalised) times 10 as often as W says, in the
-// rounded form given half a unit away from zero, then converted to its
-// 32-bit integer part, left in the scratch bytes. The value stays where
-// each float routine leaves its result; their calls copy the arguments
-// before they overwrite them. No parameters: the routines it calls sit
-// right above its one byte.
-void BuildScale(Code& c, bool rounded, const OPERAND_RECORD* exponent) {
+// PRINTF_E_: the float in the scratch bytes normalised, then times 10 as
+// often as W says and converted to its 32-bit integer part, left in the
+// scratch bytes. The value stays where each float routine leaves its
+// result; their calls copy the arguments before they overwrite them. No
+// parameters: the routines it calls sit right above its one byte.
+void BuildExponentForm(Code& c, const OPERAND_RECORD& exponent) {
   Printer p(c, 0);
   const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
   const OPERAND_RECORD count = c.Temporary(TC_BYTE);
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_MOVWF, count);
   // The magnitude is normalised; the sign returns before the conversion.
-  const OPERAND_RECORD sign = exponent ? NormaliseMagnitude(c, *exponent, loop) : OPERAND_NONE();
+  const OPERAND_RECORD sign = NormaliseMagnitude(c, exponent, loop);
   c.Label(loop);
   c.F(IC_MOVF_F, count);
   p.GotoIfSet(Status(), kZero, done);
@@ -375,21 +371,14 @@ void BuildScale(Code& c, bool rounded, const OPERAND_RECORD* exponent) {
   c.F(IC_DECF_F, count);
   c.Goto(loop);
   c.Label(done);
-  if (exponent) RestoreSign(c, sign);
-  if (rounded) {
-    // A negative value subtracts 0.5.
-    c.Bit(IC_BCF, Status(), kDigitCarry);
-    c.Bit(IC_BTFSC, ByteOf(scaled, 1), 7);
-    c.Bit(IC_BSF, Status(), kDigitCarry);
-    EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Add), scaled, OPERAND_NONE(), FloatConstant(0.5));
-  }
+  RestoreSign(c, sign);
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t convert = Builtins().FLOAT_TO_INT_ROUTINE(TC_SDWORD, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
   EMIT_FUNCTION_CALL(c.record(), convert, scaled, OPERAND_NONE(), OPERAND_NONE());
 }
 
-// The call of a scaling routine with the float and the places.
+// The call of PRINTF_E_ with the float and the places.
 OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& value, int places) {
   Code c(record);
   c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
@@ -398,45 +387,341 @@ OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RE
   return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_SDWORD);
 }
 
+// A number of several bytes, lowest first: `bytes` bytes of f, then those
+// of `more`.
+using Bytes = std::vector<OPERAND_RECORD>;
+Bytes BytesOf(const OPERAND_RECORD& f, int bytes, const OPERAND_RECORD* more = nullptr) {
+  Bytes b;
+  for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(f, k));
+  if (more) {
+    for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(*more, k));
+  }
+  return b;
+}
+code::BytePairs Pairs(const Bytes& to, const Bytes& from) {
+  code::BytePairs pairs;
+  for (size_t k = 0; k < to.size(); ++k) pairs.emplace_back(to[k], from[k]);
+  return pairs;
+}
+// n := n * 2 (the carry out in STATUS.C) or n / 2 (the bit out in STATUS.C).
+void Twice(Code& c, const Bytes& n) {
+  c.Bit(IC_BCF, Status(), kCarry);
+  for (const OPERAND_RECORD& b : n) c.F(IC_RLF_F, b);
+}
+void RotateRight(Code& c, const Bytes& n) {
+  for (auto b = n.rbegin(); b != n.rend(); ++b) c.F(IC_RRF_F, *b);
+}
+void Half(Code& c, const Bytes& n) {
+  c.Bit(IC_BCF, Status(), kCarry);
+  RotateRight(c, n);
+}
+
 // digit := value / divisor by subtraction, value := the remainder.
-void DigitBySubtraction(Code& c, const OPERAND_RECORD& value, const OPERAND_RECORD& divisor,
-                        const OPERAND_RECORD& digit) {
-  const auto chain = [&](void (*operation)(Code&, code::BytePairs)) {
-    operation(c, {{ByteOf(value, 0), ByteOf(divisor, 0)},
-                  {ByteOf(value, 1), ByteOf(divisor, 1)},
-                  {ByteOf(value, 2), ByteOf(divisor, 2)},
-                  {ByteOf(value, 3), ByteOf(divisor, 3)}});
-  };
+void DigitBySubtraction(Code& c, const Bytes& value, const Bytes& divisor, const OPERAND_RECORD& digit) {
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_CLRF, digit);
   c.Label(loop);
-  chain(code::SubtractBytes);
+  code::SubtractBytes(c, Pairs(value, divisor));
   c.Bit(IC_BTFSS, Status(), kCarry);
   c.Goto(done);
   c.F(IC_INCF_F, digit);
   c.Goto(loop);
   c.Label(done);
-  chain(code::AddBytes);
+  code::AddBytes(c, Pairs(value, divisor));
 }
 
 // divisor := divisor / 10, shifting its bits through a remainder byte.
-void DivideByTen(Code& c, const OPERAND_RECORD& divisor, const OPERAND_RECORD& remainder, const OPERAND_RECORD& bits) {
+void DivideByTen(Code& c, const Bytes& divisor, const OPERAND_RECORD& remainder, const OPERAND_RECORD& bits) {
   Printer p(c, 0);
   const uint16_t loop = NEW_LABEL();
   c.F(IC_CLRF, remainder);
-  p.Load(bits, 32);
+  p.Load(bits, int(8 * divisor.size()));
   c.Label(loop);
   c.Bit(IC_BCF, Status(), kCarry);
-  for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(divisor, k));
+  for (const OPERAND_RECORD& b : divisor) c.F(IC_RLF_F, b);
   c.F(IC_RLF_F, remainder);
   c.Literal(IC_MOVLW, 10);
   c.F(IC_SUBWF_W, remainder);
   c.Bit(IC_BTFSC, Status(), kCarry);
   c.F(IC_MOVWF, remainder);
   c.Bit(IC_BTFSC, Status(), kCarry);
-  c.Bit(IC_BSF, ByteOf(divisor, 0), 0);
+  c.Bit(IC_BSF, divisor[0], 0);
   c.F(IC_DECFSZ_F, bits);
   c.Goto(loop);
+}
+
+// The ten positions of the 32-bit routines: the number's digits from the
+// billions, the divisor 10^9 divided by 10 after each. Positions up to
+// `kept` (without it the last) are always printed, those up to `width`
+// filled, the others dropped until a digit is printed; the sign goes before the first printed
+// character; with `places` the point goes before that many last digits.
+// `loop` (a new label) enters the positions with the divisor and the
+// counter set otherwise.
+void DecimalPositions(Code& c, Printer& p, const Bytes& number, const Bytes& divisor, const OPERAND_RECORD& flags,
+                      const OPERAND_RECORD& width, const OPERAND_RECORD& kept, const OPERAND_RECORD& counter,
+                      const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places,
+                      uint16_t loop = NEW_LABEL()) {
+  for (int k = 0; k < 4; ++k) p.Load(divisor[k], int((1000000000u >> (8 * k)) & 0xFF));
+  p.Load(counter, 10);
+  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
+  c.Label(loop);
+  DigitBySubtraction(c, number, divisor, digit);
+  p.GotoIfSet(flags, kStarted32, show);
+  c.F(IC_MOVF_F, digit);
+  p.GotoIfClear(Status(), kZero, show);
+  if (kept.kind != 0) {
+    c.F(IC_MOVF_W, counter);
+    c.F(IC_SUBWF_W, kept);
+    p.GotoIfSet(Status(), kCarry, show);
+  } else {
+    c.F(IC_DECF_W, counter);
+    p.GotoIfSet(Status(), kZero, show);
+  }
+  p.GotoIfSet(flags, kNarrowest32, next);
+  c.F(IC_MOVF_W, counter);
+  c.F(IC_SUBWF_W, width);
+  p.GotoIfClear(Status(), kCarry, next);
+  p.GotoIfSet(flags, kZeroFill32, show);
+  p.OutChar(kBlank);
+  c.Goto(next);
+  c.Label(show);
+  p.GotoIfSet(flags, kStarted32, put);
+  c.Bit(IC_BSF, flags, kStarted32);
+  p.OutSignIf(flags, kNegative32);
+  c.Label(put);
+  if (places.kind != 0) {
+    const uint16_t no_point = NEW_LABEL();
+    c.F(IC_MOVF_W, places);
+    c.F(IC_XORWF_W, counter);
+    p.GotoIfClear(Status(), kZero, no_point);
+    p.OutChar(kPoint);
+    c.Label(no_point);
+  }
+  p.OutDigit(digit);
+  c.Label(next);
+  DivideByTen(c, divisor, digit, bits);
+  c.F(IC_DECFSZ_F, counter);
+  c.Goto(loop);
+}
+
+// Bits of the exact float form: the format's bit 4 asks for rounding; the
+// routine keeps the last bit shifted out of the scaled value and whether
+// any bit below it was set in bits 0 and 1 of its flags, then the places
+// in bits 0-3. The negative flag, of no more use once the places are
+// printed, then says so.
+constexpr int kRounded = 4, kHalfBit = 0, kBitsBelowHalf = 1, kPlacesBits = 0x0F, kPrintingPlaces = kNegative32;
+// The exponent of a float whose mantissa, hidden bit included, is its value.
+constexpr int kIntegerExponent = 150;
+
+// d := 10 to the `count` (counted down to 0), d * 10 formed as
+// (d * 4 + d) * 2 with the copy in the scratch bytes.
+void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& count) {
+  Printer p(c, 0);
+  const Bytes copy = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
+  const uint16_t times = NEW_LABEL(), done = NEW_LABEL();
+  for (size_t k = 1; k < d.size(); ++k) c.F(IC_CLRF, d[k]);
+  p.Load(d[0], 1);
+  c.Label(times);
+  c.F(IC_MOVF_F, count);
+  p.GotoIfSet(Status(), kZero, done);
+  for (size_t k = 0; k < d.size(); ++k) p.Copy(copy[k], d[k]);
+  Twice(c, d);
+  Twice(c, d);
+  code::AddBytes(c, Pairs(d, copy));
+  Twice(c, d);
+  c.F(IC_DECF_F, count);
+  c.Goto(times);
+  c.Label(done);
+}
+
+// n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
+// each set bit of the multiplier as it is shifted out at the bottom; the
+// bits counted in a scratch byte.
+void Multiply(Code& c, const Bytes& n, const Bytes& d) {
+  Printer p(c, 0);
+  const OPERAND_RECORD count = Scratch(1);
+  const Bytes high(n.begin() + 4, n.end());
+  const uint16_t bit = NEW_LABEL(), shift = NEW_LABEL();
+  for (const OPERAND_RECORD& b : high) c.F(IC_CLRF, b);
+  p.Load(count, 32);
+  c.Label(bit);
+  c.Bit(IC_BCF, Status(), kCarry);
+  p.GotoIfClear(n[0], 0, shift);
+  code::AddBytes(c, Pairs(high, d));
+  c.Label(shift);
+  RotateRight(c, n);
+  c.F(IC_DECFSZ_F, count);
+  c.Goto(bit);
+}
+
+// The float in the low 4 bytes of n (8 bytes) becomes its magnitude times
+// d (10 to the places), truncated, or rounded half to even when the format
+// asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
+// zero exponent is zero. A value of 2^64 or more goes to `too_large`.
+void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& format,
+                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, uint16_t too_large) {
+  Printer p(c, 0);
+  const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
+  const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
+  p.Copy(shift, n[0]);
+  p.GotoIfSet(Status(), kZero, zero);
+  p.GotoIfClear(n[1], 7, positive);
+  c.Bit(IC_BSF, flags, kNegative32);
+  c.Label(positive);
+  // The mantissa, lowest byte first, its hidden bit set.
+  p.Copy(n[0], n[3]);
+  c.F(IC_MOVF_W, n[1]);
+  c.Literal(IC_IORLW, 0x80);
+  c.F(IC_MOVWF, n[3]);
+  p.Copy(n[1], n[2]);
+  p.Copy(n[2], n[3]);
+  c.F(IC_CLRF, n[3]);
+  Multiply(c, n, d);
+  // shift := exponent - 150: that many places left, or 150 - exponent right.
+  c.Literal(IC_MOVLW, kIntegerExponent);
+  c.F(IC_SUBWF_F, shift);
+  p.GotoIfSet(Status(), kZero, done);
+  p.GotoIfSet(Status(), kCarry, left);
+  c.F(IC_COMF_F, shift);
+  c.F(IC_INCF_F, shift);
+  c.Label(right);
+  c.Bit(IC_BTFSC, flags, kHalfBit);
+  c.Bit(IC_BSF, flags, kBitsBelowHalf);
+  c.Bit(IC_BCF, flags, kHalfBit);
+  Half(c, n);
+  c.Bit(IC_BTFSC, Status(), kCarry);
+  c.Bit(IC_BSF, flags, kHalfBit);
+  c.F(IC_DECFSZ_F, shift);
+  c.Goto(right);
+  // Half a unit or more rounds up, exactly half only to an even number.
+  p.GotoIfClear(format, kRounded, done);
+  p.GotoIfClear(flags, kHalfBit, done);
+  p.GotoIfSet(flags, kBitsBelowHalf, up);
+  p.GotoIfClear(n[0], 0, done);
+  c.Label(up);
+  c.F(IC_INCF_F, n[0]);
+  for (size_t k = 1; k < n.size(); ++k) {
+    c.Bit(IC_BTFSC, Status(), kZero);
+    c.F(IC_INCF_F, n[k]);
+  }
+  c.Goto(done);
+  c.Label(left);
+  Twice(c, n);
+  p.GotoIfSet(Status(), kCarry, too_large);
+  c.F(IC_DECFSZ_F, shift);
+  c.Goto(left);
+  c.Goto(done);
+  c.Label(zero);
+  for (size_t k = 1; k < n.size(); ++k) c.F(IC_CLRF, n[k]);
+  c.Label(done);
+}
+
+// n (8 bytes) divided by d: the quotient, which must be below 2^32, in
+// its low 4 bytes, the remainder in its high 4, formed in the scratch
+// bytes.
+void SplitAtThePoint(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& count, uint16_t too_large) {
+  Printer p(c, 0);
+  const Bytes r = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
+  for (const OPERAND_RECORD& b : r) c.F(IC_CLRF, b);
+  p.Load(count, 64);
+  const uint16_t bit = NEW_LABEL(), fits = NEW_LABEL(), next = NEW_LABEL();
+  Bytes both = n;
+  both.insert(both.end(), r.begin(), r.end());
+  c.Label(bit);
+  Twice(c, both);
+  code::SubtractBytes(c, Pairs(r, d));
+  p.GotoIfSet(Status(), kCarry, fits);
+  code::AddBytes(c, Pairs(r, d));
+  c.Goto(next);
+  c.Label(fits);
+  c.Bit(IC_BSF, n[0], 0);
+  c.Label(next);
+  c.F(IC_DECFSZ_F, count);
+  c.Goto(bit);
+  for (size_t k = 4; k < n.size(); ++k) {
+    c.F(IC_MOVF_F, n[k]);
+    p.GotoIfClear(Status(), kZero, too_large);
+    p.Copy(n[k], r[k - 4]);
+  }
+}
+
+// The field of the exact float form's integer part, in `width`: the
+// format's width less the sign, the point and the places.
+void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAND_RECORD& flags,
+                      const OPERAND_RECORD& places, const OPERAND_RECORD& width) {
+  const uint16_t positive = NEW_LABEL(), whole = NEW_LABEL();
+  c.F(IC_MOVF_W, m);
+  c.Literal(IC_ANDLW, 0x0F);
+  c.F(IC_MOVWF, width);
+  p.GotoIfClear(flags, kNegative32, positive);
+  p.DecrementToZero(width);
+  c.Label(positive);
+  c.F(IC_MOVF_F, places);
+  p.GotoIfSet(Status(), kZero, whole);
+  p.DecrementToZero(width);
+  c.F(IC_MOVF_W, places);
+  c.F(IC_SUBWF_F, width);
+  c.Bit(IC_BTFSS, Status(), kCarry);
+  c.F(IC_CLRF, width);
+  c.Label(whole);
+}
+
+// PRINTF_L32D_ ... FPF, the exact float form: the float's magnitude times
+// 10 to the places, exactly, split at the point into the integer part and
+// the places. The integer part goes through the ten positions, its field
+// less the point and the places; after the point the places go through
+// their own positions, from 10 to the places less one. Both powers of ten
+// come from one loop, which ends in either part. An integer part of 2^32
+// or more prints "ovf". The frame is that of the other 32-bit forms: the
+// digit goes in the format's byte, the bits are counted in a scratch byte;
+// while the integer part prints, the places wait in the flags' low bits
+// and the field's width takes their byte.
+void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
+  Printer p(c, out);
+  const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
+  const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
+  const OPERAND_RECORD flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
+  const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
+  const Bytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
+  const Bytes wide = BytesOf(value, 4, &fraction);
+  const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
+  const uint16_t positions = NEW_LABEL(), done = NEW_LABEL();
+  c.F(IC_MOVF_W, m);
+  c.Literal(IC_ANDLW, 0xC0);
+  c.F(IC_MOVWF, flags);
+  p.Copy(counter, places);
+  c.Label(power);
+  PowerOfTen(c, divisor, counter);
+  p.GotoIfSet(flags, kPrintingPlaces, places_power);
+  ScaleExactly(c, wide, divisor, m, flags, counter, too_large);
+  SplitAtThePoint(c, wide, divisor, counter, too_large);
+  IntegerPartField(c, p, m, flags, places, counter);
+  c.F(IC_MOVF_W, flags);
+  c.Literal(IC_ANDLW, 0xF0);
+  c.F(IC_IORWF_W, places);
+  c.F(IC_MOVWF, flags);
+  p.Copy(places, counter);
+  DecimalPositions(c, p, number, divisor, flags, places, OPERAND_NONE(), counter, m, Scratch(1), OPERAND_NONE(),
+                   positions);
+  // The places after the point, once: every position printed.
+  c.F(IC_MOVF_W, flags);
+  c.Literal(IC_ANDLW, kPlacesBits);
+  p.GotoIfSet(Status(), kZero, done);
+  c.F(IC_MOVWF, places);
+  c.F(IC_XORWF_F, flags);
+  c.Bit(IC_BSF, flags, kStarted32);
+  c.Bit(IC_BSF, flags, kPrintingPlaces);
+  p.OutChar(kPoint);
+  for (int k = 0; k < 4; ++k) p.Copy(number[k], ByteOf(fraction, k));
+  c.F(IC_DECF_W, places);
+  c.F(IC_MOVWF, counter);
+  c.Goto(power);
+  c.Label(places_power);
+  p.Copy(counter, places);
+  c.Goto(positions);
+  c.Label(too_large);
+  for (char ch : {'o', 'v', 'f'}) p.OutChar(ch);
+  c.Label(done);
 }
 
 // PRINTF_L32U_ and PRINTF_L32D_: ten digit positions from the billions,
@@ -445,9 +730,10 @@ void DivideByTen(Code& c, const OPERAND_RECORD& divisor, const OPERAND_RECORD& r
 // dropped, inside it filled; with a point, the ones and the digits after
 // the point are always printed.
 void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L32Form form) {
+  if (form == L32Form::Float) return BuildFloatDecimal(c, routine, out);
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_DWORD), m = code::Parameter(routine, 2, TC_BYTE);
-  const OPERAND_RECORD places = HasPoint(form) ? code::Parameter(routine, 3, TC_BYTE) : OPERAND_NONE();
+  const OPERAND_RECORD places = form == L32Form::Point ? code::Parameter(routine, 3, TC_BYTE) : OPERAND_NONE();
   const OPERAND_RECORD flags = c.Temporary(TC_BYTE), width = c.Temporary(TC_BYTE), kept = c.Temporary(TC_BYTE);
   const OPERAND_RECORD counter = c.Temporary(TC_BYTE), digit = c.Temporary(TC_BYTE), bits = c.Temporary(TC_BYTE);
   const OPERAND_RECORD divisor = c.Temporary(TC_DWORD);
@@ -466,7 +752,7 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
     c.Label(positive);
   }
   p.Load(kept, 1);
-  if (HasPoint(form)) {
+  if (form == L32Form::Point) {
     const uint16_t whole = NEW_LABEL();
     c.F(IC_MOVF_F, places);
     p.GotoIfSet(Status(), kZero, whole);
@@ -475,42 +761,7 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
     c.F(IC_MOVWF, kept);
     c.Label(whole);
   }
-  for (int k = 0; k < 4; ++k) p.Load(ByteOf(divisor, k), int((1000000000u >> (8 * k)) & 0xFF));
-  p.Load(counter, 10);
-  const uint16_t loop = NEW_LABEL(), show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
-  c.Label(loop);
-  DigitBySubtraction(c, value, divisor, digit);
-  p.GotoIfSet(flags, kStarted32, show);
-  c.F(IC_MOVF_F, digit);
-  p.GotoIfClear(Status(), kZero, show);
-  c.F(IC_MOVF_W, counter);
-  c.F(IC_SUBWF_W, kept);
-  p.GotoIfSet(Status(), kCarry, show);
-  p.GotoIfSet(flags, kNarrowest32, next);
-  c.F(IC_MOVF_W, counter);
-  c.F(IC_SUBWF_W, width);
-  p.GotoIfClear(Status(), kCarry, next);
-  p.GotoIfSet(flags, kZeroFill32, show);
-  p.OutChar(kBlank);
-  c.Goto(next);
-  c.Label(show);
-  p.GotoIfSet(flags, kStarted32, put);
-  c.Bit(IC_BSF, flags, kStarted32);
-  p.OutSignIf(flags, kNegative32);
-  c.Label(put);
-  if (HasPoint(form)) {
-    const uint16_t no_point = NEW_LABEL();
-    c.F(IC_MOVF_W, places);
-    c.F(IC_XORWF_W, counter);
-    p.GotoIfClear(Status(), kZero, no_point);
-    p.OutChar(kPoint);
-    c.Label(no_point);
-  }
-  p.OutDigit(digit);
-  c.Label(next);
-  DivideByTen(c, divisor, digit, bits);
-  c.F(IC_DECFSZ_F, counter);
-  c.Goto(loop);
+  DecimalPositions(c, p, BytesOf(value, 4), BytesOf(divisor, 4), flags, width, kept, counter, digit, bits, places);
 }
 
 // ---- wide float fields ----------------------------------------------------
@@ -783,17 +1034,12 @@ uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed) {
 }
 
 uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form) {
-  const std::string name = Name(is_signed ? "PRINTF_L32D_" : "PRINTF_L32U_", out) + (HasPoint(form) ? "FP" : "");
+  const bool exact = form == L32Form::Float, places = form != L32Form::Integer;
+  const std::string name =
+      Name(is_signed ? "PRINTF_L32D_" : "PRINTF_L32U_", out) + (places ? "FP" : "") + (exact ? "FPF" : "");
   return code::LIBRARY_ROUTINE(
-      name, 0, 1, TC_DWORD, HasPoint(form) ? 2 : 1, TC_BYTE,
+      name, 0, 1, exact ? TC_FLOAT : TC_DWORD, places ? 2 : 1, TC_BYTE,
       [&](Code& c, uint16_t routine) { BuildLongDecimal(c, routine, out.symbol, is_signed, form); }, 0, true);
-}
-
-OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& value, int places, bool rounded) {
-  const uint16_t routine = code::LIBRARY_ROUTINE(
-      rounded ? "PRINTF_SCALE_R" : "PRINTF_SCALE_", 0, 0, TC_BYTE, 0, TC_BYTE,
-      [rounded](Code& c, uint16_t) { BuildScale(c, rounded, nullptr); }, 0, true);
-  return CallScale(record, routine, value, places);
 }
 
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
@@ -801,7 +1047,7 @@ OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& v
   exponent = ExponentVariable();
   const OPERAND_RECORD e = exponent;
   const uint16_t routine = code::LIBRARY_ROUTINE(
-      "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildScale(c, false, &e); }, 0, true);
+      "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildExponentForm(c, e); }, 0, true);
   return CallScale(record, routine, value, places);
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -141,38 +142,66 @@ TEST(Printf, LongConversions) {
       cases, 15000, 10);
 }
 
-// %f truncates and %g rounds at the places, from the value scaled by 10
-// in the float routines and converted to an integer; the text is C's
-// fixed form of that integer.
-std::string FixedText(float x, int width, int places, bool rounded) {
-  pic12::MchpFloat m = pic12::FromHost(x);
-  for (int k = 0; k < places; ++k) m = pic12::FloatMul(m, pic12::FromHost(10));
-  if (rounded) m = pic12::FloatAdd(m, {126, uint8_t(m[1] & 0x80), 0, 0}, false);
-  const int32_t n = int32_t(pic12::FloatToLong(m));
-  std::string digits = std::to_string(std::llabs(n));
-  if (digits.size() < size_t(places) + 1) digits.insert(0, places + 1 - digits.size(), '0');
-  if (places > 0) digits.insert(digits.size() - places, ".");
-  if (n < 0) digits.insert(0, "-");
-  if (digits.size() < size_t(width)) digits.insert(0, width - digits.size(), ' ');
-  return digits;
+// C's text of x with `places` digits after the point in a field of
+// `width`: %g rounds as C's printf does (half to even, from the exact
+// value), %f keeps C's exact digits cut after the places.
+std::string CFixedText(float x, int width, int places, bool zero, bool rounded) {
+  char text[192];
+  std::snprintf(text, sizeof text, "%.*f", rounded ? places : 90, double(x));
+  std::string s = text;
+  if (!rounded) s.erase(s.find('.') + (places ? size_t(places) + 1 : 0));
+  if (s.size() < size_t(width)) s.insert(zero && s[0] == '-' ? 1 : 0, size_t(width) - s.size(), zero ? '0' : ' ');
+  return s;
 }
 
-TEST(Printf, FloatFixedForms) {
-  struct Form {
-    const char* format;
-    int width, places;
-    bool rounded;
-  };
-  const std::vector<Form> forms = {{"%f", 0, 2, false},   {"%g", 0, 2, true},    {"%5.2f", 5, 2, false},
-                                   {"%.3f", 0, 3, false}, {"%8.3g", 8, 3, true}, {"%10.1f", 10, 1, false}};
-  std::vector<Case> cases;
-  for (float x : {1.5f, -2.25f, 0.375f, 123.4375f, -0.0625f, 0.0f, 1000.125f, 0.995f})
-    for (const Form& f : forms) {
-      char value[32];
-      std::snprintf(value, sizeof value, "%.9g", double(x));
-      cases.push_back(Conv("x", value, f.format, FixedText(x, f.width, f.places, f.rounded)));
+struct FixedForm {
+  const char* format;
+  int width, places;
+  bool zero, rounded;
+};
+
+// %f and %g in a field of 10 or fewer: C's text, but "ovf" for a value
+// whose integer part (after rounding) is 2^32 or more.
+std::string FixedFormText(float x, const FixedForm& f) {
+  const std::string c = CFixedText(x, f.width, f.places, f.zero, f.rounded);
+  return std::fabs(std::stod(c.substr(0, c.find('.')))) >= 4294967296.0 ? "ovf" : c;
+}
+
+// The floats next to 2^31 and 2^32 divided by 10 to the places, 0 to 6.
+std::vector<float> FloatsAtThe32BitLimits() {
+  std::vector<float> values;
+  for (int places = 0; places <= 6; ++places)
+    for (double limit : {2147483648.0, 4294967296.0}) {
+      const float x = float(limit / std::pow(10.0, places));
+      values.push_back(std::nextafter(x, 0.0f));
+      values.push_back(std::nextafter(x, 1e30f));
     }
-  ExpectTable("float x;\n#locate x = 0x31", cases, 20000, 4);
+  return values;
+}
+
+// %f and %g in gpsim against C's text: the scaled value around 2^31 and
+// 2^32, a value that needs more than 32 bits scaled (3000.5 with 6
+// places), exact ties (to even, as C), negative values that round to zero
+// (-0.00, as C), blank and zero fill, and magnitudes up to the largest
+// float.
+TEST(Printf, FloatFixedForms) {
+  const std::vector<FixedForm> forms = {{"%f", 0, 2, false, false},   {"%g", 0, 2, false, true},
+                                        {"%5.2f", 5, 2, false, false}, {"%.6f", 0, 6, false, false},
+                                        {"%8.3g", 8, 3, false, true},  {"%010.1f", 10, 1, true, false},
+                                        {"%.0g", 0, 0, false, true}};
+  std::vector<float> values = {1.5f,    -2.25f,       0.375f, 123.4375f,  -0.0625f, 0.0f,
+                               0.995f,  2147.5f,      3000.5f, 0.125f,    -0.001f,  2.5f,
+                               -3e9f,   4294967040.0f, 1e10f,  1e20f,     3.40282347e38f, 9.9999995f};
+  for (float x : FloatsAtThe32BitLimits()) values.push_back(x);
+  std::vector<Case> cases;
+  for (size_t k = 0; k < values.size(); ++k) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.9g", double(values[k]));
+    // Each value through two of the forms, in turn.
+    for (size_t f : {k % forms.size(), (k + 3) % forms.size()})
+      cases.push_back(Conv("x", value, forms[f].format, FixedFormText(values[k], forms[f])));
+  }
+  ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 8);
 }
 
 TEST(Printf, LiteralTextAndRuns) {
@@ -206,6 +235,14 @@ TEST(Printf, RunsPrintAsOneLoop) {
 
 namespace {
 
+// The address of a program's closing `while (1) ;`.
+uint16_t EndOf(const pic12::ProgramWords& words) {
+  uint16_t stop = 0;
+  for (const auto& [address, word] : words)
+    if ((word & 0xE00) == 0xA00 && (word & 0x1FF) == (address & 0x1FF)) stop = uint16_t(address);
+  return stop;
+}
+
 // SPRINTF stores the text and a 0 and gives the count stored; an empty
 // text still leaves a 0 in the buffer.
 TEST(Printf, SprintfStoresTextCountAndZero) {
@@ -217,10 +254,8 @@ TEST(Printf, SprintfStoresTextCountAndZero) {
       "void main(void) {\n  b = 42; s = -7; two[0] = 'Z';\n  n = sprintf(buf, \"x%u|%3d\", b, s);\n"
       "  m = sprintf(two, \"\");\n  sprintf(buf + 9, \"ab\");\n  while (1) ;\n}\n");
   ASSERT_TRUE(built.ok) << built.messages;
-  uint16_t stop = 0;
-  for (const auto& [address, word] : built.words)
-    if ((word & 0xE00) == 0xA00 && (word & 0x1FF) == (address & 0x1FF)) stop = uint16_t(address);
-  const pic12::RunResult run = pic12::RunInGpsim(*pic12::FindPart("16F505"), built.words, pic12::StopAt(stop, 100000));
+  const pic12::RunResult run =
+      pic12::RunInGpsim(*pic12::FindPart("16F505"), built.words, pic12::StopAt(EndOf(built.words), 100000));
   ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
   std::string text;
   for (int k = 0x30; run.ram[k] != 0 && k < 0x39; ++k) text += char(run.ram[k]);
@@ -231,6 +266,36 @@ TEST(Printf, SprintfStoresTextCountAndZero) {
   EXPECT_EQ(run.ram[0x3C], 0);
   EXPECT_EQ(run.ram[0x51], 0);
   EXPECT_EQ(std::string({char(run.ram[0x39]), char(run.ram[0x3A]), char(run.ram[0x3B])}), std::string("ab\0", 3));
+}
+
+// SPRINTF of floats: C's digits in the buffers, the count stored as the
+// call's value; 3000.5 with 6 places needs more than 32 bits scaled; a
+// value of 2^32 or more prints "ovf".
+TEST(Printf, SprintfOfFloats) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir,
+      "#device PIC16F505\n#fuses NOWDT\nfloat x, y, z;\n#locate x = 0x30\n#locate y = 0x34\n#locate z = 0x39\n"
+      "char a[16], b[16];\n#locate a = 0x50\n#locate b = 0x70\nint8 n;\n#locate n = 0x38\n"
+      "void main(void) {\n  x = 3000.5; y = -0.001; z = 3.0005e10;\n  n = sprintf(a, \"%.6f|%.1f\", x, z);\n"
+      "  sprintf(b, \"%g|%08.2g\", y, y);\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  // main lies in page 1, beyond gpsim's model of the part: the rig's
+  // simulator runs it.
+  const pic12::RunResult run =
+      pic12::RunInSimulator(*pic12::FindPart("16F505"), built.words, pic12::StopAt(EndOf(built.words), 400000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  const auto text = [&](int from) {
+    std::string t;
+    for (int k = from; run.ram[k] != 0 && k < from + 16; ++k) t += char(run.ram[k]);
+    return t;
+  };
+  char host[32];
+  std::snprintf(host, sizeof host, "%.6f|ovf", 3000.5);
+  EXPECT_EQ(text(0x50), host);
+  EXPECT_EQ(run.ram[0x38], text(0x50).size());
+  std::snprintf(host, sizeof host, "%.2f|%08.2f", double(-0.001f), double(-0.001f));
+  EXPECT_EQ(text(0x70), host);
 }
 
 // printf prints through the current stream; FPRINTF's stream stays
@@ -248,6 +313,27 @@ TEST(Printf, StreamsThroughTheCurrentStream) {
       pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, 6, 104 * 12 * 6);
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 0, format)), "115 112 55");
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 2, format)), "102 113");
+}
+
+// %f and %g through a stream's transmit routine on the 16F505: the
+// routine's frame fits bank 0 beside the stream's, and the pin carries
+// C's digits.
+TEST(Printf, FloatsThroughAStream) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "float x;\n#locate x = 0x30\nvoid main(void) {\n  x = 3000.5;\n  printf(\"%.6f|%g\", x, x);\n"
+               "  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::UartFormat format;
+  format.bitCycles = 104;
+  std::string text;
+  const pic12::RegisterWrites writes =
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, 6, 104 * 12 * 20 + 40000);
+  for (const pic12::UartFrame& frame : pic12::DecodeUart(writes, 0, format)) text += char(frame.data);
+  char host[32];
+  std::snprintf(host, sizeof host, "%.6f|%.2f", 3000.5, 3000.5);
+  EXPECT_EQ(text, host);
 }
 
 struct BadCall {
@@ -348,30 +434,47 @@ TEST(Printf, FloatExponentForm) {
   ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 4);
 }
 
-// Random floats from 1e-7 to 1e6, both signs (the fixed forms print the
-// value scaled to a 32-bit integer: 1e6 with 3 places is the most), through
-// the fixed and exponent forms in the rig's simulator, against the model's
-// digits.
+uint64_t FloatBits(float x) {
+  const pic12::MchpFloat f = pic12::FromHost(x);
+  return uint64_t(f[0]) | uint64_t(f[1]) << 8 | uint64_t(f[2]) << 16 | uint64_t(f[3]) << 24;
+}
+
+// Random floats from 1e-7 to 1e6, both signs, through the exponent form in
+// the rig's simulator against the model's digits; those and random floats
+// of every magnitude, exact ties and the values at the 32-bit limits
+// through %f and %g in fields of 10 and fewer, against C's text.
 TEST(Printf, FloatFormsOverManyValues) {
-  uarttest::Printer fixed("float x;\n#locate x = 0x32", "\"%f|%g|%5.2f\", x, x, x");
-  ASSERT_TRUE(fixed.ok()) << fixed.messages();
-  uarttest::Printer places("float x;\n#locate x = 0x32", "\"%.3f|%8.3g|%10.1f\", x, x, x");
-  ASSERT_TRUE(places.ok()) << places.messages();
   uarttest::Printer exponent("float x;\n#locate x = 0x32", "\"%e|%.2E\", x, x");
   ASSERT_TRUE(exponent.ok()) << exponent.messages();
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+  std::vector<float> values = FloatsAtThe32BitLimits();
   for (int n = 0; n < 300; ++n) {
     const float x = (n % 2 ? -1.0f : 1.0f) * mantissa(rng) * std::pow(10.0f, float(int(rng() % 13) - 7));
-    const pic12::MchpFloat f = pic12::FromHost(x);
-    const uint64_t bits = uint64_t(f[0]) | uint64_t(f[1]) << 8 | uint64_t(f[2]) << 16 | uint64_t(f[3]) << 24;
-    EXPECT_EQ(fixed.Print(0x32, bits, 4),
-              FixedText(x, 0, 2, false) + "|" + FixedText(x, 0, 2, true) + "|" + FixedText(x, 5, 2, false))
-        << x;
-    EXPECT_EQ(places.Print(0x32, bits, 4),
-              FixedText(x, 0, 3, false) + "|" + FixedText(x, 8, 3, true) + "|" + FixedText(x, 10, 1, false))
-        << x;
-    EXPECT_EQ(exponent.Print(0x32, bits, 4), ExponentText(x, 6) + "|" + ExponentText(x, 2)) << x;
+    EXPECT_EQ(exponent.Print(0x32, FloatBits(x), 4), ExponentText(x, 6) + "|" + ExponentText(x, 2)) << x;
+    values.push_back(x);
+    const uint32_t bits = uint32_t(rng() & 0x807FFFFF) | uint32_t(87 + rng() % 120) << 23;
+    float any;
+    std::memcpy(&any, &bits, 4);
+    values.push_back(any);
+    values.push_back(float(int(rng() % 200000) - 100000) / 8.0f);
+  }
+  const std::vector<std::vector<FixedForm>> programs = {
+      {{"%f", 0, 2, false, false}, {"%g", 0, 2, false, true}, {"%.0f", 0, 0, false, false}, {"%.0g", 0, 0, false, true}},
+      {{"%.6f", 0, 6, false, false}, {"%.6g", 0, 6, false, true}, {"%.9f", 0, 9, false, false}, {"%.3g", 0, 3, false, true}},
+      {{"%10.4f", 10, 4, false, false}, {"%08.3g", 8, 3, true, true}, {"%5.1f", 5, 1, false, false}, {"%3.0g", 3, 0, false, true}}};
+  for (const std::vector<FixedForm>& forms : programs) {
+    std::string call = "\"";
+    for (const FixedForm& f : forms) call += std::string(f.format) + "|";
+    call += "\"";
+    for (size_t k = 0; k < forms.size(); ++k) call += ", x";
+    uarttest::Printer printer("float x;\n#locate x = 0x32", call);
+    ASSERT_TRUE(printer.ok()) << printer.messages();
+    for (float x : values) {
+      std::string want;
+      for (const FixedForm& f : forms) want += FixedFormText(x, f) + "|";
+      ASSERT_EQ(printer.Print(0x32, FloatBits(x), 4), want) << std::hexfloat << x;
+    }
   }
 }
 
@@ -538,3 +641,4 @@ TEST(Printf, WideFloatStepsByCallOnAThreeLevelStack) {
 }
 
 }  // namespace
+
