@@ -389,35 +389,35 @@ OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RE
 
 // A number of several bytes, lowest first: `bytes` bytes of f, then those
 // of `more`.
-using Bytes = std::vector<OPERAND_RECORD>;
-Bytes BytesOf(const OPERAND_RECORD& f, int bytes, const OPERAND_RECORD* more = nullptr) {
-  Bytes b;
+using OperandBytes = std::vector<OPERAND_RECORD>;
+OperandBytes BytesOf(const OPERAND_RECORD& f, int bytes, const OPERAND_RECORD* more = nullptr) {
+  OperandBytes b;
   for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(f, k));
   if (more) {
     for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(*more, k));
   }
   return b;
 }
-code::BytePairs Pairs(const Bytes& to, const Bytes& from) {
+code::BytePairs Pairs(const OperandBytes& to, const OperandBytes& from) {
   code::BytePairs pairs;
   for (size_t k = 0; k < to.size(); ++k) pairs.emplace_back(to[k], from[k]);
   return pairs;
 }
 // n := n * 2 (the carry out in STATUS.C) or n / 2 (the bit out in STATUS.C).
-void Twice(Code& c, const Bytes& n) {
+void Twice(Code& c, const OperandBytes& n) {
   c.Bit(IC_BCF, Status(), kCarry);
   for (const OPERAND_RECORD& b : n) c.F(IC_RLF_F, b);
 }
-void RotateRight(Code& c, const Bytes& n) {
+void RotateRight(Code& c, const OperandBytes& n) {
   for (auto b = n.rbegin(); b != n.rend(); ++b) c.F(IC_RRF_F, *b);
 }
-void Half(Code& c, const Bytes& n) {
+void Half(Code& c, const OperandBytes& n) {
   c.Bit(IC_BCF, Status(), kCarry);
   RotateRight(c, n);
 }
 
 // digit := value / divisor by subtraction, value := the remainder.
-void DigitBySubtraction(Code& c, const Bytes& value, const Bytes& divisor, const OPERAND_RECORD& digit) {
+void DigitBySubtraction(Code& c, const OperandBytes& value, const OperandBytes& divisor, const OPERAND_RECORD& digit) {
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_CLRF, digit);
   c.Label(loop);
@@ -431,7 +431,7 @@ void DigitBySubtraction(Code& c, const Bytes& value, const Bytes& divisor, const
 }
 
 // divisor := divisor / 10, shifting its bits through a remainder byte.
-void DivideByTen(Code& c, const Bytes& divisor, const OPERAND_RECORD& remainder, const OPERAND_RECORD& bits) {
+void DivideByTen(Code& c, const OperandBytes& divisor, const OPERAND_RECORD& remainder, const OPERAND_RECORD& bits) {
   Printer p(c, 0);
   const uint16_t loop = NEW_LABEL();
   c.F(IC_CLRF, remainder);
@@ -457,7 +457,7 @@ void DivideByTen(Code& c, const Bytes& divisor, const OPERAND_RECORD& remainder,
 // character; with `places` the point goes before that many last digits.
 // `loop` (a new label) enters the positions with the divisor and the
 // counter set otherwise.
-void DecimalPositions(Code& c, Printer& p, const Bytes& number, const Bytes& divisor, const OPERAND_RECORD& flags,
+void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const OperandBytes& divisor, const OPERAND_RECORD& flags,
                       const OPERAND_RECORD& width, const OPERAND_RECORD& kept, const OPERAND_RECORD& counter,
                       const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places,
                       uint16_t loop = NEW_LABEL()) {
@@ -515,9 +515,9 @@ constexpr int kIntegerExponent = 150;
 
 // d := 10 to the `count` (counted down to 0), d * 10 formed as
 // (d * 4 + d) * 2 with the copy in the scratch bytes.
-void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& count) {
+void PowerOfTen(Code& c, const OperandBytes& d, const OPERAND_RECORD& count) {
   Printer p(c, 0);
-  const Bytes copy = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
+  const OperandBytes copy = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
   const uint16_t times = NEW_LABEL(), done = NEW_LABEL();
   for (size_t k = 1; k < d.size(); ++k) c.F(IC_CLRF, d[k]);
   p.Load(d[0], 1);
@@ -537,10 +537,10 @@ void PowerOfTen(Code& c, const Bytes& d, const OPERAND_RECORD& count) {
 // n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
 // each set bit of the multiplier as it is shifted out at the bottom; the
 // bits counted in a scratch byte.
-void Multiply(Code& c, const Bytes& n, const Bytes& d) {
+void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d) {
   Printer p(c, 0);
   const OPERAND_RECORD count = Scratch(1);
-  const Bytes high(n.begin() + 4, n.end());
+  const OperandBytes high(n.begin() + 4, n.end());
   const uint16_t bit = NEW_LABEL(), shift = NEW_LABEL();
   for (const OPERAND_RECORD& b : high) c.F(IC_CLRF, b);
   p.Load(count, 32);
@@ -558,7 +558,7 @@ void Multiply(Code& c, const Bytes& n, const Bytes& d) {
 // d (10 to the places), truncated, or rounded half to even when the format
 // asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
 // zero exponent is zero. A value of 2^64 or more goes to `too_large`.
-void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& format,
+void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& format,
                   const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, uint16_t too_large) {
   Printer p(c, 0);
   const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
@@ -619,13 +619,13 @@ void ScaleExactly(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD&
 // n (8 bytes) divided by d: the quotient, which must be below 2^32, in
 // its low 4 bytes, the remainder in its high 4, formed in the scratch
 // bytes.
-void SplitAtThePoint(Code& c, const Bytes& n, const Bytes& d, const OPERAND_RECORD& count, uint16_t too_large) {
+void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& count, uint16_t too_large) {
   Printer p(c, 0);
-  const Bytes r = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
+  const OperandBytes r = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
   for (const OPERAND_RECORD& b : r) c.F(IC_CLRF, b);
   p.Load(count, 64);
   const uint16_t bit = NEW_LABEL(), fits = NEW_LABEL(), next = NEW_LABEL();
-  Bytes both = n;
+  OperandBytes both = n;
   both.insert(both.end(), r.begin(), r.end());
   c.Label(bit);
   Twice(c, both);
@@ -682,8 +682,8 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
   const OPERAND_RECORD flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
   const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
-  const Bytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
-  const Bytes wide = BytesOf(value, 4, &fraction);
+  const OperandBytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
+  const OperandBytes wide = BytesOf(value, 4, &fraction);
   const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
   const uint16_t positions = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_MOVF_W, m);
