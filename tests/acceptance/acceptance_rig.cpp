@@ -1,10 +1,12 @@
 #include "acceptance_rig.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "compiler_api.h"
@@ -123,6 +125,101 @@ bool ReadAheadRun(const std::string& output, std::vector<ExpectedRam>& values) {
   return false;
 }
 
+// The names of a host source's C code that take a program's own prefix:
+// every identifier outside comments and literals (also in the bodies of
+// the source's macros) except the language's keywords, the reserved names
+// (leading "__"), the host prelude's types and the names the other
+// directives read (a macro's name, one #if tests); and the macros the
+// source defines.
+struct SourceNames {
+  std::set<std::string> own, macros;
+};
+
+bool KeepsItsName(const std::string& name) {
+  static const std::set<std::string> kept = {
+      "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+      "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+      "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "asm",
+      "typeof", "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn",
+      "_Static_assert", "_Thread_local", "int1", "int8", "int16", "int32", "int8_t", "int16_t", "int32_t",
+      "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t", "main", "printf"};
+  return name.rfind("__", 0) == 0 || kept.count(name) != 0;
+}
+
+SourceNames NamesOf(const std::string& source) {
+  static const std::regex defined(R"(^[ \t]*#[ \t]*define[ \t]+(\w+))");
+  SourceNames names;
+  std::set<std::string> onDirectives;
+  size_t i = 0, directiveNames = 0;
+  bool lineStart = true, directive = false, definition = false;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (c == '\n') {
+      // A directive continues over an escaped line end.
+      if (!(directive && i > 0 && source[i - 1] == '\\')) directive = false;
+      lineStart = true;
+      ++i;
+    } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+      const size_t end = source.find("*/", i + 2);
+      i = end == std::string::npos ? source.size() : end + 2;
+    } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      i = source.find('\n', i);
+      if (i == std::string::npos) i = source.size();
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < source.size() && source[i] != c && source[i] != '\n'; ++i) {
+        if (source[i] == '\\') ++i;
+      }
+      ++i;
+      lineStart = false;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t end = i;
+      while (end < source.size() && (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_')) ++end;
+      const std::string name = source.substr(i, end - i);
+      // A #define's body is code; its own word and the macro's name are not.
+      if (directive && directiveNames++ == 0) definition = name == "define";
+      const bool code = !directive || (definition && directiveNames > 2);
+      if (!code) onDirectives.insert(name);
+      else if (!KeepsItsName(name)) names.own.insert(name);
+      lineStart = false;
+      i = end;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      // A number's letters (0x1F, 10u) are no names.
+      while (i < source.size() && (std::isalnum(static_cast<unsigned char>(source[i])) || source[i] == '_' ||
+                                   source[i] == '.'))
+        ++i;
+      lineStart = false;
+    } else {
+      if (c == '#' && lineStart) {
+        directive = true;
+        directiveNames = 0;
+      }
+      if (!std::isspace(static_cast<unsigned char>(c))) lineStart = false;
+      ++i;
+    }
+  }
+  // A name a directive reads is left as it is, also where code uses it.
+  for (const std::string& name : onDirectives) names.own.erase(name);
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), defined); it != std::sregex_iterator(); ++it)
+    names.macros.insert((*it)[1].str());
+  return names;
+}
+
+// A host program and its driver with the names of the program's own code
+// given `prefix`, its main() among them, and the macros it defines
+// forgotten after it.
+std::string ProgramWithOwnNames(const std::string& source, const std::string& driver, const std::string& prefix) {
+  const SourceNames names = NamesOf(source);
+  std::string before = "#define acceptance_program_main " + prefix + "main\n#define acceptance_dump " + prefix +
+                       "dump\n", after = "#undef acceptance_program_main\n#undef acceptance_dump\n#define main "
+                       "acceptance_program_main\n";
+  for (const std::string& name : names.own) {
+    before += "#define " + name + " " + prefix + name + "\n";
+    after += "#undef " + name + "\n";
+  }
+  for (const std::string& name : names.macros) after += "#undef " + name + "\n";
+  return before + source + driver + after;
+}
+
 // The compiler's messages for a failed compile: its error file, else what
 // it printed.
 std::string CompilerMessages(const std::string& dir, const std::string& printed) {
@@ -205,12 +302,12 @@ bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector
 
 void ComputeAheadOnHost(const std::vector<std::string>& sources, const std::string& dir,
                         const std::vector<std::string>& extraFlags) {
-  // Each program becomes a unit of its own whose names stay hidden; an
-  // archive of them, its hidden names made local, is linked with a main()
-  // that runs them in turn, each after a line "program <n>".
-  std::vector<std::string> keys, compile = HostCompile(), archive = {"ar", "rcs", "ahead.a"};
-  compile.insert(compile.end(), {"-c", "-fvisibility=hidden"});
-  std::string declarations = "int printf(const char*, ...);\n", calls;
+  // All programs go into one translation unit (one compiler process
+  // instead of one a program), each after macros that give every name it
+  // declares or uses a prefix of its own, so that its names stay its own;
+  // a main() runs them in turn, each after a line "program <n>".
+  std::vector<std::string> keys;
+  std::string unit = "int printf(const char*, ...);\n", calls;
   for (const std::string& source : sources) {
     const std::vector<LocatedVariable> variables = LocatedVariables(source);
     const std::string key = HostValues::Key({source}, variables, extraFlags);
@@ -218,23 +315,17 @@ void ComputeAheadOnHost(const std::vector<std::string>& sources, const std::stri
     if (KnownHostValues().Find(key, known) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     const std::string n = std::to_string(keys.size()), entry = "acceptance_host_program" + n;
     keys.push_back(key);
-    WriteText(dir + "/ahead" + n + ".c",
-              HostSource(source) + HostDriver(variables, "__attribute__((visibility(\"default\"))) void " + entry + "(void)"));
-    compile.push_back("ahead" + n + ".c");
-    archive.push_back("ahead" + n + ".o");
-    declarations += "void " + entry + "(void);\n";
+    unit += ProgramWithOwnNames(HostSource(source), HostDriver(variables, "static void " + entry + "(void)"),
+                                "acceptance_p" + n + "_");
     calls += "  printf(\"program " + n + "\\n\");\n  " + entry + "();\n";
   }
   if (keys.empty()) return;
-  WriteText(dir + "/ahead_main.c", declarations + "int main(void) {\n" + calls + "  printf(\"program end\\n\");\n  return 0;\n}\n");
-  compile.insert(compile.end(), extraFlags.begin(), extraFlags.end());
-  std::vector<std::string> link = {"gcc", "ahead_main.c", "-o", "ahead", "-Wl,--whole-archive", "ahead.a",
-                                   "-Wl,--no-whole-archive"};
-  link.insert(link.end(), extraFlags.begin(), extraFlags.end());
+  WriteText(dir + "/ahead.c", unit + "#undef main\nint main(void) {\n" + calls + "  printf(\"program end\\n\");\n  return 0;\n}\n");
+  std::vector<std::string> build = HostCompile();
+  build.insert(build.end(), {"ahead.c", "-o", "ahead"});
+  build.insert(build.end(), extraFlags.begin(), extraFlags.end());
   const std::string log = dir + "/ahead.log";
-  for (const auto& step : {compile, archive, std::vector<std::string>{"objcopy", "--localize-hidden", "ahead.a"}, link}) {
-    if (testsupport::RunCapturedIn(dir, step, log) != 0) return;
-  }
+  if (testsupport::RunCapturedIn(dir, build, log) != 0) return;
   if (testsupport::RunCaptured({dir + "/ahead"}, log, 20 + static_cast<int>(keys.size())) != 0) return;
   std::vector<ExpectedRam> values(keys.size());
   if (!ReadAheadRun(ReadText(log), values)) return;

@@ -49,11 +49,12 @@ bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector
 // gcc's values of several programs of one unit each, worked out ahead by
 // one host build and kept for this process, so that ComputeOnHost with the
 // same source, variables (the source's #locate and #byte lines) and flags
-// finds them without a build of its own. Each program is its own
-// translation unit, compiled as ComputeOnHost compiles it, its names kept
-// to itself. What the shared build cannot take (a program gcc refuses or
-// whose run fails) is left to ComputeOnHost, which reports it. `dir` is a
-// folder for the build.
+// finds them without a build of its own. The programs are compiled as
+// ComputeOnHost compiles them, all in one translation unit (one gcc
+// process), each program's names given a prefix of its own so that they
+// stay its own. What the shared build cannot take (a program gcc refuses
+// or whose run fails) is left to ComputeOnHost, which reports it. `dir` is
+// a folder for the build.
 void ComputeAheadOnHost(const std::vector<std::string>& sources, const std::string& dir,
                         const std::vector<std::string>& extraFlags = {});
 

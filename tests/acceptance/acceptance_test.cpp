@@ -318,16 +318,17 @@ TEST(AcceptanceRig, HostComputesTheDialectsValues) {
 
 // Programs whose values are worked out ahead in one host build keep their
 // names to themselves (the same globals, and a function of the same name,
-// in each): each leaves its own values, found later without a build of
-// its own (no host.c in the folder of the check). A program gcc refuses
-// spoils the shared build for no other source: each is built alone then,
-// and the refused one reports gcc's messages.
+// in each, also called through a macro): each leaves its own values,
+// found later without a build of its own (no host.c in the folder of the
+// check). A program gcc refuses spoils the shared build for no other
+// source: each is built alone then, and the refused one reports gcc's
+// messages.
 TEST(AcceptanceRig, ValuesWorkedOutAheadAreEachProgramsOwn) {
   auto program = [](int value) {
     const std::string n = std::to_string(value);
     return "int8 r; int16 w;\n#locate r = 0x10\n#locate w = 0x12\n"
-           "int8 twice(int8 x) { return x * 2 + " + n + "; }\n"
-           "void main(void) { r = twice(" + n + "); w = r * 300; }\n";
+           "#define TWICE(v) twice(v)\nint8 twice(int8 x) { return x * 2 + " + n + "; }\n"
+           "void main(void) { r = TWICE(" + n + "); w = r * 300; }\n";
   };
   auto computed = [](const std::string& source, ExpectedRam& expected, std::string& error) {
     testsupport::TempDir dir;

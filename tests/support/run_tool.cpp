@@ -1,8 +1,12 @@
 #include "run_tool.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -12,11 +16,45 @@ namespace testsupport {
 
 namespace {
 
+// Grace after SIGTERM before the tool's process group is killed.
+constexpr int kKillAfterSeconds = 5;
+
+// Waits up to `milliseconds` for the process behind `pidfd` to end; true
+// when it has (also when the wait cannot be made: waitpid then blocks).
+bool EndsWithin(int pidfd, int milliseconds) {
+  if (pidfd < 0) return true;
+  pollfd ended = {pidfd, POLLIN, 0};
+  int rc;
+  while ((rc = poll(&ended, 1, milliseconds)) < 0 && errno == EINTR) {
+  }
+  return rc != 0;
+}
+
+// The tool's exit status, after its process group has had `timeoutSeconds`
+// (then SIGTERM, and SIGKILL after a grace). 124 when the time ran out.
+int WaitWithin(pid_t pid, int timeoutSeconds) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool timedOut = false;
+  if (!EndsWithin(pidfd, timeoutSeconds * 1000)) {
+    timedOut = true;
+    kill(-pid, SIGTERM);
+    if (!EndsWithin(pidfd, kKillAfterSeconds * 1000)) kill(-pid, SIGKILL);
+  }
+  if (pidfd >= 0) close(pidfd);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) return 124;
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Starts the tool itself (no `timeout` process between: one process start
+// less a run), in a process group of its own that a timeout ends whole.
 int Run(const std::string& folder, const std::vector<std::string>& args, const std::string& outputPath,
         int timeoutSeconds, bool discardStderr) {
   if (args.empty()) return -1;
-  std::vector<std::string> full = {"timeout", "-k", "5", std::to_string(timeoutSeconds)};
-  full.insert(full.end(), args.begin(), args.end());
+  std::vector<std::string> full = args;
   std::vector<char*> argv;
   for (std::string& arg : full) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -31,15 +69,22 @@ int Run(const std::string& folder, const std::vector<std::string>& args, const s
   else
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigemptyset(&defaults);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD, SIGALRM}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return WaitWithin(pid, timeoutSeconds);
 }
 
 }  // namespace
