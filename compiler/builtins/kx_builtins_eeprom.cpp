@@ -17,7 +17,7 @@ using code::LowByte;
 using code::Register;
 
 constexpr uint16_t kEecon = 0x21, kEedata = 0x25, kEeadr = 0x26;
-constexpr int kRead = 0, kWrite = 1, kWriteEnable = 2, kRowErase = 4;
+constexpr int kEepromRead = 0, kWrite = 1, kWriteEnable = 2, kRowErase = 4;
 
 void WaitForWrite(Code& c) {
   const uint16_t loop = NEW_LABEL();
@@ -30,7 +30,7 @@ void ReadEepromHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
   Code c(r);
   c.Move(Register(kEeadr), LowByte(a[0]));
-  c.Bit(IC_BSF, Register(kEecon), kRead);
+  c.Bit(IC_BSF, Register(kEecon), kEepromRead);
   EMIT_MACH_CODE(r, IC_NOP, OK_NONE, 0, 0);
   c.Move(OPERAND_W(), Register(kEedata));
   EMIT_RESULT_IN_W(r, TC_BYTE);
