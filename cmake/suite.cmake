@@ -172,8 +172,8 @@ endfunction()
 # its headers once more; a batch of eight compiles in about a third of the
 # time its sources take apart). scripts/unity-alone names the sources whose
 # own names could reach a neighbour in a batch (a file-local name another
-# source or a header also has, a macro, a using at file level); those
-# compile alone. Without universal-ctags every source compiles alone.
+# source or a header also has, a macro left defined, a using-directive or
+# a clashing using-declaration at file level); those compile alone. Without universal-ctags every source compiles alone.
 function(suite_product_unity_builds)
   set(targets "")
   foreach(folder ${ARGN})

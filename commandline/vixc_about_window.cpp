@@ -10,10 +10,10 @@ namespace vixc {
 
 namespace {
 
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+QString Latin1Text(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 QLabel* Styled(const std::string& text, const char* style, QWidget* parent) {
-  auto* label = new QLabel(FromBytes(text), parent);
+  auto* label = new QLabel(Latin1Text(text), parent);
   label->setStyleSheet(style);
   return label;
 }

@@ -12,7 +12,7 @@ namespace vixc {
 
 namespace {
 
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+QString FromLatin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 // The entry's TAB-separated parts in the list's columns.
 QTreeWidgetItem* EntryItem(const std::string& entry) {
@@ -20,9 +20,9 @@ QTreeWidgetItem* EntryItem(const std::string& entry) {
   int column = 0;
   size_t start = 0;
   for (size_t tab; (tab = entry.find('\t', start)) != std::string::npos; start = tab + 1)
-    item->setText(column++, FromBytes(entry.substr(start, tab - start)));
-  item->setText(column, FromBytes(entry.substr(start)));
-  item->setData(0, Qt::UserRole, FromBytes(entry));
+    item->setText(column++, FromLatin1(entry.substr(start, tab - start)));
+  item->setText(column, FromLatin1(entry.substr(start)));
+  item->setData(0, Qt::UserRole, FromLatin1(entry));
   return item;
 }
 

@@ -20,7 +20,25 @@
 
 namespace vixc {
 
-using namespace plat;
+using plat::CopyFileNoReplace;
+using plat::CreateDirectories;
+using plat::DirectoryExists;
+using plat::EqualsIgnoreCase;
+using plat::FileExists;
+using plat::FindPathIgnoringCase;
+using plat::FolderOf;
+using plat::FullPath;
+using plat::GetEnv;
+using plat::IniFile;
+using plat::IniFileError;
+using plat::JoinPath;
+using plat::PathExists;
+using plat::ToInternalPath;
+using plat::UpperCase;
+using plat::UserHome;
+using plat::WithTrailingSlash;
+using plat::WithoutTrailingSlash;
+using plat::WriteFileAtomically;
 
 namespace {
 
@@ -56,7 +74,7 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 
 }  // namespace
 
-std::string EncodeToolCommand(const std::string& command) { return ReplaceAll(command, "\"", "{"); }
+std::string EncodeToolCommand(const std::string& command) { return plat::ReplaceAll(command, "\"", "{"); }
 
 void ConsoleSetup::Add(const std::string& line) { std::printf("%s\n", line.c_str()); }
 

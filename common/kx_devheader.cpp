@@ -42,7 +42,7 @@ unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& regi
 
 namespace {
 
-std::string Hex(unsigned v) {
+std::string HexNumber(unsigned v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", v);
   return buf;
@@ -69,7 +69,7 @@ std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions&
   t += "#define FALSE 0\n#define TRUE  1\n\n";
   t += "//////// Program memory: " + std::to_string(part.ProgramWords()) +
        " words   Stack: " + std::to_string(part.U8(chip::kStack)) + "\n";
-  t += "//////// Configuration word: " + Hex(part.U32(chip::kConfigLocation)) + "\n";
+  t += "//////// Configuration word: " + HexNumber(part.U32(chip::kConfigLocation)) + "\n";
   t += "//////// Fuses: " + FuseWordList(part) + "\n\n";
   t += "//////// I/O pins: PIN_xx = register address x 8 + bit\n";
   const bool wide = part.FamilyCode() == kFamilyPic24;

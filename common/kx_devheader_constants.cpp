@@ -19,7 +19,7 @@ namespace {
 
 using Constants = std::vector<std::pair<std::string, unsigned>>;
 
-std::string Hex(unsigned v) {
+std::string HexConstant(unsigned v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", v);
   return buf;
@@ -30,7 +30,7 @@ std::string Section(const std::string& title, const Constants& constants) {
   for (const auto& [name, value] : constants) {
     std::string line = "#define " + name;
     line.resize(std::max<size_t>(line.size() + 1, 36), ' ');
-    t += line + Hex(value) + "\n";
+    t += line + HexConstant(value) + "\n";
   }
   return t;
 }

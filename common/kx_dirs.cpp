@@ -10,7 +10,28 @@
 
 namespace kx {
 
-using namespace plat;
+using plat::CreateDirectories;
+using plat::DirectoryExists;
+using plat::ExecutablePath;
+using plat::FileExists;
+using plat::FileModificationTime;
+using plat::FindPathIgnoringCase;
+using plat::FolderOf;
+using plat::FullPath;
+using plat::IniFile;
+using plat::JoinPath;
+using plat::ListFilesWithSuffix;
+using plat::Registry;
+using plat::RelativePath;
+using plat::SetCurrentDirectory;
+using plat::StartsWithIgnoreCase;
+using plat::ToInternalPath;
+using plat::Trim;
+using plat::UpperCase;
+using plat::UserConfigHome;
+using plat::WithTrailingSlash;
+using plat::WithoutTrailingSlash;
+
 
 namespace {
 
@@ -32,13 +53,13 @@ struct State {
   std::string projectDir;
 };
 
-State& S() {
+State& DirsState() {
   static State state;
   return state;
 }
 
 std::string Cached(Dir d, std::string (*compute)()) {
-  std::string& v = S().dirs[d];
+  std::string& v = DirsState().dirs[d];
   if (v.empty()) v = compute();
   return v;
 }
@@ -54,10 +75,10 @@ void ReadDirectoriesIni(const std::string& root) {
   std::string file = JoinPath(root, "directories.ini");
   auto found = FindPathIgnoringCase(file);
   if (!found || !FileExists(*found)) return;
-  S().iniFound = true;
+  DirsState().iniFound = true;
   IniFile ini(*found);
   for (size_t i = 0; i < kDirCount; ++i)
-    if (ini.ValueExists("dir", kKeys[i])) S().dirs[i] = ToInternalPath(ini.ReadString("dir", kKeys[i]));
+    if (ini.ValueExists("dir", kKeys[i])) DirsState().dirs[i] = ToInternalPath(ini.ReadString("dir", kKeys[i]));
 }
 
 std::string FileIn(const std::string& folder, const std::string& name) {
@@ -68,7 +89,7 @@ std::string FileIn(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string GetInstallDir() {
-  State& s = S();
+  State& s = DirsState();
   if (!s.root.empty()) return s.root;
   std::string program = s.programPath.empty() ? ExecutablePath() : s.programPath;
   std::string root = LongPathName(FolderOf(program));
@@ -124,17 +145,17 @@ std::string GetDebuggerProfilesDir() { return GetUserDataDir() + "Debugger Profi
 
 std::string GetDebugDir() {
   GetInstallDir();
-  const std::string& debug = S().dirs[kDebug];
+  const std::string& debug = DirsState().dirs[kDebug];
   return debug.empty() ? debug : WithTrailingSlash(debug);
 }
 
 bool DirectoriesIniFound() {
   GetInstallDir();
-  return S().iniFound;
+  return DirsState().iniFound;
 }
 
 std::string GetSettingsFileName() {
-  State& s = S();
+  State& s = DirsState();
   if (!s.settingsFile.empty()) return s.settingsFile;
   std::string user = GetUserDataDir() + "tesk.ini";
   if (FileExists(user)) return s.settingsFile = user;
@@ -189,11 +210,11 @@ std::string GetFamilyDeviceFileName(bool allowUpdate, char familyLetter) {
 void SetProjectDir(std::string_view folder) {
   std::string f = ToInternalPath(folder);
   if (!f.empty() && f.back() != '/') f += '/';
-  S().projectDir = f;
+  DirsState().projectDir = f;
   if (!f.empty() && DirectoryExists(f)) SetCurrentDirectory(f);
 }
 
-const std::string& GetProjectDir() { return S().projectDir; }
+const std::string& GetProjectDir() { return DirsState().projectDir; }
 
 void StripAnnotation(std::string& name) {
   name = Trim(name);
@@ -218,7 +239,7 @@ void StripKnownExtension(std::string& name) {
 std::string RelativeFileName(std::string_view name) {
   std::string n = ToInternalPath(name);
   StripAnnotation(n);
-  const std::string& project = S().projectDir;
+  const std::string& project = DirsState().projectDir;
   if (project.empty()) return n;
   return RelativePath(n, project);
 }
@@ -260,12 +281,12 @@ std::string LongPathName(std::string_view path) {
 }
 
 void ClearUserDataDirCache() {
-  S().dirs[kAppData].clear();
-  S().settingsFile.clear();
+  DirsState().dirs[kAppData].clear();
+  DirsState().settingsFile.clear();
 }
 
 void ResetDirs(std::string programPath) {
-  State& s = S();
+  State& s = DirsState();
   s = State();
   s.programPath = std::move(programPath);
 }

@@ -15,7 +15,23 @@
 
 namespace kx {
 
-using namespace plat;
+using plat::CreateDirectories;
+using plat::DirectoryExists;
+using plat::EqualsIgnoreCase;
+using plat::FileExists;
+using plat::FolderOf;
+using plat::IniFile;
+using plat::IniFileError;
+using plat::LowerCase;
+using plat::NameOf;
+using plat::Process;
+using plat::Registry;
+using plat::RegistryRoot;
+using plat::Trim;
+using plat::UserConfigHome;
+using plat::UserDataHome;
+using plat::WriteFileAtomically;
+
 
 namespace {
 
@@ -241,7 +257,7 @@ std::string MimeTypeOfExtension(std::string_view extension) {
 std::string DesktopEntryName(std::string_view fileType) {
   const FileType* t = FindFileType(fileType);
   if (!t) return "";
-  return ReplaceAll(LowerCase(t->name), ".", "-") + ".desktop";
+  return plat::ReplaceAll(LowerCase(t->name), ".", "-") + ".desktop";
 }
 
 std::string DesktopEntryPath(std::string_view fileType) {
@@ -253,7 +269,7 @@ std::string MimeAppsListPath() { return UserConfigHome() + "mimeapps.list"; }
 
 std::string DesktopExecLine(const std::string& program) {
   static const std::string kReserved = " \t\n\"'\\><~|&;$*?#()`";
-  std::string argument = ReplaceAll(program, "%", "%%");
+  std::string argument = plat::ReplaceAll(program, "%", "%%");
   if (argument.find_first_of(kReserved) != std::string::npos) {
     std::string quoted = "\"";
     for (char c : argument) {

@@ -6,7 +6,20 @@
 
 namespace watch {
 
-using namespace coff;
+using coff::C_DEFINE;
+using coff::CoffIoError;
+using coff::FnInfoEntry;
+using coff::LineEntry;
+using coff::ListLineEntry;
+using coff::SymbolDumpRecord;
+using coff::SymbolRecord;
+using coff::TCoff;
+using coff::TCoffError;
+using coff::TCoffExt;
+using coff::kAuxEobf;
+using coff::kAuxFile;
+using coff::kAuxFunction;
+using coff::kPrimary;
 
 bool TAddrMap::Find(uint32_t key, int64_t& index) const {
   int64_t low = 0, high = int64_t(pairs_.size()) - 1;

@@ -11,7 +11,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr size_t kItemWidth = 50;
 
 bool Has(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
@@ -31,14 +30,14 @@ std::string ConstantOf(const std::string& line) {
 
 // The text after "//", `skip` characters further, at most 50; `name`
 // without "//".
-std::string ItemText(const std::string& line, size_t skip, const std::string& name) {
+std::string CommentText(const std::string& line, size_t skip, const std::string& name) {
   const size_t at = line.find("//");
   if (at == std::string::npos) return name;
   return at + 2 + skip <= line.size() ? line.substr(at + 2 + skip, kItemWidth) : std::string();
 }
 
 // The number formed by the two characters after `marker`; -1 without it.
-int NumberAfter(const std::string& name, const char* marker) {
+int TwoDigitsAfter(const std::string& name, const char* marker) {
   const size_t at = name.find(marker);
   if (at == std::string::npos) return -1;
   const std::string digits = name.substr(at + std::string(marker).size(), 2);
@@ -88,7 +87,7 @@ void TADCSetupPage::LoadChoices(const std::vector<std::string>& lines) {
     const std::string name = ConstantOf(lines[i]);
     if (name.empty()) continue;
     AdcClockNames.push_back(name);
-    ADCClock.items.push_back(ItemText(lines[i], 0, name));
+    ADCClock.items.push_back(CommentText(lines[i], 0, name));
     if (Has(name, "INTERNAL")) ADCClock.index = int(ADCClock.items.size()) - 1;
   }
   skipEmpty();
@@ -97,7 +96,7 @@ void TADCSetupPage::LoadChoices(const std::vector<std::string>& lines) {
       const std::string name = ConstantOf(lines[i]);
       if (name.empty()) continue;
       AdcAcquisitionNames.push_back(name);
-      ADCtad.items.push_back(ItemText(lines[i], 1, name));
+      ADCtad.items.push_back(CommentText(lines[i], 1, name));
     }
   skipEmpty();
   for (auto* list : {&AdcTriggerNames, &AdcFormatNames, &AdcInterruptNames}) {
@@ -123,7 +122,7 @@ void TADCSetupPage::LoadChoices(const std::vector<std::string>& lines) {
       const std::string name = ConstantOf(lines[i]);
       if (name.empty() || !Has(lines[i], "//")) continue;
       AdcReferenceNames.push_back(name);
-      ADCRange.items.push_back(ItemText(lines[i], 1, name));
+      ADCRange.items.push_back(CommentText(lines[i], 1, name));
     }
 
   ADCRange.visible = !AdcReferenceNames.empty();
@@ -140,10 +139,10 @@ void TADCSetupPage::LoadChoices(const std::vector<std::string>& lines) {
 
   const int64_t base = int64_t(Info.Clock) / 4;
   for (size_t k = 0; k < AdcClockNames.size(); ++k)
-    if (const int div = NumberAfter(AdcClockNames[k], "_DIV_"); div >= 0)
+    if (const int div = TwoDigitsAfter(AdcClockNames[k], "_DIV_"); div >= 0)
       ADCClock.items[k] = "Clock " + FormatPeriod(QuotientFirstTenths(base, div));
   for (size_t k = 0; k < AdcAcquisitionNames.size(); ++k)
-    if (const int mul = NumberAfter(AdcAcquisitionNames[k], "_MUL_"); mul >= 0)
+    if (const int mul = TwoDigitsAfter(AdcAcquisitionNames[k], "_MUL_"); mul >= 0)
       ADCtad.items[k] = "Acquisition time " + FormatPeriod(QuotientFirstTenths(base, mul));
   if (size_t(ClockChoice) < ADCClock.items.size()) ADCClock.index = ClockChoice;
   if (ADCtad.visible && size_t(AcquisitionChoice) < ADCtad.items.size()) ADCtad.index = AcquisitionChoice;

@@ -8,8 +8,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 int Clamp(int value, size_t items) { return std::clamp(value, 0, int(items) - 1); }
 
 }  // namespace

@@ -8,8 +8,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 const std::vector<std::string>& PinsOf(const TWizDeviceInfo& info) {
   static const std::vector<std::string> none;
   return info.Pins ? *info.Pins : none;

@@ -9,14 +9,6 @@
 
 namespace wiz {
 
-namespace {
-
-constexpr const char* kCrLf = "\r\n";
-
-bool On(const CheckControl& c) { return c.checked && c.enabled; }
-
-}  // namespace
-
 Jaskwizard::Jaskwizard(WizardFolders folders) : Teskwizard(std::move(folders)) {}
 
 std::vector<int> Jaskwizard::TreePages() const {

@@ -21,8 +21,6 @@ namespace wiz {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
-
 QWidget* NewPage(QVBoxLayout*& layout) {
   auto* page = new QWidget;
   layout = new QVBoxLayout(page);

@@ -7,8 +7,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 std::string PowerLabel(long long base, int exponent, long long factor) {
   long long v = factor;
   for (int i = 0; i < exponent; ++i) v *= base;

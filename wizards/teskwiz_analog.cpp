@@ -10,7 +10,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr size_t kDescriptionWidth = 50, kConstantWidth = 32;
 
 bool IsConstantLine(const std::string& line) { return !line.empty() && line[0] == '#'; }

@@ -7,10 +7,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
-bool On(const CheckControl& c) { return c.checked && c.enabled; }
-
 // The identifier of the pin a combo names ("PIN_C6"), empty without one.
 std::string PinIdentifierOf(const PinTable& t, const ComboControl& c) {
   int row = t.Find(c.Text());

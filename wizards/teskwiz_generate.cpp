@@ -18,8 +18,6 @@ const std::array<const char*, HeaderFilesPage::kCount> HeaderFilesPage::kCaption
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 // The fuse list of the General page: the watchdog words, then the frame's.
 std::string FuseList(const WizardState& s) {
   std::string list;
@@ -35,8 +33,6 @@ std::string FuseList(const WizardState& s) {
   }
   return list + s.general.OtherFusesFrame1.FuseListText(true);
 }
-
-bool On(const CheckControl& c) { return c.checked && c.enabled; }
 
 }  // namespace
 

@@ -25,9 +25,6 @@ namespace {
 using Rule = std::function<bool()>;
 const Action kShowAfter = [] {};
 
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
-std::string S(const QString& s) { return s.toLatin1().toStdString(); }
-
 void Follow(QWidget* w, const Rule& enabled) {
   if (enabled) w->setEnabled(enabled());
 }

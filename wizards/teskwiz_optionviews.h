@@ -3,6 +3,8 @@
 // interrupts, LCD, MODBUS, bootloader) and the CAN device dialog. Each
 // widget writes its page's field and shows the page's enabling rules.
 #include <QDialog>
+#include <QString>
+#include <string>
 
 #include "teskwiz_pageviews.h"
 #include "twiz_can_pages.h"
@@ -12,6 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace wiz {
+
+// The wizard's texts are Latin-1, in the page state as in the widgets.
+inline QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+inline std::string S(const QString& s) { return s.toLatin1().toStdString(); }
 
 // The view of one option page; nullptr for a page of another kind.
 QWidget* BuildOptionPageView(PageBinder& b, TwizOpsPage& page);

@@ -11,7 +11,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kCcpPins[OtherPage::kUnits] = {"C2", "C1", "G0", "G3", "G4"};
 enum CcpMode { kOff, kCapture, kCompare, kPwm };
 

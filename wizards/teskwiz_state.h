@@ -17,6 +17,8 @@
 namespace wiz {
 
 constexpr const char* kWizardCaption = "PIC Wizard";
+// The line end of the code the wizards write.
+constexpr const char* kCrLf = "\r\n";
 
 // Page 0 "General".
 struct GeneralPage {

@@ -9,7 +9,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kTimer0Hint = "Hint: Timer0 prescale is set to 1 for WDT prescale other than 18ms";
 
 bool IsPic18(const WizardState& s) { return s.CurrentChip.FamilyCode() == kx::kFamilyPic18; }

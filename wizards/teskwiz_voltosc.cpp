@@ -7,7 +7,6 @@ namespace wiz {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kModeConstants[8] = {"OSC_8MHZ",   "OSC_4MHZ",   "OSC_2MHZ",   "OSC_1MHZ",
                                            "OSC_500KHZ", "OSC_250KHZ", "OSC_125KHZ", "OSC_31KHZ"};
 constexpr const char* kLimitConstants[15] = {"LVD_LVDIN", "LVD_45", "LVD_42", "LVD_40", "LVD_38",

@@ -35,9 +35,6 @@ namespace wiz {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
-std::string S(const QString& s) { return s.toLatin1().toStdString(); }
-
 void BindCheck(QCheckBox* box, CheckControl& c) {
   QObject::connect(box, &QCheckBox::toggled, [&c](bool on) { c.checked = on; });
 }

@@ -5,7 +5,7 @@ namespace wiz {
 
 namespace {
 
-Targ Arg(std::string_view value) {
+Targ FirstArg(std::string_view value) {
   Targ a;
   TwizTemplateFile::SetArg(a, "$001", value);
   return a;
@@ -14,7 +14,7 @@ Targ Arg(std::string_view value) {
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 void AddPin(TwizTemplateFile& templ, const char* tag, const PinChoice& pin) {
-  if (pin.Chosen()) templ.AddTag(tag, {Arg(pin.PinText())});
+  if (pin.Chosen()) templ.AddTag(tag, {FirstArg(pin.PinText())});
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ void TLCDWizOpts::GenerateCode(TwizTemplateFile& templ) {
   AddPin(templ, "LCD_ENABLE_PIN", LCDEnableBox);
   AddPin(templ, "LCD_RS_PIN", RSPin);
   AddPin(templ, "LCD_RW_PIN", RWPin);
-  if (!Blank(LCDPortAddress)) templ.AddTag("LCD_DATA_PORT", {Arg(LCDPortAddress)});
-  templ.AddTag("LCD_TYPE", {Arg(std::to_string(LCDType + 1))});
-  if (!Blank(IRISAdd)) templ.AddTag("LCD_TRIS_LOCATION", {Arg(IRISAdd)});
+  if (!Blank(LCDPortAddress)) templ.AddTag("LCD_DATA_PORT", {FirstArg(LCDPortAddress)});
+  templ.AddTag("LCD_TYPE", {FirstArg(std::to_string(LCDType + 1))});
+  if (!Blank(IRISAdd)) templ.AddTag("LCD_TRIS_LOCATION", {FirstArg(IRISAdd)});
   templ.AddTag("LCD_INITIALIZE");
   if (IncludeExample) templ.AddTag("LCD_EXAMPLE");
 }
@@ -65,17 +65,17 @@ TwizOpsPage::Fields TModBusWiz::SettingsFields() {
 void TModBusWiz::GenerateCode(TwizTemplateFile& templ) {
   if (!UseModBus) return;
   const bool slave = ModType == 1;
-  templ.AddTag("MODBUS_BUS", {Arg("SERIAL")});
-  templ.AddTag("MODBUS_TYPE", {Arg(slave ? "SLAVE" : "MASTER")});
+  templ.AddTag("MODBUS_BUS", {FirstArg("SERIAL")});
+  templ.AddTag("MODBUS_TYPE", {FirstArg(slave ? "SLAVE" : "MASTER")});
   if (UseExtendedInt) templ.AddTag("MODBUS_SERIAL_USE_EXT_INT");
-  if (RcvBufferSize != 0) templ.AddTag("MODBUS_SERIAL_RX_BUFFER_SIZE", {Arg(std::to_string(RcvBufferSize))});
+  if (RcvBufferSize != 0) templ.AddTag("MODBUS_SERIAL_RX_BUFFER_SIZE", {FirstArg(std::to_string(RcvBufferSize))});
   AddPin(templ, "MODBUS_SERIAL_RX_PIN", RevPin);
   AddPin(templ, "MODBUS_SERIAL_TX_PIN", XMITpin);
   AddPin(templ, "MODBUS_SERIAL_ENABLE_PIN", EnablePin);
   AddPin(templ, "MODBUS_SERIAL_RX_ENABLE", SerialRcvEnPin);
-  if (!Blank(SbaudRate)) templ.AddTag("MODBUS_SERIAL_BAUD", {Arg(SbaudRate)});
-  if (slave && !Blank(Slaveadd)) templ.AddTag("MODBUS_OUR_ADDRESS", {Arg(Slaveadd)});
-  if (!slave && !Blank(MasterAdd)) templ.AddTag("MODBUS_REMOTE_ADDRESS", {Arg(MasterAdd)});
+  if (!Blank(SbaudRate)) templ.AddTag("MODBUS_SERIAL_BAUD", {FirstArg(SbaudRate)});
+  if (slave && !Blank(Slaveadd)) templ.AddTag("MODBUS_OUR_ADDRESS", {FirstArg(Slaveadd)});
+  if (!slave && !Blank(MasterAdd)) templ.AddTag("MODBUS_REMOTE_ADDRESS", {FirstArg(MasterAdd)});
   templ.AddTag("MODBUS_INCLUDE");
   templ.AddTag("MODBUS_INIT");
   if (IncludeExample) templ.AddTag(slave ? "MODBUS_SLAVE_EXAMPLE" : "MODBUS_MASTER_EXAMPLE");

@@ -14,6 +14,9 @@ struct CheckControl {
   bool visible = true;
 };
 
+// Whether a check box takes effect: ticked and enabled.
+inline bool On(const CheckControl& c) { return c.checked && c.enabled; }
+
 // A combo box or a radio group: its items (captions) and the chosen one.
 struct ComboControl {
   std::vector<std::string> items;

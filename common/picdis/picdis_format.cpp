@@ -25,6 +25,8 @@ std::string Pad(std::string text, size_t width) {
   return text;
 }
 
+std::string WithOperands(const char* mnemonic, const std::string& operands) { return Pad(mnemonic, 7) + operands; }
+
 int32_t SignExtend(uint32_t value, int bits) {
   const uint32_t mask = (1u << bits) - 1;
   const uint32_t sign = 1u << (bits - 1);

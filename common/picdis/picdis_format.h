@@ -12,6 +12,9 @@ std::string Hex(int64_t value, int digits);
 // `text` blank-padded on the right to `width` characters (longer texts stay).
 std::string Pad(std::string text, size_t width);
 
+// A mnemonic and its operands, the operands from column 8.
+std::string WithOperands(const char* mnemonic, const std::string& operands);
+
 // Names of the 12-bit and 14-bit file-register operations by opcode bits
 // (0 and 1 are no byte operations), and of the four bit operations.
 extern const char* const kByteOperationNames[16];

@@ -7,11 +7,7 @@ namespace {
 
 using detail::Hex;
 using detail::Pad;
-
-// A mnemonic with operands: operands start in column 8.
-std::string WithOperands(const char* mnemonic, const std::string& operands) {
-  return Pad(mnemonic, 7) + operands;
-}
+using detail::WithOperands;
 
 std::string Register(unsigned w) { return Hex(w & 0x7F, 2); }
 

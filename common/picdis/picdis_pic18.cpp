@@ -7,26 +7,22 @@ namespace {
 
 using detail::Hex;
 using detail::Pad;
-
-// Most mnemonics stand in 7 characters so that operands begin in column 8.
-std::string WithOperands(const char* mnemonic, const std::string& operands) {
-  return Pad(mnemonic, 7) + operands;
-}
+using detail::WithOperands;
 
 // A register of the 9-bit field a:f. Banked registers print as "x" and f;
 // the access bank holds RAM 00..7F and the special-function registers
 // F80..FFF.
-std::string Register(unsigned v) {
+std::string Pic18Register(unsigned v) {
   const unsigned f = v & 0xFF;
   if (v & 0x100) return "x" + Hex(f, 2);
   if (f < 0x80) return Hex(f, 2);
   return Hex(0xF00 + f, 3);
 }
 
-std::string Destination(unsigned w) { return (w & 0x200) ? ",F" : ",W"; }
+std::string Pic18Destination(unsigned w) { return (w & 0x200) ? ",F" : ",W"; }
 
 std::string BitOperand(unsigned w) {
-  return Register(w & 0x1FF) + "." + std::to_string((w >> 9) & 7);
+  return Pic18Register(w & 0x1FF) + "." + std::to_string((w >> 9) & 7);
 }
 
 // Byte address of a branch with an n-bit offset.
@@ -37,7 +33,7 @@ std::string RelativeTarget(unsigned offset, int bits, uint16_t address) {
 
 std::string MovffRegister(unsigned r) { return Hex(r, r < 0x100 ? 2 : 3); }
 
-std::string DecodeTopZero(unsigned w) {
+std::string DecodePic18TopZero(unsigned w) {
   switch (w) {
     case 0x00FF: return "RESET";
     case 0x00E0: return "TRAP";
@@ -58,8 +54,8 @@ std::string DecodeTopZero(unsigned w) {
       default: return "???";
     }
   }
-  if (((w >> 9) & 7) == 1) return WithOperands("MULWF", Register(w));
-  if ((w & 0xFC00) == 0x0400) return WithOperands("DECF", Register(w) + Destination(w));
+  if (((w >> 9) & 7) == 1) return WithOperands("MULWF", Pic18Register(w));
+  if ((w & 0xFC00) == 0x0400) return WithOperands("DECF", Pic18Register(w) + Pic18Destination(w));
   if (w >= 0x10) return "???";
   static const char* const kControl[16] = {"NOP",     "",        "",        "SLEEP",
                                            "CLRWDT",  "PUSH",    "POP",     "DAW",
@@ -69,18 +65,18 @@ std::string DecodeTopZero(unsigned w) {
   return text.empty() ? text : Pad(text, 6);
 }
 
-std::string ByteOperation(unsigned w) {
+std::string Pic18ByteOperation(unsigned w) {
   static const char* const kNames[24] = {
       nullptr, nullptr, nullptr,  nullptr,  "IORWF", "ANDWF",  "XORWF",  "COMF",
       "ADDWFC", "ADDWF", "INCF",  "DECFSZ", "RRCF",  "RLCF",   "SWAPF",  "INCFSZ",
       "RRNCF", "RLNCF",  "INFSNZ", "DCFSNZ", "MOVF", "SUBFWB", "SUBWFB", "SUBWF"};
-  return WithOperands(kNames[w >> 10], Register(w) + Destination(w));
+  return WithOperands(kNames[w >> 10], Pic18Register(w) + Pic18Destination(w));
 }
 
 std::string RegisterOperation(unsigned w) {
   static const char* const kNames[8] = {"CPFSLT", "CPFSEQ", "CPFSGT", "TSTFSZ",
                                         "SETF",   "CLRF",   "NEGF",   "MOVWF"};
-  return WithOperands(kNames[(w >> 9) & 7], Register(w));
+  return WithOperands(kNames[(w >> 9) & 7], Pic18Register(w));
 }
 
 std::string DecodeTopFourteen(unsigned w, uint16_t address, DecoderState& state) {
@@ -121,8 +117,8 @@ std::string DecodePic18(uint16_t word, uint16_t address, DecoderState& state) {
   const unsigned w = word;
   const unsigned top = w >> 12;
   switch (top) {
-    case 0: return DecodeTopZero(w);
-    case 1: case 2: case 3: case 4: case 5: return ByteOperation(w);
+    case 0: return DecodePic18TopZero(w);
+    case 1: case 2: case 3: case 4: case 5: return Pic18ByteOperation(w);
     case 6: return RegisterOperation(w);
     case 7: return WithOperands("BTG", BitOperand(w));
     case 8: return WithOperands("BSF", BitOperand(w));

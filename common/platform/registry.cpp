@@ -21,7 +21,7 @@ std::string& MachineFile() {
 
 std::string ValueName(std::string_view value) { return value.empty() ? "@" : std::string(value); }
 
-std::string Section(RegistryRoot root, std::string_view key) {
+std::string IniSection(RegistryRoot root, std::string_view key) {
   std::string k = ToInternalPath(key);
   for (char& c : k)
     if (c == '/') c = '\\';
@@ -50,12 +50,12 @@ std::string Registry::FileOf(RegistryRoot root) {
 std::string Registry::ReadString(RegistryRoot root, std::string_view key, std::string_view value,
                                  std::string_view def) {
   IniFile ini(FileOf(root));
-  return ini.ReadString(Section(root, key), ValueName(value), def);
+  return ini.ReadString(IniSection(root, key), ValueName(value), def);
 }
 
 long long Registry::ReadInteger(RegistryRoot root, std::string_view key, std::string_view value, long long def) {
   IniFile ini(FileOf(root));
-  return ini.ReadInteger(Section(root, key), ValueName(value), def);
+  return ini.ReadInteger(IniSection(root, key), ValueName(value), def);
 }
 
 bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_view value, std::string_view data) {
@@ -63,7 +63,7 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
     std::string file = FileOf(root);
     CreateDirectories(FolderOf(file));
     IniFile ini(file);
-    ini.WriteString(Section(root, key), ValueName(value), StoredForm(data));
+    ini.WriteString(IniSection(root, key), ValueName(value), StoredForm(data));
     return true;
   } catch (const IniFileError&) {
     return false;
@@ -73,7 +73,7 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
 bool Registry::DeleteKey(RegistryRoot root, std::string_view key) {
   try {
     IniFile ini(FileOf(root));
-    if (ini.SectionExists(Section(root, key))) ini.EraseSection(Section(root, key));
+    if (ini.SectionExists(IniSection(root, key))) ini.EraseSection(IniSection(root, key));
     return true;
   } catch (const IniFileError&) {
     return false;
@@ -82,7 +82,7 @@ bool Registry::DeleteKey(RegistryRoot root, std::string_view key) {
 
 bool Registry::KeyExists(RegistryRoot root, std::string_view key) {
   IniFile ini(FileOf(root));
-  return ini.SectionExists(Section(root, key));
+  return ini.SectionExists(IniSection(root, key));
 }
 
 }  // namespace plat

@@ -27,18 +27,18 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }
 
-static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+static bool IsControlOrSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsControlOrSpace(s[b])) ++b;
+  while (e > b && IsControlOrSpace(s[e - 1])) --e;
   return std::string(s.substr(b, e - b));
 }
 
 std::string TrimRight(std::string_view s) {
   size_t e = s.size();
-  while (e > 0 && IsBlank(s[e - 1])) --e;
+  while (e > 0 && IsControlOrSpace(s[e - 1])) --e;
   return std::string(s.substr(0, e));
 }
 

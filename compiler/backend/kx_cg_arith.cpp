@@ -20,7 +20,7 @@ bool SameByte(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return IS_ADDR(a) && a.value == b.value;
 }
 
-bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+bool SameArithOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.type == b.type && !IS_CONST(a);
 }
 
@@ -299,7 +299,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       ParkWIfNeeded(d, k, walk, a, b);
       OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
       const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
-      if ((SameOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameOperand(a, b)) &&
+      if ((SameArithOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameArithOperand(a, b)) &&
           !ReadsMayDiffer(a) && !ReadsMayDiffer(b)) {
         if (IS_W(dk)) EMIT_CODE(IC_CLRW, 0);
         else EMIT_FILE(IC_CLRF, dk);
@@ -370,7 +370,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       EMIT_FILE(IC_SUBWF_F, g);
       if (!SameByte(g, dk)) MOVE_BYTE(dk, g);
     }
-    ClearUpperBytes(d, n, !SameOperand(a, b) && CG_IS_SIGNED(d.type) && (CG_IS_SIGNED(a.type) || CG_IS_SIGNED(b.type)),
+    ClearUpperBytes(d, n, !SameArithOperand(a, b) && CG_IS_SIGNED(d.type) && (CG_IS_SIGNED(a.type) || CG_IS_SIGNED(b.type)),
                     walk);
   }
   RESTORE_FSR(walk, IS_W(d) && size < 4);

@@ -30,7 +30,7 @@ void BranchOnBit(uint16_t bit, int32_t ls, int32_t lc, int32_t next, int32_t her
   if (ls != kNone && here != kNone && !LABEL_IS_NEXT(here, next, ls)) Goto(ls);
 }
 
-bool IsReg(const OPERAND_RECORD& o) { return IS_ADDR(o); }
+bool IsRegisterOperand(const OPERAND_RECORD& o) { return IS_ADDR(o); }
 
 struct Targets {
   int32_t t = kNone, f = kNone, strict = kNone, equal = kNone, next = 0, here = 0;
@@ -45,9 +45,9 @@ void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
     return;
   }
   if (IS_CONST(r) && (r.value & 0xFF) == 0) {
-    if (IsReg(l)) EMIT_FILE(IC_MOVF_F, l);
+    if (IsRegisterOperand(l)) EMIT_FILE(IC_MOVF_F, l);
     else if (!(CODE_AT(0) == IC_MOVF_W && !LABEL_PENDING_AT_NEXT())) EMIT_LITERAL(IC_XORLW, 0);
-  } else if (IS_CONST(r) && IsReg(l) && ((r.value & 0xFF) == 1 || (r.value & 0xFF) == 255) && g.t > 0 &&
+  } else if (IS_CONST(r) && IsRegisterOperand(l) && ((r.value & 0xFF) == 1 || (r.value & 0xFF) == 255) && g.t > 0 &&
              g.f > 0) {
     int32_t t = g.t, f = g.f;
     if (rel == REL_NE) std::swap(t, f);
@@ -55,7 +55,7 @@ void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
     Goto(f);
     GotoUnlessNext(t, g.here, g.next);
     return;
-  } else if (IS_CONST(r) && IsReg(l)) {
+  } else if (IS_CONST(r) && IsRegisterOperand(l)) {
     EMIT_LITERAL(IC_MOVLW, r.value);
     EMIT_FILE(IC_SUBWF_W, l);
   } else if (IS_CONST(r)) {
@@ -69,7 +69,7 @@ void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
 }
 
 bool InScratch(const OPERAND_RECORD& o) {
-  if (!IsReg(o)) return false;
+  if (!IsRegisterOperand(o)) return false;
   for (int n = 0; n < 4; ++n) {
     if (o.value == SCRATCH(n)) return true;
   }
@@ -114,7 +114,7 @@ void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
       GotoUnlessNext(g.t, g.here, g.next);
       return;
     }
-    if (IsReg(x)) EMIT_FILE(IC_MOVF_F, x);
+    if (IsRegisterOperand(x)) EMIT_FILE(IC_MOVF_F, x);
     else EMIT_LITERAL(IC_XORLW, 0);
     BranchOnBit(BIT_Z, g.equal, g.strict, g.next, g.here, 0);
     return;
@@ -147,7 +147,7 @@ void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
 void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   // Which side is subtracted from the register: W holds the other one.
   bool leftMinusRight;
-  if (IsReg(l) && IsReg(r)) {
+  if (IsRegisterOperand(l) && IsRegisterOperand(r)) {
     leftMinusRight = rel == REL_LT && !g.ThreeWay();
     LOAD_W(leftMinusRight ? r : l);
     EMIT_FILE(IC_SUBWF_W, leftMinusRight ? l : r);
@@ -303,7 +303,7 @@ bool SignsFirst(Rel& rel, OPERAND_RECORD& l, OPERAND_RECORD& r, int& n, const Ta
 // A W operand in a comparison of several bytes: its low byte is parked in
 // scratch 1 (the byte comparisons need W), a word's high byte stays in
 // scratch 3.
-void ParkW(OPERAND_RECORD& o, WALK_STATE& walk) {
+void ParkWInOperand(OPERAND_RECORD& o, WALK_STATE& walk) {
   if (!IS_W(o) || OPERAND_SIZE(o) > 2) return;
   EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
   if (OPERAND_SIZE(o) == 2) walk.wMirror = SCRATCH(1);
@@ -343,7 +343,7 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   WALK_STATE walk;
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && o->value >= 0 && o->value <= 255 && OPERAND_SIZE(*o) > 1) o->type = TC_BYTE;
-    ParkW(*o, walk);
+    ParkWInOperand(*o, walk);
   }
   int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
   if (CG_IS_SIGNED(l.type) || CG_IS_SIGNED(r.type)) {
@@ -400,7 +400,7 @@ void BitsBesideBytesAsBytes(OPERAND_RECORD& l, OPERAND_RECORD& r) {
     if (!IS_BIT_FIELD_TYPE(o->type) || IS_CONST(*o) || IS_W(*o)) continue;
     if (o->type == TC_BIT && other.type == TC_BIT) continue;
     WALK_STATE walk;
-    ParkW(other, walk);
+    ParkWInOperand(other, walk);
     GEN_MOVE(OP_MOVE, W_OPERAND(TC_BYTE), *o, OPERAND_RECORD{});
     *o = W_OPERAND(TC_BYTE);
   }
@@ -502,7 +502,7 @@ void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left_operand, const OPERAND_R
     WALK_STATE walk;
     OPERAND_RECORD l = left, r = right;
     const int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
-    for (OPERAND_RECORD* o : {&l, &r}) ParkW(*o, walk);
+    for (OPERAND_RECORD* o : {&l, &r}) ParkWInOperand(*o, walk);
     if (SignDecidesEquality(rel, l, r)) {
       const OPERAND_RECORD& s = CG_IS_SIGNED(l.type) ? l : r;
       const OPERAND_RECORD top = BYTE_OF(s, OPERAND_SIZE(s) - 1, walk);

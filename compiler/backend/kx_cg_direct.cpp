@@ -16,8 +16,8 @@ namespace {
 bool IsRegister(const OPERAND_RECORD& o, int32_t address) {
   return o.kind == OK_ADDR && o.value == address && o.bit == 0;
 }
-bool IsFsr(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == 4; }
-bool IsIndf(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == 0; }
+bool IsFsrAddress(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == 4; }
+bool IsIndfAddress(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == 0; }
 bool IsIndirect(const OPERAND_RECORD& o) { return o.kind == OK_INDIRECT_W || o.kind == OK_INDIRECT_DYN; }
 
 bool Mentions(const OP_RECORD& op, bool (*test)(const OPERAND_RECORD&)) {
@@ -26,11 +26,11 @@ bool Mentions(const OP_RECORD& op, bool (*test)(const OPERAND_RECORD&)) {
 
 // A new value for FSR (not a step from the old one).
 bool LoadsFsr(const OP_RECORD& op) {
-  return IsFsr(op.operand1) && (op.op_code == OP_MOVE || op.op_code == OP_ADD) && !IsFsr(op.operand2) &&
-         !IsFsr(op.operand3);
+  return IsFsrAddress(op.operand1) && (op.op_code == OP_MOVE || op.op_code == OP_ADD) && !IsFsrAddress(op.operand2) &&
+         !IsFsrAddress(op.operand3);
 }
 bool ReadsFsr(const OP_RECORD& op) {
-  return (IsFsr(op.operand1) && !LoadsFsr(op)) || IsFsr(op.operand2) || IsFsr(op.operand3);
+  return (IsFsrAddress(op.operand1) && !LoadsFsr(op)) || IsFsrAddress(op.operand2) || IsFsrAddress(op.operand3);
 }
 
 // Ends the stretch in which an FSR value may be relied on: a label, a call,
@@ -48,14 +48,14 @@ bool EveryIndfFollowsItsLoad(const PR_TYPE& ops, int32_t first, int32_t last) {
     const OP_RECORD& op = ops[size_t(i)];
     if (op.op_code == OP_NOP) continue;
     if (EndsStretch(op)) loaded = false;
-    if (op.op_code == OP_MACH_CODE && Mentions(op, IsIndf)) return false;
-    if (!loaded && (Mentions(op, IsIndf) || ReadsFsr(op))) return false;
+    if (op.op_code == OP_MACH_CODE && Mentions(op, IsIndfAddress)) return false;
+    if (!loaded && (Mentions(op, IsIndfAddress) || ReadsFsr(op))) return false;
     if (LoadsFsr(op) || Mentions(op, IsIndirect)) loaded = true;
   }
   return true;
 }
 
-int32_t NextOp(const PR_TYPE& ops, int32_t i, int32_t last) {
+int32_t NextDirectOp(const PR_TYPE& ops, int32_t i, int32_t last) {
   for (++i; i <= last; ++i)
     if (ops[size_t(i)].op_code != OP_NOP) return i;
   return last + 1;
@@ -90,7 +90,7 @@ bool MatchKnownAddressLoad(const PR_TYPE& ops, int32_t i, int32_t last, KnownAdd
     holder = op->operand1;
     if (holder.kind == OK_DYN) load.temporaries.push_back(holder.value);
     load.ops.push_back(i);
-    i = NextOp(ops, i, last);
+    i = NextDirectOp(ops, i, last);
     if (i > last) return false;
     op = &ops[size_t(i)];
     if (op->label) return false;
@@ -108,19 +108,19 @@ bool MatchKnownAddressLoad(const PR_TYPE& ops, int32_t i, int32_t last, KnownAdd
   load.offset = address->offset + (constant & 0xFF);
   load.ops.push_back(i);
   const OPERAND_RECORD& sum = op->operand1;
-  if (IsFsr(sum) && sum.bit == 0) {
-    load.behind = NextOp(ops, i, last);
+  if (IsFsrAddress(sum) && sum.bit == 0) {
+    load.behind = NextDirectOp(ops, i, last);
     return true;
   }
   if (sum.kind != OK_W) return false;
-  i = NextOp(ops, i, last);
+  i = NextDirectOp(ops, i, last);
   if (i > last || ops[size_t(i)].label || ops[size_t(i)].op_code != OP_MOVE) return false;
   op = &ops[size_t(i)];
   load.ops.push_back(i);
   if (op->operand1.kind == OK_DYN && op->operand1.offset == 0 && op->operand2.kind == OK_W) {
     const int32_t temporary = op->operand1.value;
     load.temporaries.push_back(temporary);
-    i = NextOp(ops, i, last);
+    i = NextDirectOp(ops, i, last);
     if (i > last || ops[size_t(i)].label || ops[size_t(i)].op_code != OP_MOVE) return false;
     op = &ops[size_t(i)];
     load.ops.push_back(i);
@@ -129,7 +129,7 @@ bool MatchKnownAddressLoad(const PR_TYPE& ops, int32_t i, int32_t last, KnownAdd
     return false;
   }
   if (!IsRegister(op->operand1, 4)) return false;
-  load.behind = NextOp(ops, i, last);
+  load.behind = NextDirectOp(ops, i, last);
   return true;
 }
 
@@ -149,7 +149,7 @@ bool AccessesBehind(const PR_TYPE& ops, const KnownAddressLoad& load, int32_t la
                     bool& flowsOn) {
   bool wWritten = false;
   flowsOn = true;
-  for (int32_t i = load.behind; i <= last; i = NextOp(ops, i, last)) {
+  for (int32_t i = load.behind; i <= last; i = NextDirectOp(ops, i, last)) {
     const OP_RECORD& op = ops[size_t(i)];
     const bool readsW = op.operand2.kind == OK_W || op.operand3.kind == OK_W || Mentions(op, IsIndirect);
     if (!wWritten && readsW && op.label == 0) return false;  // W held the address
@@ -161,7 +161,7 @@ bool AccessesBehind(const PR_TYPE& ops, const KnownAddressLoad& load, int32_t la
     if (ReadsFsr(op) || ReadsAny(op, load.temporaries)) return false;
     bool indf = false;
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
-      if (!IsIndf(*o)) continue;
+      if (!IsIndfAddress(*o)) continue;
       if (o->bit != 0 || o->offset != 0 || o->type == TC_BIT || IS_BIT_FIELD_TYPE(o->type)) return false;
       indf = true;
     }
@@ -180,7 +180,7 @@ bool ReachedDirectly(const KnownAddressLoad& load, const PR_TYPE& ops, const std
   int size = 1;
   for (int32_t i : accesses)
     for (const OPERAND_RECORD* o : {&ops[size_t(i)].operand1, &ops[size_t(i)].operand2, &ops[size_t(i)].operand3})
-      if (IsIndf(*o)) size = std::max(size, OPERAND_SIZE(*o));
+      if (IsIndfAddress(*o)) size = std::max(size, OPERAND_SIZE(*o));
   // Inside the variable's own bytes: the direct access reaches the bytes
   // the FSR value would.
   if (load.offset < 0 || uint32_t(load.offset + size) > SYMBOL_BYTES(uint32_t(load.variable))) return false;
@@ -188,7 +188,7 @@ bool ReachedDirectly(const KnownAddressLoad& load, const PR_TYPE& ops, const std
   return place.address >= 8 && address + size <= 32 * std::max(1, t.bank_count);
 }
 
-bool WritesTemporary(const OP_RECORD& op, int32_t temporary) {
+bool WritesTheTemporary(const OP_RECORD& op, int32_t temporary) {
   return op.operand1.kind == OK_DYN && op.operand1.value == temporary && op.operand1.offset == 0;
 }
 
@@ -199,13 +199,13 @@ bool TemporaryReadAgain(const PR_TYPE& ops, const KnownAddressLoad& load, int32_
                         int32_t last) {
   for (int32_t i = load.ops.back() + 1; i <= last; ++i) {
     if (IsTemporaryRead(ops[size_t(i)], temporary)) return true;
-    if (WritesTemporary(ops[size_t(i)], temporary)) break;
+    if (WritesTheTemporary(ops[size_t(i)], temporary)) break;
   }
   for (int32_t i = first; i < load.ops.front(); ++i) {
     if (!IsTemporaryRead(ops[size_t(i)], temporary)) continue;
     bool written = false;
     for (int32_t j = i - 1; j >= first && ops[size_t(j)].source_reference == ops[size_t(i)].source_reference; --j)
-      written = written || WritesTemporary(ops[size_t(j)], temporary);
+      written = written || WritesTheTemporary(ops[size_t(j)], temporary);
     if (!written) return true;
   }
   return false;
@@ -230,7 +230,7 @@ void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last) {
   const bool commutative =
       op.op_code == OP_ADD || op.op_code == OP_BIT_AND || op.op_code == OP_XOR || op.op_code == OP_BIT_OR;
   if ((!commutative && op.op_code != OP_SUB) || op.operand1.kind != OK_W) return;
-  const int32_t b = NextOp(ops, a, last);
+  const int32_t b = NextDirectOp(ops, a, last);
   if (b > last) return;
   OP_RECORD& store = ops[size_t(b)];
   if (store.label || store.op_code != OP_MOVE || store.operand2.kind != OK_W || store.operand3.kind != OK_NONE ||
@@ -247,7 +247,7 @@ void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last) {
 }  // namespace
 
 bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last) {
-  for (i = NextOp(ops, i, last); i <= last; i = NextOp(ops, i, last)) {
+  for (i = NextDirectOp(ops, i, last); i <= last; i = NextDirectOp(ops, i, last)) {
     const OP_RECORD& op = ops[size_t(i)];
     if (op.label) return false;
     if (op.operand2.kind == OK_W || op.operand3.kind == OK_W || Mentions(op, IsIndirect) || op.op_code == OP_RETURN ||
@@ -272,7 +272,7 @@ void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last) {
       continue;
     for (int32_t a : accesses)
       for (OPERAND_RECORD* o : {&ops[size_t(a)].operand1, &ops[size_t(a)].operand2, &ops[size_t(a)].operand3}) {
-        if (!IsIndf(*o)) continue;
+        if (!IsIndfAddress(*o)) continue;
         const TYPE_CODE type = o->type;
         *o = OPERAND_RECORD{};
         o->kind = OK_VAR;

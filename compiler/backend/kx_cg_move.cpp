@@ -448,7 +448,7 @@ std::vector<OPERAND_RECORD> SharedScratchBytes(int n) {
   return bytes;
 }
 
-bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+bool SameMoveOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.offset == b.offset && a.type == b.type && a.bit == b.bit;
 }
 
@@ -488,7 +488,7 @@ bool HandsWOnToStoreThroughFsr(const OPERAND_RECORD& d, const OPERAND_RECORD& s)
   if (!plainPointer || CG_TYPE_SIZE(pointer.type) != 1) return false;
   if (store.op_code != OP_MOVE || store.label != 0 || store.operand1.kind != OK_ADDR || store.operand1.value != 0 ||
       store.operand1.bit == BIT_ADDRESS_MARK || CG_TYPE_SIZE(store.operand1.type) != size ||
-      !SameOperand(store.operand2, keep.operand1) || store.operand3.kind != OK_NONE)
+      !SameMoveOperand(store.operand2, keep.operand1) || store.operand3.kind != OK_NONE)
     return false;
   const std::vector<OPERAND_RECORD> scratch = SharedScratchBytes(size);
   if (scratch.empty()) return false;
@@ -566,12 +566,12 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     if (used.operand2.kind == OK_W || used.operand3.kind == OK_W) continue;
     if ((made.operand3.kind == OK_NONE) != (m == OP_MOVE)) continue;
     const OPERAND_RECORD temporary = made.operand1;
-    if (SameOperand(made.operand2, temporary) || SameOperand(made.operand3, temporary)) continue;
-    if (SameOperand(used.operand1, temporary)) continue;
-    OPERAND_RECORD* read = SameOperand(used.operand2, temporary)   ? &used.operand2
-                           : SameOperand(used.operand3, temporary) ? &used.operand3
+    if (SameMoveOperand(made.operand2, temporary) || SameMoveOperand(made.operand3, temporary)) continue;
+    if (SameMoveOperand(used.operand1, temporary)) continue;
+    OPERAND_RECORD* read = SameMoveOperand(used.operand2, temporary)   ? &used.operand2
+                           : SameMoveOperand(used.operand3, temporary) ? &used.operand3
                                                                    : nullptr;
-    if (read == nullptr || (read == &used.operand2 && SameOperand(used.operand3, temporary))) continue;
+    if (read == nullptr || (read == &used.operand2 && SameMoveOperand(used.operand3, temporary))) continue;
     // W beside a byte in RAM: the operation takes it as it stands.
     const OPERAND_RECORD& other = read == &used.operand2 ? used.operand3 : used.operand2;
     const bool besideRam = (other.kind == OK_VAR || other.kind == OK_DYN) && CG_TYPE_SIZE(other.type) == 1 &&

@@ -103,7 +103,7 @@ bool IsPointerLoad(int k) {
 // An instruction that takes FSR's value somewhere else (a copy kept to
 // reload FSR from later, a test of its bits) rather than stepping it or
 // setting its bank bits.
-bool ReadsFsr(int k) {
+bool OpReadsFsr(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   return r.reg == REG_FSR && IS_FILE_INSTRUCTION(r.code) && !WRITES_FILE(r.code);
 }
@@ -118,7 +118,7 @@ void FsrSteps(int first, int& last) {
     while (j + 1 <= last && Flag(j + 1, IF_FSR_STEP_BACK)) ++j;
     bool remove = true;
     for (int k = j + 1; k <= last; ++k) {
-      if ((At(k).reg == REG_INDF && IS_FILE_INSTRUCTION(At(k).code)) || ReadsFsr(k)) {
+      if ((At(k).reg == REG_INDF && IS_FILE_INSTRUCTION(At(k).code)) || OpReadsFsr(k)) {
         remove = false;
         break;
       }

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kPageWords = 512;
 constexpr uint32_t kLowHalf = 256;
-constexpr uint16_t kPageBit0 = 3 * 8 + 5, kPageBit1 = 3 * 8 + 6;
+constexpr uint16_t kPa0Bit = 3 * 8 + 5, kPa1Bit = 3 * 8 + 6;
 constexpr int kMaxStubs = 50;
 constexpr uint8_t kNotPlacedImage = 255;
 
@@ -103,7 +103,7 @@ int32_t FreeWords(uint16_t s) {
 
 uint16_t ForcedSegment(uint16_t f) { return FUNCTION(f).segment ? FIND_SEGMENT_BY_ID(FUNCTION(f).segment) : 0; }
 
-std::string Hex(uint32_t value, int digits) {
+std::string HexDigits(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
@@ -416,16 +416,16 @@ void FINISH_PAGES(uint32_t b) {
       labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
       if (stub.farTarget) {
         // Page-select words the jump's label resolution sets for the target.
-        if (CodegenHooks().page_count > 1) put(IC_BCF, kPageBit0, 0, REG_STATUS);
-        if (CodegenHooks().page_count > 2) put(IC_BCF, kPageBit1, 0, REG_STATUS);
+        if (CodegenHooks().page_count > 1) put(IC_BCF, kPa0Bit, 0, REG_STATUS);
+        if (CodegenHooks().page_count > 2) put(IC_BCF, kPa1Bit, 0, REG_STATUS);
         put(IC_GOTO_LABEL_FAR, stub.targetLabel, IF_LABEL_OPERAND, 3);
         continue;
       }
       const int target_page = Image(stub.targetImage).page;
       if (stub.targetImage != i && target_page >= 0) {
         const int differs = target_page ^ image.page;
-        if (differs & 2) put(target_page & 2 ? IC_BSF : IC_BCF, kPageBit1, 0, REG_STATUS);
-        if (differs & 1) put(target_page & 1 ? IC_BSF : IC_BCF, kPageBit0, 0, REG_STATUS);
+        if (differs & 2) put(target_page & 2 ? IC_BSF : IC_BCF, kPa1Bit, 0, REG_STATUS);
+        if (differs & 1) put(target_page & 1 ? IC_BSF : IC_BCF, kPa0Bit, 0, REG_STATUS);
       }
       put(IC_GOTO_LABEL, stub.targetLabel, IF_LABEL_OPERAND, 3);
     }
@@ -650,9 +650,9 @@ std::string ROM_ALLOCATION_TEXT(bool long_format) {
     }
     if (long_format) {
       if (name.size() < 60) name.resize(60, ' ');
-      out += name + " ADDR   " + Hex(address, width) + "\r\n";
+      out += name + " ADDR   " + HexDigits(address, width) + "\r\n";
     } else {
-      out += Hex(address, width) + "  " + name + "\r\n";
+      out += HexDigits(address, width) + "  " + name + "\r\n";
     }
   }
   return out;

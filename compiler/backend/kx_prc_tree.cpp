@@ -44,7 +44,7 @@ uint16_t& StartedWalks(FUNCTION_RECORD& f, uint8_t context) { return context == 
 
 uint32_t CallCount(const FUNCTION_RECORD& f) { return uint32_t(f.calls_main) + f.calls_interrupt; }
 
-bool IsTable(FUNCTION_KIND kind) { return kind == FK_CONST || kind == FK_CONST_BT; }
+bool IsTableKind(FUNCTION_KIND kind) { return kind == FK_CONST || kind == FK_CONST_BT; }
 
 void Visit(uint16_t symbol, uint16_t level, uint8_t context, const OP_RECORD* call, uint16_t inherited_space);
 
@@ -80,7 +80,7 @@ void VisitPointerTargets(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t 
 void VisitDirectCall(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t context) {
   uint16_t symbol = uint16_t(op.operand3.value);
   const uint16_t target = FIND_FUNCTION_RECORD(symbol);
-  if (target != 0 && IsTable(FUNCTION(target).kind) && FUNCTION(target).identical_table != 0) {
+  if (target != 0 && IsTableKind(FUNCTION(target).kind) && FUNCTION(target).identical_table != 0) {
     symbol = FUNCTION(target).identical_table;
     op.operand1.value = SYMBOL_NAME_ID(symbol);
     op.operand3.value = symbol;
@@ -334,10 +334,10 @@ void CLASSIFY_CONST_TABLES() {
   }
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
     const FUNCTION_RECORD& a = FUNCTION(i);
-    if (!IsTable(a.kind) || a.identical_table != 0) continue;
+    if (!IsTableKind(a.kind) || a.identical_table != 0) continue;
     for (uint16_t j = 1; j <= FUNCTION_COUNT(); ++j) {
       FUNCTION_RECORD& b = FUNCTION(j);
-      if (j == i || !IsTable(b.kind) || b.segment != 0 || !SameTable(a, b)) continue;
+      if (j == i || !IsTableKind(b.kind) || b.segment != 0 || !SameTable(a, b)) continue;
       b.identical_table = a.symbol;
     }
   }

@@ -44,9 +44,9 @@ OPERAND_RECORD Pointer(const OPERAND_RECORD& side) {
   return pointer;
 }
 
-OPERAND_RECORD Indf() { return OPERAND_ADDR_TYPED(kIndf, TC_BYTE); }
-OPERAND_RECORD Fsr() { return OPERAND_ADDR_TYPED(kFsr, TC_BYTE); }
-OPERAND_RECORD Scratch(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
+OPERAND_RECORD IndfByte() { return OPERAND_ADDR_TYPED(kIndf, TC_BYTE); }
+OPERAND_RECORD FsrByte() { return OPERAND_ADDR_TYPED(kFsr, TC_BYTE); }
+OPERAND_RECORD ScratchByte(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
 
 void IncrementFsr(EXPR_RECORD& r) { EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kFsr, 0); }
 
@@ -61,7 +61,7 @@ void SkipToEndWhenZero(EXPR_RECORD& r, uint16_t end) {
 bool LoadCount(EXPR_RECORD& r, const OPERAND_RECORD& count, uint16_t end) {
   if (count.kind == OK_CONST) {
     if ((count.value & 0xFF) == 0) return true;
-    EMIT_MOVE(r, Scratch(kScratch2), OPERAND_CONST(count.value & 0xFF));
+    EMIT_MOVE(r, ScratchByte(kScratch2), OPERAND_CONST(count.value & 0xFF));
     return false;
   }
   EMIT_MOVE(r, OPERAND_W(), count);
@@ -95,7 +95,7 @@ void CopyLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAN
   const bool direct = IsDirect(destination);
   const int32_t limit = direct ? kLiteralDirectMoves : kLiteralIndirectMoves;
   if (count.kind == OK_CONST && count.value >= 0 && count.value <= limit) {
-    if (!direct && count.value > 0) EMIT_MOVE(r, Fsr(), Pointer(destination));
+    if (!direct && count.value > 0) EMIT_MOVE(r, FsrByte(), Pointer(destination));
     for (int32_t k = 0; k < count.value; ++k) {
       const size_t at = size_t(literal.offset) + size_t(k);
       const OPERAND_RECORD byte = OPERAND_CONST(at < bytes.size() ? uint8_t(bytes[at]) : 0);
@@ -103,20 +103,20 @@ void CopyLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAN
         EMIT_MOVE(r, DirectByte(destination, k), byte);
       } else {
         if (k > 0) IncrementFsr(r);
-        EMIT_MOVE(r, Indf(), byte);
+        EMIT_MOVE(r, IndfByte(), byte);
       }
     }
     return;
   }
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
   // The index walks in scratch byte 1, the one byte the loop leaves free.
-  EMIT_MOVE(r, Scratch(kScratch1), OPERAND_CONST(literal.offset & 0xFF));
+  EMIT_MOVE(r, ScratchByte(kScratch1), OPERAND_CONST(literal.offset & 0xFF));
   if (LoadCount(r, count, end)) return;
-  EMIT_MOVE(r, Fsr(), Pointer(destination));
+  EMIT_MOVE(r, FsrByte(), Pointer(destination));
   EMIT_LABEL(r, loop);
-  EMIT_MOVE(r, OPERAND_W(), Scratch(kScratch1));
+  EMIT_MOVE(r, OPERAND_W(), ScratchByte(kScratch1));
   ReadLiteralElement(r, uint16_t(literal.value));
-  EMIT_MOVE(r, Indf(), OPERAND_W());
+  EMIT_MOVE(r, IndfByte(), OPERAND_W());
   EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kScratch1, 0);
   IncrementFsr(r);
   LoopTail(r, loop, end);
@@ -125,12 +125,12 @@ void CopyLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAN
 // One side through FSR, the other direct: byte k moves with FSR walking.
 void CopyInLine(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source, int32_t n) {
   const bool direct_destination = IsDirect(destination), direct_source = IsDirect(source);
-  if (n > 0 && !direct_destination) EMIT_MOVE(r, Fsr(), Pointer(destination));
-  if (n > 0 && !direct_source) EMIT_MOVE(r, Fsr(), Pointer(source));
+  if (n > 0 && !direct_destination) EMIT_MOVE(r, FsrByte(), Pointer(destination));
+  if (n > 0 && !direct_source) EMIT_MOVE(r, FsrByte(), Pointer(source));
   for (int32_t k = 0; k < n; ++k) {
     if (k > 0 && !(direct_destination && direct_source)) IncrementFsr(r);
-    EMIT_MOVE(r, direct_destination ? DirectByte(destination, k) : Indf(),
-              direct_source ? DirectByte(source, k) : Indf());
+    EMIT_MOVE(r, direct_destination ? DirectByte(destination, k) : IndfByte(),
+              direct_source ? DirectByte(source, k) : IndfByte());
   }
 }
 
@@ -145,7 +145,7 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
   // Four scratch bytes: pointers, count and the byte on its way.
   if (!wide) NEED_EXTRA_SCRATCH();
   uint8_t status = STATUS_NO_ERROR;
-  OPERAND_RECORD from = Scratch(kScratch3), to = Scratch(kScratch4);
+  OPERAND_RECORD from = ScratchByte(kScratch3), to = ScratchByte(kScratch4);
   uint8_t from_temp = 0, to_temp = 0;
   if (wide) {
     from_temp = ALLOC_TEMP(r, TC_WORD, status);
@@ -158,10 +158,10 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
   EMIT_MOVE(r, to, Pointer(destination));
   if (!LoadCount(r, count, end)) {
     EMIT_LABEL(r, loop);
-    EMIT_MOVE(r, Fsr(), from);
-    EMIT_MOVE(r, Scratch(kScratch1), Indf());
-    EMIT_MOVE(r, Fsr(), to);
-    EMIT_MOVE(r, Indf(), Scratch(kScratch1));
+    EMIT_MOVE(r, FsrByte(), from);
+    EMIT_MOVE(r, ScratchByte(kScratch1), IndfByte());
+    EMIT_MOVE(r, FsrByte(), to);
+    EMIT_MOVE(r, IndfByte(), ScratchByte(kScratch1));
     EMIT_OP(r, OP_INC, from, OPERAND_NONE(), OPERAND_CONST(1));
     EMIT_OP(r, OP_INC, to, OPERAND_NONE(), OPERAND_CONST(1));
     LoopTail(r, loop, end);
@@ -195,7 +195,7 @@ void PutLiteral(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& literal,
   SkipToEndWhenZero(r, end);
   EMIT_MACH_CODE_OPERAND(r, IC_INCF_F, at);
   EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, kScratch1, 0);
-  CallCharacterRoutine(r, routine, Scratch(kScratch1));
+  CallCharacterRoutine(r, routine, ScratchByte(kScratch1));
   EMIT_GOTO(r, loop);
   EMIT_LABEL(r, end);
   FREE_TEMP(r, index, TC_BYTE);
@@ -210,11 +210,11 @@ void CopyStringRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPER
   c.Move(from, Pointer(source));
   c.Move(to, Pointer(destination));
   c.Label(loop);
-  c.Move(Fsr(), from);
-  c.Move(byte, Indf());
-  c.Move(Fsr(), to);
-  c.Move(Indf(), byte);
-  c.F(IC_MOVF_F, Indf());
+  c.Move(FsrByte(), from);
+  c.Move(byte, IndfByte());
+  c.Move(FsrByte(), to);
+  c.Move(IndfByte(), byte);
+  c.F(IC_MOVF_F, IndfByte());
   SkipToEndWhenZero(r, end);
   c.F(IC_INCF_F, to);
   c.F(IC_INCF_F, from);
@@ -234,10 +234,10 @@ void CopyStringLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const 
   c.Label(loop);
   c.F(IC_MOVF_W, at);
   ReadLiteralElement(r, uint16_t(literal.value));
-  c.F(IC_MOVWF, Scratch(kScratch1));
-  c.Move(Fsr(), to);
-  c.F(IC_MOVF_W, Scratch(kScratch1));
-  c.F(IC_MOVWF, Indf());
+  c.F(IC_MOVWF, ScratchByte(kScratch1));
+  c.Move(FsrByte(), to);
+  c.F(IC_MOVF_W, ScratchByte(kScratch1));
+  c.F(IC_MOVWF, IndfByte());
   c.Literal(IC_IORLW, 0);
   SkipToEndWhenZero(r, end);
   c.F(IC_INCF_F, to);
@@ -255,15 +255,15 @@ void BuildMemset(code::Code& c, uint16_t routine) {
   const OPERAND_RECORD value = code::Parameter(routine, 2, TC_BYTE), count = code::Parameter(routine, 3, TC_BYTE);
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
   c.F(IC_MOVF_W, value);
-  c.F(IC_MOVWF, Scratch(kScratch1));
+  c.F(IC_MOVWF, ScratchByte(kScratch1));
   c.F(IC_MOVF_W, count);
-  c.F(IC_MOVWF, Scratch(kScratch2));
+  c.F(IC_MOVWF, ScratchByte(kScratch2));
   SkipToEndWhenZero(c.record(), end);
   c.F(IC_MOVF_W, destination);
-  c.F(IC_MOVWF, Fsr());
+  c.F(IC_MOVWF, FsrByte());
   c.Label(loop);
-  c.F(IC_MOVF_W, Scratch(kScratch1));
-  c.F(IC_MOVWF, Indf());
+  c.F(IC_MOVF_W, ScratchByte(kScratch1));
+  c.F(IC_MOVWF, IndfByte());
   IncrementFsr(c.record());
   LoopTail(c.record(), loop, end);
 }
@@ -285,14 +285,14 @@ void PutRamString(EXPR_RECORD& r, uint16_t function_symbol, const OPERAND_RECORD
   code::Code c(r);
   const OPERAND_RECORD pointer = c.Temporary(TC_BYTE);
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
-  c.Move(Fsr(), Pointer(text));
+  c.Move(FsrByte(), Pointer(text));
   c.Label(loop);
   c.Literal(IC_MOVLW, 0);
-  c.F(IC_IORWF_W, Indf());
+  c.F(IC_IORWF_W, IndfByte());
   SkipToEndWhenZero(r, end);
-  c.Move(pointer, Fsr());
-  EMIT_SYMBOL_CALL(r, function_symbol, Indf(), OPERAND_NONE(), OPERAND_NONE());
-  c.Move(Fsr(), pointer);
+  c.Move(pointer, FsrByte());
+  EMIT_SYMBOL_CALL(r, function_symbol, IndfByte(), OPERAND_NONE(), OPERAND_NONE());
+  c.Move(FsrByte(), pointer);
   IncrementFsr(r);
   c.Goto(loop);
   c.Label(end);

@@ -25,9 +25,9 @@ namespace lusk {
 
 namespace {
 
-constexpr uint16_t kStatus = 3;
-constexpr int kCarryBit = 0, kZeroBit = 2;
-constexpr uint16_t kScratch1 = 4097, kScratch2 = 4098;
+constexpr uint16_t kStatusAddress = 3;
+constexpr int kCarryBit = 0, kZeroFlagBit = 2;
+constexpr uint16_t kDelayScratch1 = 4097, kDelayScratch2 = 4098;
 // One outer pass of the long loop: 256 inner passes of three cycles (the
 // variant that clears the watchdog: 191 of four, plus the reload).
 constexpr int kLongPass = 771, kLongPassWatchdog = 768;
@@ -47,8 +47,8 @@ DelayState& State() {
   return state;
 }
 
-OPERAND_RECORD Scratch(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
-OPERAND_RECORD Status() { return OPERAND_ADDR(kStatus); }
+OPERAND_RECORD DelayScratch(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
+OPERAND_RECORD StatusRegister() { return OPERAND_ADDR(kStatusAddress); }
 
 void Mach(EXPR_RECORD& r, INSTRUCTION_CODE code, const OPERAND_RECORD& operand) {
   EMIT_MACH_CODE_OPERAND(r, code, operand);
@@ -60,9 +60,9 @@ void Bare(EXPR_RECORD& r, INSTRUCTION_CODE code) { EMIT_MACH_CODE(r, code, OK_NO
 void CountDown(EXPR_RECORD& r, uint16_t scratch, int n) {
   const uint16_t loop = NEW_LABEL();
   Literal(r, IC_MOVLW, n);
-  Mach(r, IC_MOVWF, Scratch(scratch));
+  Mach(r, IC_MOVWF, DelayScratch(scratch));
   EMIT_LABEL(r, loop);
-  Mach(r, IC_DECFSZ_F, Scratch(scratch));
+  Mach(r, IC_DECFSZ_F, DelayScratch(scratch));
   EMIT_GOTO(r, loop);
 }
 
@@ -125,7 +125,7 @@ void VariableDelay(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& a) {
     Mach(r, IC_INCF_F, high);
     EMIT_LABEL(r, step);
     Mach(r, IC_DECF_F, high);
-    EMIT_MACH_CODE_BIT(r, IC_BTFSC, Status(), kZeroBit);
+    EMIT_MACH_CODE_BIT(r, IC_BTFSC, StatusRegister(), kZeroFlagBit);
     EMIT_GOTO(r, done);
     CallRoutine(r, routine, OPERAND_CONST(kCountStep));
     EMIT_GOTO(r, step);
@@ -193,7 +193,7 @@ void DELAY_US_CONSTANT(EXPR_RECORD& record, int32_t n) {
   const int d = RoundHalfEven(n * x);
   if (d > 50) return CallRoutine(record, s.us_routine, OPERAND_CONST(n));
   if (d >= 6) {
-    CountDown(record, kScratch1, d / 3);
+    CountDown(record, kDelayScratch1, d / 3);
     return EMIT_RESULT_IN_W(record, TC_BYTE);
   }
   EMIT_DELAY_CYCLES(record, d);
@@ -220,7 +220,7 @@ uint16_t BUILD_DELAY_ROUTINE(const std::string& name, uint32_t line, double x) {
   if (plan.overhead_units != 0) {
     Literal(r, IC_MOVLW, plan.overhead_units);
     Mach(r, IC_SUBWF_F, count);
-    EMIT_MACH_CODE_BIT(r, IC_BTFSS, Status(), kCarryBit);
+    EMIT_MACH_CODE_BIT(r, IC_BTFSS, StatusRegister(), kCarryBit);
     EMIT_GOTO(r, exit);
   }
   // count := count div b.
@@ -229,10 +229,10 @@ uint16_t BUILD_DELAY_ROUTINE(const std::string& name, uint32_t line, double x) {
     Literal(r, IC_MOVLW, (0xFF << shifts) & 0xFF);
     Mach(r, IC_ANDWF_F, count);
   }
-  if (shifts > 0) EMIT_MACH_CODE_BIT(r, IC_BCF, Status(), kCarryBit);
+  if (shifts > 0) EMIT_MACH_CODE_BIT(r, IC_BCF, StatusRegister(), kCarryBit);
   for (int k = 0; k < shifts; ++k) Mach(r, IC_RRF_F, count);
   Mach(r, IC_MOVF_W, count);
-  EMIT_MACH_CODE_BIT(r, IC_BTFSC, Status(), kZeroBit);
+  EMIT_MACH_CODE_BIT(r, IC_BTFSC, StatusRegister(), kZeroFlagBit);
   EMIT_GOTO(r, exit);
   int c = plan.pass_cycles;
   if (c < 10) EMIT_GOTO(r, dec);
@@ -245,26 +245,26 @@ uint16_t BUILD_DELAY_ROUTINE(const std::string& name, uint32_t line, double x) {
     const int n = std::min((c - 1) / long_pass, 255);
     const uint16_t big1 = NEW_LABEL(), big2 = NEW_LABEL();
     Literal(r, IC_MOVLW, n);
-    Mach(r, IC_MOVWF, Scratch(kScratch2));
+    Mach(r, IC_MOVWF, DelayScratch(kDelayScratch2));
     EMIT_LABEL(r, big1);
     if (wdt) {
       Literal(r, IC_MOVLW, kLongInnerWatchdog);
-      Mach(r, IC_MOVWF, Scratch(kScratch1));
+      Mach(r, IC_MOVWF, DelayScratch(kDelayScratch1));
       EMIT_LABEL(r, big2);
       Bare(r, IC_CLRWDT);
     } else {
-      Mach(r, IC_CLRF, Scratch(kScratch1));
+      Mach(r, IC_CLRF, DelayScratch(kDelayScratch1));
       EMIT_LABEL(r, big2);
     }
-    Mach(r, IC_DECFSZ_F, Scratch(kScratch1));
+    Mach(r, IC_DECFSZ_F, DelayScratch(kDelayScratch1));
     EMIT_GOTO(r, big2);
-    Mach(r, IC_DECFSZ_F, Scratch(kScratch2));
+    Mach(r, IC_DECFSZ_F, DelayScratch(kDelayScratch2));
     EMIT_GOTO(r, big1);
     c -= long_pass * n + 1;
   }
   if (c > 5) {
     const int s = std::min((c - 1) / 3, kShortLoopLimit);
-    CountDown(r, kScratch1, s);
+    CountDown(r, kDelayScratch1, s);
     c -= 3 * s + 1;
   }
   if (c > 0) EMIT_DELAY_CYCLES(r, c);
@@ -504,7 +504,7 @@ void EMIT_DELAY_CYCLES(EXPR_RECORD& record, int32_t n) {
   // Counted code: the peephole must not shorten it.
   EMIT_CGEN(record, 6, 1);
   if (n > 6) {
-    CountDown(record, kScratch1, (n - 1) / 3);
+    CountDown(record, kDelayScratch1, (n - 1) / 3);
     n = (n - 1) % 3;
   }
   if (n > 0) ShortWait(record, n);

@@ -20,7 +20,7 @@ using code::LowByte;
 using code::Register;
 
 constexpr uint16_t kEecon = 0x21, kEedata = 0x25, kEeadr = 0x26;
-constexpr int kRead = 0, kWrite = 1, kWriteEnable = 2, kRowErase = 4;
+constexpr int kEepromRead = 0, kWrite = 1, kWriteEnable = 2, kRowErase = 4;
 
 void WaitForWrite(Code& c) {
   const uint16_t loop = NEW_LABEL();
@@ -53,7 +53,7 @@ void ReadEepromHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
   Code c(r);
   LoadThen(c, kEeadr, a[0], [&] {
-    c.Bit(IC_BSF, Register(kEecon), kRead);
+    c.Bit(IC_BSF, Register(kEecon), kEepromRead);
     Nop(c);
     c.Move(OPERAND_W(), Register(kEedata));
   });

@@ -51,12 +51,12 @@ struct I2cState {
   int32_t bus_collision = -1;  // the multi-master collision variable's symbol
 };
 
-I2cState& S() {
+I2cState& I2c() {
   static I2cState state;
   return state;
 }
 
-I2C_STREAM_RECORD& Current() { return S().streams.at(S().current - 1); }
+I2C_STREAM_RECORD& Current() { return I2c().streams.at(I2c().current - 1); }
 
 // Generators set the pin layer's I2C mode while they emit (every port
 // through its direction shadow).
@@ -395,7 +395,7 @@ class I2cCode {
     ClockLow();
     if (s_.multi_master) {
       c_.Literal(IC_MOVLW, 0);
-      c_.F(IC_MOVWF, OPERAND_VAR(S().bus_collision, TC_BYTE));
+      c_.F(IC_MOVWF, OPERAND_VAR(I2c().bus_collision, TC_BYTE));
     }
   }
 
@@ -485,13 +485,13 @@ void BuildRoutines(I2C_STREAM_RECORD& s, uint8_t n, uint32_t line) {
 
 // A stream argument: a constant from 1 to the stream count, made current.
 void SelectStream(const OPERAND_RECORD& stream) {
-  if (stream.kind != OK_CONST || stream.value < 1 || stream.value > int32_t(S().streams.size()))
+  if (stream.kind != OK_CONST || stream.value < 1 || stream.value > int32_t(I2c().streams.size()))
     throw Ecerror(kBadStream, "");
-  S().current = uint8_t(stream.value);
+  I2c().current = uint8_t(stream.value);
 }
 
 void RequireStream() {
-  if (S().current == 0) throw Ecerror(kBadStream, "");
+  if (I2c().current == 0) throw Ecerror(kBadStream, "");
 }
 
 void GenI2cStart(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
@@ -565,7 +565,7 @@ void CheckSlaveAddress(const I2C_STREAM_RECORD& s) {
 }  // namespace
 
 void USE_I2C_DIRECTIVE(const std::string& options, uint32_t line) {
-  I2cState& state = S();
+  I2cState& state = I2c();
   if (state.streams.size() >= kStreamLimit) throw Ecerror(kLimitReached, "I2C streams");
   state.streams.emplace_back();
   const uint8_t n = uint8_t(state.streams.size());
@@ -582,7 +582,7 @@ void USE_I2C_DIRECTIVE(const std::string& options, uint32_t line) {
 void InstallI2cBuiltins() {
   SET_USE_HANDLER("I2C",
                   [](const std::string&, const std::string& rest, uint32_t line) { USE_I2C_DIRECTIVE(rest, line); });
-  ADD_LIBRARY_RESET([] { S() = I2cState{}; });
+  ADD_LIBRARY_RESET([] { I2c() = I2cState{}; });
 }
 
 }  // namespace lusk

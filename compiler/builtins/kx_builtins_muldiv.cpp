@@ -49,7 +49,7 @@ void LoadCounter(Code& c, const OPERAND_RECORD& counter, int n) {
 }
 
 // DECFSZ cnt,F; GOTO loop.
-void CountDown(Code& c, const OPERAND_RECORD& counter, uint16_t loop) {
+void CountDownLoop(Code& c, const OPERAND_RECORD& counter, uint16_t loop) {
   c.F(IC_DECFSZ_F, counter);
   c.Goto(loop);
 }
@@ -102,7 +102,7 @@ void BuildMul1616(Code& c, uint16_t routine) {
   c.F(IC_ADDWF_F, Scratch(4));
   c.Label(shift);
   for (int s : {4, 1, 3, 2}) c.F(IC_RRF_F, Scratch(s));
-  CountDown(c, counter, loop);
+  CountDownLoop(c, counter, loop);
 }
 
 void BuildMul3232(Code& c, uint16_t routine) {
@@ -123,7 +123,7 @@ void BuildMul3232(Code& c, uint16_t routine) {
   c.Label(shift);
   for (int k = 3; k >= 0; --k) c.F(IC_RRF_F, ByteOf(accumulator, k));
   for (int s = 4; s >= 1; --s) c.F(IC_RRF_F, Scratch(s));
-  CountDown(c, counter, loop);
+  CountDownLoop(c, counter, loop);
 }
 
 // The signed prologue: the sign byte gets the quotient's sign in bit 7 and
@@ -189,7 +189,7 @@ void BuildDiv88(Code& c, uint16_t routine, bool is_signed) {
   c.Bit(IC_BTFSC, Status(), code::kCarry);
   c.F(IC_MOVWF, Scratch(1));
   c.F(IC_RLF_F, Scratch(2));
-  CountDown(c, counter, loop);
+  CountDownLoop(c, counter, loop);
   c.Label(end);
   if (is_signed) SignedEpilogue(c, sign, Scratch(2), Scratch(1), 1);
 }
@@ -255,7 +255,7 @@ void BuildDiv1616(Code& c, uint16_t routine, bool is_signed) {
   c.Label(bit);
   c.F(IC_RLF_F, Scratch(2));
   c.F(IC_RLF_F, Scratch(3));
-  CountDown(c, counter, loop);
+  CountDownLoop(c, counter, loop);
   c.Label(end);
   if (!is_signed) return;
   NegatePairWhen(c, sign, kQuotientNegative, Scratch(2), Scratch(3));
@@ -297,7 +297,7 @@ void BuildDiv3232(Code& c, uint16_t routine, bool is_signed) {
   c.Bit(IC_BSF, Status(), code::kCarry);
   c.Label(bit);
   for (int s = 1; s <= 4; ++s) c.F(IC_RLF_F, Scratch(s));
-  CountDown(c, counter, loop);
+  CountDownLoop(c, counter, loop);
   c.Label(end);
   if (is_signed) {
     NegateWhen(c, sign, kQuotientNegative, Scratch(1), 4);

@@ -23,7 +23,7 @@ namespace {
 constexpr char kFirstLetter = '@', kLastLetter = 'K';
 constexpr uint16_t kDirectionBitRegister = 144;  // pins set their direction on themselves
 constexpr uint16_t kSlewRegister = 3960;
-constexpr uint16_t kScratch1 = 4097;
+constexpr uint16_t kPinScratch = 4097;
 // The weak pull-up enable bits (active low): OPTION_REG's on the 14-bit
 // core, INTCON2's on PIC18; on the 12-bit core bit 6 of OPTION.
 constexpr uint16_t kOptionRegister = 0x81, kIntcon2 = 0xFF1;
@@ -36,7 +36,7 @@ struct IoState {
   int32_t option_shadow = -1;  // symbol entry of "@OPTION", -1 until declared
 };
 
-IoState& S() {
+IoState& PinState() {
   static IoState state;
   return state;
 }
@@ -75,9 +75,9 @@ void Settle(char letter) {
   port.mode = ShadowRule(letter) ? kIoStandard : kIoStandardNoCode;
 }
 
-bool ThroughShadow(char letter) { return PORT_IO_STATE(letter).mode == kIoStandard || (S().i2c_pin_mode && Classic()); }
+bool ThroughShadow(char letter) { return PORT_IO_STATE(letter).mode == kIoStandard || (PinState().i2c_pin_mode && Classic()); }
 
-bool FixedCode(char letter) { return PORT_IO_STATE(letter).mode == kIoFixed && !(S().i2c_pin_mode && !Classic()); }
+bool FixedCode(char letter) { return PORT_IO_STATE(letter).mode == kIoFixed && !(PinState().i2c_pin_mode && !Classic()); }
 
 // TRIS reaches ports up to C on parts with the instruction, and every port
 // of the 12-bit core.
@@ -228,7 +228,7 @@ void ReadRuntimePin(EXPR_RECORD& r, const OPERAND_RECORD& pin) {
   TestAfterCompare(r, NEW_LABEL(), NEW_LABEL());
 }
 
-void RequireConstant(EXPR_RECORD& r, const OPERAND_RECORD& a) {
+void RequireConstantPin(EXPR_RECORD& r, const OPERAND_RECORD& a) {
   if (a.kind != OK_CONST) {
     ResultMarker(r);
     throw Ecerror(kNotConstant, "");
@@ -259,7 +259,7 @@ void ReadPinState(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t) {
 }
 
 void Toggle(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t) {
-  RequireConstant(r, a[0]);
+  RequireConstantPin(r, a[0]);
   const uint16_t pin = ConstantPin(a[0]);
   SET_PIN_DIRECTION(r, pin, false);
   const OPERAND_RECORD bit = RegisterBit(MAP_BIT_ADDRESS(pin));
@@ -283,7 +283,7 @@ void Float(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t variant) {
 }
 
 void Drive(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t) {
-  RequireConstant(r, a[0]);
+  RequireConstantPin(r, a[0]);
   DirectionOverride(r, ConstantPin(a[0]), false);
 }
 
@@ -377,10 +377,10 @@ void SetTrisELowBits(EXPR_RECORD& r, const OPERAND_RECORD& value) {
   }
   EMIT_MACH_CODE(r, IC_MOVF_W, OK_ADDR, tris, 0);
   EMIT_MACH_CODE(r, IC_ANDLW, OK_CONST, 248, 0);
-  EMIT_MOVE(r, OPERAND_ADDR_TYPED(kScratch1, TC_BYTE), OPERAND_W());
+  EMIT_MOVE(r, OPERAND_ADDR_TYPED(kPinScratch, TC_BYTE), OPERAND_W());
   EMIT_MOVE(r, OPERAND_W(), value);
   EMIT_MACH_CODE(r, IC_ANDLW, OK_CONST, 7, 0);
-  EMIT_MACH_CODE(r, IC_IORWF_W, OK_ADDR, kScratch1, 0);
+  EMIT_MACH_CODE(r, IC_IORWF_W, OK_ADDR, kPinScratch, 0);
   EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, tris, 0);
 }
 
@@ -472,7 +472,7 @@ void FastIo(std::string text) {
   CHECK_OPTION_END(text);
 }
 
-void Register(const char* name, BUILTIN_HANDLER handler, uint16_t count_code, uint16_t variant = 0,
+void RegisterBuiltin(const char* name, BUILTIN_HANDLER handler, uint16_t count_code, uint16_t variant = 0,
               std::function<bool()> present = {}) {
   ADD_BUILTIN_REGISTRATION(BuiltinGroup::Io, {name, handler, count_code, variant, "", std::move(present)});
 }
@@ -500,17 +500,17 @@ bool HasPullups(char letter) {
 // at start-up the register's reset value, with timer 0's clock taken off
 // the pin on the 10F20x parts as their start-up code does.
 OPERAND_RECORD OptionShadow() {
-  if (S().option_shadow == -1) {
+  if (PinState().option_shadow == -1) {
     ADD_ID("@OPTION");
-    S().option_shadow = DECLARE_GLOBAL_BYTE_ARRAY("@OPTION", 1);
+    PinState().option_shadow = DECLARE_GLOBAL_BYTE_ARRAY("@OPTION", 1);
     EXPR_RECORD init;
     EXPR_INIT(init);
     const uint16_t id = DEVICE_ID();
     const int start = id >= 200 && id <= 206 ? 0xDF : 0xFF;
-    EMIT_MOVE(init, OPERAND_VAR(uint16_t(S().option_shadow), TC_BYTE), OPERAND_CONST(start));
+    EMIT_MOVE(init, OPERAND_VAR(uint16_t(PinState().option_shadow), TC_BYTE), OPERAND_CONST(start));
     APPEND_INIT_CODE(init);
   }
-  return OPERAND_VAR(uint16_t(S().option_shadow), TC_BYTE);
+  return OPERAND_VAR(uint16_t(PinState().option_shadow), TC_BYTE);
 }
 
 bool OptionShadowKept() { return Classic() && (HasPullups('A') || HasPullups('B')); }
@@ -535,8 +535,8 @@ void Pullups(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t letter) 
 }
 
 void RegisterPullups() {
-  Register("PORT_A_PULLUPS", Pullups, 1, 'A');
-  Register("PORT_B_PULLUPS", Pullups, 1, 'B');
+  RegisterBuiltin("PORT_A_PULLUPS", Pullups, 1, 'A');
+  RegisterBuiltin("PORT_B_PULLUPS", Pullups, 1, 'B');
 }
 
 
@@ -549,10 +549,10 @@ void LOAD_OPTION(EXPR_RECORD& r) {
 
 PORT_IO_ENTRY& PORT_IO_STATE(char letter) {
   if (letter < kFirstLetter || letter > kLastLetter) letter = kFirstLetter;
-  return S().ports[size_t(letter - kFirstLetter)];
+  return PinState().ports[size_t(letter - kFirstLetter)];
 }
 
-uint8_t& I2C_PIN_MODE() { return S().i2c_pin_mode; }
+uint8_t& I2C_PIN_MODE() { return PinState().i2c_pin_mode; }
 
 void SET_PIN_DIRECTION(EXPR_RECORD& r, uint16_t pin, bool input) {
   if (pin / 8 == kDirectionBitRegister) return BitInstruction(r, input ? IC_BSF : IC_BCF, pin);
@@ -625,14 +625,14 @@ void USE_IO_MODE_DIRECTIVE(const std::string& options, const std::string& word) 
 }
 
 void InstallIoBuiltins() {
-  Register("OUTPUT_HIGH", DriveHigh, 1);
-  Register("OUTPUT_LOW", DriveLow, 1);
-  Register("INPUT", ReadPin, 1);
-  Register("INPUT_STATE", ReadPinState, 1);
-  Register("OUTPUT_FLOAT", Float, 1);
-  Register("OUTPUT_DRIVE", Drive, 1);
-  Register("OUTPUT_BIT", OutputBit, 252);
-  Register("OUTPUT_TOGGLE", Toggle, 1);
+  RegisterBuiltin("OUTPUT_HIGH", DriveHigh, 1);
+  RegisterBuiltin("OUTPUT_LOW", DriveLow, 1);
+  RegisterBuiltin("INPUT", ReadPin, 1);
+  RegisterBuiltin("INPUT_STATE", ReadPinState, 1);
+  RegisterBuiltin("OUTPUT_FLOAT", Float, 1);
+  RegisterBuiltin("OUTPUT_DRIVE", Drive, 1);
+  RegisterBuiltin("OUTPUT_BIT", OutputBit, 252);
+  RegisterBuiltin("OUTPUT_TOGGLE", Toggle, 1);
   RegisterPortFamily("OUTPUT_", WritePort, WritePortE, 1);
   RegisterPortFamily("INPUT_", ReadPort, ReadPortE, 0);
   RegisterPortFamily("SET_TRIS_", SetTris, SetTrisE, 1);
@@ -640,13 +640,13 @@ void InstallIoBuiltins() {
   const char* slew[] = {"SET_SLOW_SLEW_A", "SET_SLOW_SLEW_B", "SET_SLOW_SLEW_C", "SET_SLOW_SLEW_D", "SET_SLOW_SLEW_E"};
   for (int k = 0; k < 5; ++k) {
     const char letter = char('A' + k);
-    Register(slew[k], SlowSlew, 1, uint16_t(1 << k), [letter] { return DEVICE_SLEW_CONTROL() && PortExists(letter); });
+    RegisterBuiltin(slew[k], SlowSlew, 1, uint16_t(1 << k), [letter] { return DEVICE_SLEW_CONTROL() && PortExists(letter); });
   }
   RegisterPullups();
   for (const char* word : {"FIXED_IO", "STANDARD_IO", "FAST_IO"})
     SET_USE_HANDLER(word,
                     [](const std::string& w, const std::string& rest, uint32_t) { USE_IO_MODE_DIRECTIVE(rest, w); });
-  ADD_LIBRARY_RESET([] { S() = IoState{}; });
+  ADD_LIBRARY_RESET([] { PinState() = IoState{}; });
 }
 
 }  // namespace lusk

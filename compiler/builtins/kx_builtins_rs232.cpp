@@ -30,7 +30,7 @@ namespace {
 
 using code::Code;
 
-constexpr uint8_t kStreamLimit = 255;
+constexpr uint8_t kRs232StreamLimit = 255;
 constexpr int kCarriageReturn = 13, kLineFeed = 10;
 
 struct Rs232State {
@@ -39,12 +39,12 @@ struct Rs232State {
   RS232_STREAM_RECORD none;  // what CURRENT_RS232_STREAM gives before any stream
 };
 
-Rs232State& S() {
+Rs232State& Rs232() {
   static Rs232State state;
   return state;
 }
 
-RS232_STREAM_RECORD& Stream(uint8_t n) { return n >= 1 && n <= S().streams.size() ? S().streams[n - 1] : S().none; }
+RS232_STREAM_RECORD& Stream(uint8_t n) { return n >= 1 && n <= Rs232().streams.size() ? Rs232().streams[n - 1] : Rs232().none; }
 
 // ---- the options of #use rs232 ----------------------------------------
 
@@ -61,9 +61,9 @@ void SetUartPins(RS232_STREAM_RECORD& r, unsigned unit) {
 void NameStream(RS232_STREAM_RECORD& r, const std::string& name, uint8_t n) {
   r.name = name.substr(0, 30);
   DEFINE_CONSTANT_NAME(r.name, n);
-  if (r.name == "STDOUT") S().stdout_stream = n;
-  else if (r.name == "STDIN") S().stdin_stream = n;
-  else if (r.name == "STDERR") S().stderr_set = n;
+  if (r.name == "STDOUT") Rs232().stdout_stream = n;
+  else if (r.name == "STDIN") Rs232().stdin_stream = n;
+  else if (r.name == "STDERR") Rs232().stderr_set = n;
 }
 
 // One word without a value.
@@ -170,20 +170,20 @@ void RegisterStreamBuiltins() {
   REGISTER_BUILTIN_EX(GenKbhit, "KBHIT", 16, 0, "");
 }
 
-uint16_t Routine(uint16_t name_id) {
+uint16_t Rs232Routine(uint16_t name_id) {
   if (name_id == 0) throw Ecerror(kBadStream, "");
   return name_id;
 }
 
 void CallTransmit(EXPR_RECORD& r, const OPERAND_RECORD& character) {
-  EMIT_FUNCTION_CALL(r, Routine(CURRENT_RS232_STREAM().putchar_routine), character, OPERAND_NONE(), OPERAND_NONE());
+  EMIT_FUNCTION_CALL(r, Rs232Routine(CURRENT_RS232_STREAM().putchar_routine), character, OPERAND_NONE(), OPERAND_NONE());
 }
 
 TYPE_CODE ReceivedType() { return CURRENT_RS232_STREAM().long_data ? TC_WORD : TC_BYTE; }
 
 // The receive routine's call; its value stays in scratch byte 2 (and 3).
 void CallReceive(EXPR_RECORD& r) {
-  EMIT_FUNCTION_CALL(r, Routine(CURRENT_RS232_STREAM().getch_routine), OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+  EMIT_FUNCTION_CALL(r, Rs232Routine(CURRENT_RS232_STREAM().getch_routine), OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
 }
 
 void GenPutchar(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
@@ -195,7 +195,7 @@ void GenPutchar(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
 
 void GenPuts(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   SELECT_RS232_STREAM(count > 1 ? &a[1] : nullptr, true);
-  const uint16_t routine = Routine(CURRENT_RS232_STREAM().putchar_routine);
+  const uint16_t routine = Rs232Routine(CURRENT_RS232_STREAM().putchar_routine);
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t symbol = FIND_FUNCTION_SYMBOL(routine, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
@@ -216,7 +216,7 @@ void GenGetch(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
     c.Move(saved, code::Fsr());
   }
   const TYPE_CODE type = ReceivedType();
-  EMIT_FUNCTION_CALL(r, Routine(CURRENT_RS232_STREAM().getch_routine), OPERAND_NONE(), OPERAND_W_TYPED(type),
+  EMIT_FUNCTION_CALL(r, Rs232Routine(CURRENT_RS232_STREAM().getch_routine), OPERAND_NONE(), OPERAND_W_TYPED(type),
                      OPERAND_NONE());
   if (save_fsr) {
     // FSR goes back through W, which held the value: W takes it again
@@ -317,7 +317,7 @@ void SetUpStream(RS232_STREAM_RECORD& r, const Rs232Options& o, uint8_t n, uint3
   if (r.bits == 9 && r.parity != 'N') throw Ecerror(kUseValueOutOfRange, "Too many bits");
   if (r.sync_mode != 0) throw Ecerror(kUseValueOutOfRange, "H/W USART required");
   r.signature = (std::to_string(r.baud) + "_" + std::to_string(r.xmit) + "_" + std::to_string(r.rcv)).substr(0, 30);
-  Rs232State& s = S();
+  Rs232State& s = Rs232();
   if (s.stdout_stream == n && s.stderr_set == 0) DEFINE_CONSTANT_NAME("STDERR", n);
   if (!o.named) {
     DEFINE_CONSTANT_NAME("STDIN", n);
@@ -328,8 +328,8 @@ void SetUpStream(RS232_STREAM_RECORD& r, const Rs232Options& o, uint8_t n, uint3
 
 // A new stream record becomes current; returns its number.
 uint8_t AddStream(const RS232_STREAM_RECORD& record) {
-  Rs232State& s = S();
-  if (s.streams.size() >= kStreamLimit) throw Ecerror(kLimitReached, "RS232 streams");
+  Rs232State& s = Rs232();
+  if (s.streams.size() >= kRs232StreamLimit) throw Ecerror(kLimitReached, "RS232 streams");
   s.streams.push_back(record);
   s.current = uint8_t(s.streams.size());
   return s.current;
@@ -338,7 +338,7 @@ uint8_t AddStream(const RS232_STREAM_RECORD& record) {
 }  // namespace
 
 void USE_RS232_DIRECTIVE(const std::string& options, uint32_t line) {
-  Rs232State& s = S();
+  Rs232State& s = Rs232();
   const uint8_t previous = s.current;
   RS232_STREAM_RECORD defaults;
   defaults.brgh1ok = DEVICE_HAS_ERRATUM(0) ? 0 : 1;
@@ -355,10 +355,10 @@ void USE_RS232_DIRECTIVE(const std::string& options, uint32_t line) {
   }
 }
 
-uint8_t RS232_STREAM_COUNT() { return uint8_t(S().streams.size()); }
+uint8_t RS232_STREAM_COUNT() { return uint8_t(Rs232().streams.size()); }
 
 bool GET_RS232_STREAM(uint8_t n, RS232_RECORD_BYTES& out) {
-  if (n < 1 || n > S().streams.size()) return false;
+  if (n < 1 || n > Rs232().streams.size()) return false;
   out = ENCODE_RS232_STREAM(Stream(n));
   return true;
 }
@@ -372,13 +372,13 @@ void IMPORT_RS232_STREAM(const RS232_RECORD_BYTES& bytes, const std::function<ui
   RegisterStreamBuiltins();
 }
 
-uint8_t CURRENT_RS232_STREAM_NUMBER() { return S().current; }
-RS232_STREAM_RECORD& CURRENT_RS232_STREAM() { return Stream(S().current); }
+uint8_t CURRENT_RS232_STREAM_NUMBER() { return Rs232().current; }
+RS232_STREAM_RECORD& CURRENT_RS232_STREAM() { return Stream(Rs232().current); }
 
-void SET_CURRENT_RS232_STREAM(uint8_t n) { S().current = n <= S().streams.size() ? n : 0; }
+void SET_CURRENT_RS232_STREAM(uint8_t n) { Rs232().current = n <= Rs232().streams.size() ? n : 0; }
 
 void SELECT_RS232_STREAM(const OPERAND_RECORD* stream, bool output) {
-  Rs232State& s = S();
+  Rs232State& s = Rs232();
   uint32_t n = output ? s.stdout_stream : s.stdin_stream;
   if (stream != nullptr) {
     if (stream->kind != OK_CONST) throw Ecerror(kBadStream, "");
@@ -403,7 +403,7 @@ uint32_t RS232_BIT_CYCLES(const RS232_STREAM_RECORD& stream) {
 void InstallRs232Builtins() {
   SET_USE_HANDLER("RS232",
                   [](const std::string&, const std::string& rest, uint32_t line) { USE_RS232_DIRECTIVE(rest, line); });
-  ADD_LIBRARY_RESET([] { S() = Rs232State{}; });
+  ADD_LIBRARY_RESET([] { Rs232() = Rs232State{}; });
 }
 
 }  // namespace lusk

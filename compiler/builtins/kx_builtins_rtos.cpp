@@ -44,7 +44,7 @@ constexpr int kFlagsByte = 0, kRateByte = 1, kCounterByte = 3, kResumeByte = 5, 
 // in Timer0 ticks.
 constexpr int kTotalByte = 7, kMinimumByte = 11, kMaximumByte = 13, kStatisticsBytes = 8;
 constexpr int kDisabled = 7, kWaiting = 0, kAwaiting = 3;
-constexpr int kVolatileRead = 4, kOptimiserControl = 6;
+constexpr int kVolatileRead = 4, kRtosOptimiserControl = 6;
 
 struct RtosTask {
   RTOS_TASK_TIMING timing;
@@ -64,7 +64,7 @@ struct RtosState {
   std::vector<RtosTask> tasks;
 };
 
-RtosState& S() {
+RtosState& Rtos() {
   static RtosState state;
   return state;
 }
@@ -113,7 +113,7 @@ int64_t PositiveTime(std::string& text, const std::string& word) {
 
 void UseRtos(const std::string& rest) {
   if (LIBRARY_STATE().rtos_used) OutOfRange("\"Only one USE RTOS allowed\"");
-  RtosState& s = S();
+  RtosState& s = Rtos();
   s = RtosState{};
   ReadOptions(rest, [&s](const std::string& word, std::string& text, bool value) {
     if (value && word == "TIMER") {
@@ -137,7 +137,7 @@ void UseRtos(const std::string& rest) {
 }
 
 void ApplyTaskOption(RtosTask& t, const std::string& word, std::string& text, bool value) {
-  const RtosState& s = S();
+  const RtosState& s = Rtos();
   if (value && word == "RATE") {
     t.timing.rate = PositiveTime(text, word);
     t.timing.rate_given = true;
@@ -158,7 +158,7 @@ void ApplyTaskOption(RtosTask& t, const std::string& word, std::string& text, bo
 
 void TaskDirective(const std::string& text) {
   if (!LIBRARY_STATE().rtos_used) OutOfRange("\"#USE RTOS must appear before #TASK\"");
-  RtosState& s = S();
+  RtosState& s = Rtos();
   RtosTask t;
   ReadOptions(text,
               [&t](const std::string& word, std::string& rest, bool value) { ApplyTaskOption(t, word, rest, value); });
@@ -174,13 +174,13 @@ void TaskDirective(const std::string& text) {
 // ---- the task functions ---------------------------------------------------------
 
 size_t TaskOfFunction(uint16_t symbol) {
-  const std::vector<RtosTask>& tasks = S().tasks;
+  const std::vector<RtosTask>& tasks = Rtos().tasks;
   for (size_t k = 0; k < tasks.size(); ++k)
     if (tasks[k].function == symbol) return k + 1;
   return 0;
 }
 
-RtosTask& Task(size_t n) { return S().tasks[n - 1]; }
+RtosTask& Task(size_t n) { return Rtos().tasks[n - 1]; }
 
 OPERAND_RECORD InfoByte(const RtosTask& t, int k) { return OPERAND_VAR_AT(t.info, int16_t(k), TC_BYTE); }
 
@@ -211,7 +211,7 @@ void AppendTaskEnd(const RtosTask& t) {
 }
 
 void TrackFunction(uint16_t symbol) {
-  RtosState& s = S();
+  RtosState& s = Rtos();
   if (symbol == kEndOfCompile) {
     if (LIBRARY_STATE().rtos_used && !s.run_seen) OutOfRange("\"RTOS_RUN() required\"");
     return;
@@ -231,13 +231,13 @@ void TrackFunction(uint16_t symbol) {
 }
 
 size_t CurrentTask() {
-  if (S().current == 0) throw Ecerror(kRtosCallOutsideTask, "");
-  return S().current;
+  if (Rtos().current == 0) throw Ecerror(kRtosCallOutsideTask, "");
+  return Rtos().current;
 }
 
 // The task a function name argument names (its entry label).
 RtosTask& NamedTask(const OPERAND_RECORD& a) {
-  for (size_t k = 1; a.kind == OK_LAB && k <= S().tasks.size(); ++k)
+  for (size_t k = 1; a.kind == OK_LAB && k <= Rtos().tasks.size(); ++k)
     if (Task(k).function != 0 && EntryLabel(Task(k)) == a.value) return Task(k);
   throw Ecerror(kExpectingFunctionName, "");
 }
@@ -247,7 +247,7 @@ RtosTask& NamedTask(const OPERAND_RECORD& a) {
 // Bytes of a task's queue: count, read position, then the buffer of
 // (queue size + 1) bytes.
 OPERAND_RECORD QueueByte(const RtosTask& t, int k) {
-  return InfoByte(t, kQueueByte + (S().statistics ? kStatisticsBytes : 0) + k);
+  return InfoByte(t, kQueueByte + (Rtos().statistics ? kStatisticsBytes : 0) + k);
 }
 
 void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
@@ -261,7 +261,7 @@ void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
     c.F(IC_CLRF, QueueByte(t, 0));
     c.F(IC_CLRF, QueueByte(t, 1));
   }
-  if (S().statistics) {
+  if (Rtos().statistics) {
     for (int k = kTotalByte; k < kTotalByte + 4; ++k) c.F(IC_CLRF, InfoByte(t, k));
     c.Move(OPERAND_VAR_AT(t.info, kMinimumByte, TC_WORD), OPERAND_CONST_TYPED(0xFFFF, TC_WORD));
     c.Move(OPERAND_VAR_AT(t.info, kMaximumByte, TC_WORD), OPERAND_CONST_TYPED(0, TC_WORD));
@@ -318,10 +318,10 @@ void MeasureRun(Code& c, const RtosTask& t, const OPERAND_RECORD& start) {
 // measurement of the run).
 void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count, const OPERAND_RECORD& start) {
   EXPR_RECORD& r = c.record();
-  const bool statistics = S().statistics;
+  const bool statistics = Rtos().statistics;
   const uint16_t next = statistics ? NEW_LABEL() : t.back;
   c.Literal(IC_MOVLW, int(k));
-  c.F(IC_MOVWF, OPERAND_VAR(S().current_var, TC_BYTE));
+  c.F(IC_MOVWF, OPERAND_VAR(Rtos().current_var, TC_BYTE));
   c.F(IC_INCF_F, InfoByte(t, kCounterByte));
   c.Bit(IC_BTFSC, Status(), code::kZero);
   c.F(IC_INCF_F, InfoByte(t, kCounterByte + 1));
@@ -352,7 +352,7 @@ void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count, const OPERAND
 }
 
 void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
-  RtosState& s = S();
+  RtosState& s = Rtos();
   if (s.run_seen) OutOfRange("\"Only one RTOS_RUN allowed\"");
   s.run_seen = true;
   for (const RtosTask& t : s.tasks)
@@ -365,7 +365,7 @@ void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   const RTOS_TIMER_PLAN plan = RTOS_TIMER_SETUP(s.minor, LIBRARY_STATE().clock_frequency);
 
   Code c(r);
-  EMIT_CGEN(r, kOptimiserControl, 1);
+  EMIT_CGEN(r, kRtosOptimiserControl, 1);
   for (const RtosTask& t : s.tasks) InitialiseTask(c, t, s.minor);
   if (s.statistics) c.Move(OPERAND_VAR(s.hns_var, TC_WORD), OPERAND_CONST_TYPED(plan.hns_per_tick, TC_WORD));
   // Timer0 counts instruction cycles through the prescaler; pin wake-up
@@ -390,7 +390,7 @@ void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   ReselectBankZero(r);
   c.Literal(IC_MOVLW, 255);
   c.F(IC_MOVWF, OPERAND_VAR(s.current_var, TC_BYTE));
-  EMIT_CGEN(r, kOptimiserControl, 0);
+  EMIT_CGEN(r, kRtosOptimiserControl, 0);
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -419,7 +419,7 @@ void GenRtosYield(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
 
 void GenRtosTerminate(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   Code c(r);
-  FarGoto(c, S().terminate);
+  FarGoto(c, Rtos().terminate);
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -598,7 +598,7 @@ void GenRtosStats(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   const auto destination = [&a](int k) { return OPERAND_VAR_AT(a[1].value, int16_t(a[1].offset + k), TC_BYTE); };
   for (int k = 0; k < kStatisticsBytes; ++k) c.Move(destination(k), InfoByte(t, kTotalByte + k));
   for (int k = 0; k < 2; ++k)
-    c.Move(destination(kStatisticsBytes + k), OPERAND_VAR_AT(S().hns_var, int16_t(k), TC_BYTE));
+    c.Move(destination(kStatisticsBytes + k), OPERAND_VAR_AT(Rtos().hns_var, int16_t(k), TC_BYTE));
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -614,7 +614,7 @@ void RegisterRtosBuiltins() {
   REGISTER_BUILTIN_EX(GenRtosMsgRead, "RTOS_MSG_READ", 0, 0, "");
   REGISTER_BUILTIN_EX(GenRtosMsgPoll, "RTOS_MSG_POLL", 0, 0, "");
   REGISTER_BUILTIN_EX(GenRtosAwait, "RTOS_AWAIT", 1, 0, "");
-  if (S().statistics) REGISTER_BUILTIN_EX(GenRtosStats, "RTOS_STATS", 254, 0, "");
+  if (Rtos().statistics) REGISTER_BUILTIN_EX(GenRtosStats, "RTOS_STATS", 254, 0, "");
 }
 
 }  // namespace
@@ -627,18 +627,18 @@ void InstallRtosBuiltins() {
   links.task_directive = TaskDirective;
   links.task_index = [](uint16_t symbol) { return symbol == 0 ? 0 : int(TaskOfFunction(symbol)); };
   links.task_function = [](int n) {
-    return n >= 1 && size_t(n) <= S().tasks.size() ? S().tasks[size_t(n) - 1].function : uint16_t(0);
+    return n >= 1 && size_t(n) <= Rtos().tasks.size() ? Rtos().tasks[size_t(n) - 1].function : uint16_t(0);
   };
   links.write_schedule = [](std::ostream& out) {
-    const RtosState& s = S();
+    const RtosState& s = Rtos();
     if (!LIBRARY_STATE().rtos_used || !s.run_seen) return;
     std::vector<RTOS_TASK_TIMING> timings;
     std::vector<std::string> names;
     for (const RtosTask& t : s.tasks) timings.push_back(t.timing), names.push_back(SYMBOL_NAME_TEXT(t.function));
     WRITE_SCHEDULE_BLOCK(out, timings, names, s.minor, s.hyperperiod);
   };
-  links.reset = [] { S() = RtosState{}; };
-  ADD_LIBRARY_RESET([] { S() = RtosState{}; });
+  links.reset = [] { Rtos() = RtosState{}; };
+  ADD_LIBRARY_RESET([] { Rtos() = RtosState{}; });
 }
 
 }  // namespace lusk

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kLongestSchedule = 65535;
 constexpr int64_t kDefaultCycle = 100000;  // 10 ms
 
-[[noreturn]] void OutOfRange(const std::string& why) { throw Ecerror(kUseValueOutOfRange, why); }
+[[noreturn]] void ScheduleOutOfRange(const std::string& why) { throw Ecerror(kUseValueOutOfRange, why); }
 
 // Thousandths of `unit`, rounded, as "1.5" ("2" without a fraction).
 std::string Decimal(int64_t t, int64_t unit) {
@@ -29,13 +29,13 @@ uint32_t Hyperperiod(const std::vector<RTOS_TASK_TIMING>& tasks, int64_t m) {
   uint64_t h = 1;
   for (const RTOS_TASK_TIMING& t : tasks) {
     h = std::lcm(h, uint64_t(CyclesOfRate(t, m)));
-    if (h > kLongestSchedule) OutOfRange("Schedule longer than 65535 minor cycles");
+    if (h > kLongestSchedule) ScheduleOutOfRange("Schedule longer than 65535 minor cycles");
   }
   return uint32_t(h);
 }
 
 // The sum of the maxima of the scheduled tasks that run in cycle c.
-int64_t Load(const std::vector<RTOS_TASK_TIMING>& tasks, const std::vector<bool>& scheduled, int64_t m, uint32_t c) {
+int64_t ProcessorLoad(const std::vector<RTOS_TASK_TIMING>& tasks, const std::vector<bool>& scheduled, int64_t m, uint32_t c) {
   int64_t load = 0;
   for (size_t k = 0; k < tasks.size(); ++k)
     if (scheduled[k] && RTOS_TASK_RUNS_IN(tasks[k], m, c)) load += tasks[k].max;
@@ -52,7 +52,7 @@ void SpreadFirstCycles(std::vector<RTOS_TASK_TIMING>& tasks, int64_t m) {
     uint32_t best = 0;
     int64_t least = -1;
     for (uint32_t c = 0; c < CyclesOfRate(t, m); ++c) {
-      const int64_t load = Load(tasks, scheduled, m, c);
+      const int64_t load = ProcessorLoad(tasks, scheduled, m, c);
       if (least < 0 || load < least) least = load, best = c;
     }
     t.first_cycle = best;
@@ -73,7 +73,7 @@ int64_t COMPUTE_MINOR_CYCLE(const std::vector<RTOS_TASK_TIMING>& tasks) {
 }
 
 uint32_t BUILD_TASK_SCHEDULE(std::vector<RTOS_TASK_TIMING>& tasks, int64_t m) {
-  if (m <= 0) OutOfRange("MINOR_CYCLE must not be 0");
+  if (m <= 0) ScheduleOutOfRange("MINOR_CYCLE must not be 0");
   std::vector<RTOS_TASK_TIMING> given;
   size_t without_rate = 0, without_max = 0;
   for (const RTOS_TASK_TIMING& t : tasks) {
@@ -110,7 +110,7 @@ RTOS_TIMER_PLAN RTOS_TIMER_SETUP(int64_t m, uint32_t clock_frequency) {
   const int64_t cycles = m / q;
   // The least prescaler that keeps a minor cycle within 255 timer ticks.
   const int64_t least = (cycles + 254) / 255;
-  if (least > 256) OutOfRange("Minor cycle too long for this timer");
+  if (least > 256) ScheduleOutOfRange("Minor cycle too long for this timer");
   RTOS_TIMER_PLAN plan;
   if (least >= 2) {
     int code = 0;
@@ -119,7 +119,7 @@ RTOS_TIMER_PLAN RTOS_TIMER_SETUP(int64_t m, uint32_t clock_frequency) {
     plan.prescaler = 2 << code;
   }
   plan.ticks = int32_t(cycles / plan.prescaler);
-  if (plan.ticks < 1) OutOfRange("Minor cycle too short for this timer");
+  if (plan.ticks < 1) ScheduleOutOfRange("Minor cycle too short for this timer");
   plan.hns_per_tick = int32_t(q * plan.prescaler);
   return plan;
 }

@@ -30,9 +30,9 @@ using code::Code;
 using code::Register;
 using code::Scratch;
 
-constexpr size_t kStreamLimit = 32;
+constexpr size_t kSpiStreamLimit = 32;
 constexpr int32_t kLongestPhase = 750;
-constexpr int kOptimiserControl = 6;
+constexpr int kSpiOptimiserControl = 6;
 
 struct SPI_STREAM_RECORD {
   bool master = true, sample_rise = false, lsb_first = false, hardware = false, no_init = false;
@@ -49,17 +49,17 @@ struct SpiState {
   uint8_t hardware_requests = 0;
 };
 
-SpiState& S() {
+SpiState& Spi() {
   static SpiState state;
   return state;
 }
 
 [[noreturn]] void NoHardware() {
-  ++S().hardware_requests;
+  ++Spi().hardware_requests;
   throw Ecerror(kOptionInvalid, "Chip does not have H/W SSP");
 }
 
-[[noreturn]] void BadOption(const std::string& why, const std::string& word) {
+[[noreturn]] void BadSpiOption(const std::string& why, const std::string& word) {
   throw Ecerror(kOptionInvalid, why + word);
 }
 
@@ -73,32 +73,32 @@ uint16_t ResultRegister(uint8_t bits) { return uint16_t(Scratch(DataBytes(bits) 
 
 // Instruction cycles of t microseconds at the clock; 0 is refused.
 int32_t CyclesOf(double t, const std::string& word) {
-  if (t <= 0) BadOption("Must not be 0: ", word);
+  if (t <= 0) BadSpiOption("Must not be 0: ", word);
   return int32_t(std::lround(double(LIBRARY_STATE().clock_frequency) / 4.0 * t / 1000000.0));
 }
 
 int32_t Limited(int32_t cycles, const char* why, const std::string& word) {
-  if (cycles > kLongestPhase) BadOption(why, word);
+  if (cycles > kLongestPhase) BadSpiOption(why, word);
   return cycles;
 }
 
 void ApplyMode(SPI_STREAM_RECORD& r, int32_t mode, const std::string& word) {
-  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 10 && mode != 11) BadOption("Invalid Mode: ", word);
+  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 10 && mode != 11) BadSpiOption("Invalid Mode: ", word);
   r.idle = mode == 0 || mode == 1 ? 0 : 1;
   r.sample_rise = mode == 0 || mode == 3 || mode == 11;
 }
 
 uint8_t Level(int32_t v, const std::string& word) {
-  if (v > 1 || v < 0) BadOption("Expect 0 or 1: ", word);
+  if (v > 1 || v < 0) BadSpiOption("Expect 0 or 1: ", word);
   return uint8_t(v != 0);
 }
 
-void ApplyValue(SPI_STREAM_RECORD& r, const std::string& word, std::string& text, uint8_t n) {
+void ApplySpiValue(SPI_STREAM_RECORD& r, const std::string& word, std::string& text, uint8_t n) {
   if (word == "STREAM") {
     std::string value;
     char stop = 0;
     SCAN_OPTION_VALUE(text, ",)", stop, value);
-    if (value.empty() || !(std::isalpha(uint8_t(value[0])) || value[0] == '_')) BadOption("Bad Option: ", word);
+    if (value.empty() || !(std::isalpha(uint8_t(value[0])) || value[0] == '_')) BadSpiOption("Bad Option: ", word);
     r.name = value.substr(0, 32);
     DEFINE_CONSTANT_NAME(r.name, n);
     if (stop == ')') text = ")" + text;
@@ -113,16 +113,16 @@ void ApplyValue(SPI_STREAM_RECORD& r, const std::string& word, std::string& text
   else if (word == "DIAGNOSTIC") r.diagnostic = uint16_t(v);
   else if (word == "MODE") ApplyMode(r, v, word);
   else if (word == "BITS") {
-    if (v < 1 || v > 32) BadOption("Must be 1-32 bits: ", word);
+    if (v < 1 || v > 32) BadSpiOption("Must be 1-32 bits: ", word);
     r.bits = uint8_t(v);
   } else if (word == "LOAD_ACTIVE") r.load_active = Level(v, word);
   else if (word == "ENABLE_ACTIVE") r.enable_active = Level(v, word);
   else if (word == "IDLE") r.idle = Level(v, word);
   else if (word == "SAMPLE_COUNT") {
-    if (v < 1 || v > 255 || v % 2 == 0) BadOption("Need odd number of samples: ", word);
+    if (v < 1 || v > 255 || v % 2 == 0) BadSpiOption("Need odd number of samples: ", word);
     r.samples = uint8_t(v);
   } else if (word == "BAUD") {
-    if (v <= 0) BadOption("Must not be 0: ", word);
+    if (v <= 0) BadSpiOption("Must not be 0: ", word);
     const int32_t half = int32_t(std::lround(double(LIBRARY_STATE().clock_frequency) / 4.0 / v)) / 2;
     r.clock_high = r.clock_low = Limited(half, "Baud too slow: ", word);
   } else if (word == "CLOCK_HIGH" || word == "CLOCK_LOW") {
@@ -133,7 +133,7 @@ void ApplyValue(SPI_STREAM_RECORD& r, const std::string& word, std::string& text
     if (other == 0) other = t;
   } else if (word == "SAMPLE_DELAY") r.sample_delay = Limited(CyclesOf(v, word), "Delay too long: ", word);
   else if (word == "ENABLE_DELAY") r.enable_delay = Limited(CyclesOf(v, word), "Delay too long: ", word);
-  else BadOption("Bad Option: ", word);
+  else BadSpiOption("Bad Option: ", word);
 }
 
 void SetSspPins(SPI_STREAM_RECORD& r, unsigned unit) {
@@ -143,7 +143,7 @@ void SetSspPins(SPI_STREAM_RECORD& r, unsigned unit) {
   r.hardware = true;
 }
 
-void ApplyFlag(SPI_STREAM_RECORD& r, const std::string& word) {
+void ApplySpiFlag(SPI_STREAM_RECORD& r, const std::string& word) {
   if (word == "FORCE_HW") r.hardware = true;
   else if (word == "FORCE_SW") r.hardware = false;
   else if (word == "SLAVE") r.master = false;
@@ -155,7 +155,7 @@ void ApplyFlag(SPI_STREAM_RECORD& r, const std::string& word) {
   else if (word == "NOINIT") r.no_init = true;
   else if (word == "SPI1") SetSspPins(r, 1);
   else if (word == "SPI2") SetSspPins(r, 2);
-  else BadOption("Bad Option: ", word);
+  else BadSpiOption("Bad Option: ", word);
 }
 
 void ReadSpiOptions(SPI_STREAM_RECORD& r, std::string text, uint8_t n) {
@@ -165,10 +165,10 @@ void ReadSpiOptions(SPI_STREAM_RECORD& r, std::string text, uint8_t n) {
     char stop = 0;
     SCAN_OPTION_VALUE(text, "=,)", stop, word);
     if (stop == '=') {
-      ApplyValue(r, word, text, n);
+      ApplySpiValue(r, word, text, n);
       if (!text.empty() && text[0] == ')') text.erase(0, 1), closed = true;
     } else {
-      if (!word.empty()) ApplyFlag(r, word);
+      if (!word.empty()) ApplySpiFlag(r, word);
       closed = stop == ')';
     }
   }
@@ -178,7 +178,7 @@ void ReadSpiOptions(SPI_STREAM_RECORD& r, std::string text, uint8_t n) {
 
 // ---- the transfer routine -------------------------------------------------
 
-void Drive(EXPR_RECORD& r, uint16_t pin, bool high) {
+void DrivePin(EXPR_RECORD& r, uint16_t pin, bool high) {
   if (pin == 0) return;
   if (high) OUTPUT_HIGH_PIN(r, pin);
   else OUTPUT_LOW_PIN(r, pin);
@@ -199,7 +199,7 @@ class Transfer {
   }
 
   void Build() {
-    EMIT_CGEN(c_.record(), kOptimiserControl, 1);
+    EMIT_CGEN(c_.record(), kSpiOptimiserControl, 1);
     bit_counter_ = c_.Temporary(TC_BYTE);
     delay_counter_ = c_.Temporary(TC_BYTE);
     if (s_.samples > 2) vote_ = c_.Temporary(TC_BYTE), sample_counter_ = c_.Temporary(TC_BYTE);
@@ -271,12 +271,12 @@ class Transfer {
     EXPR_RECORD& r = c_.record();
     if (s_.di != 0) SET_PIN_DIRECTION(r, s_.di, true);
     if (s_.dout != 0) SET_PIN_DIRECTION(r, s_.dout, false);
-    if (s_.master) Drive(r, s_.clk, s_.idle != 0);
+    if (s_.master) DrivePin(r, s_.clk, s_.idle != 0);
     else if (s_.clk != 0) SET_PIN_DIRECTION(r, s_.clk, true);
-    Drive(r, s_.load, s_.load_active == 0);
-    Drive(r, s_.diagnostic, false);
+    DrivePin(r, s_.load, s_.load_active == 0);
+    DrivePin(r, s_.diagnostic, false);
     if (s_.master) {
-      Drive(r, s_.enable, s_.enable_active != 0);
+      DrivePin(r, s_.enable, s_.enable_active != 0);
       Delay(s_.enable_delay, 0);
     } else if (s_.enable != 0) {
       SET_PIN_DIRECTION(r, s_.enable, true);
@@ -371,16 +371,16 @@ class Transfer {
   void Wait(int32_t cycles) {
     if (cycles <= 0) return;
     EMIT_DELAY_CYCLES(c_.record(), cycles);
-    EMIT_CGEN(c_.record(), kOptimiserControl, 1);
+    EMIT_CGEN(c_.record(), kSpiOptimiserControl, 1);
   }
 
   void Finish() {
     EXPR_RECORD& r = c_.record();
     if (s_.master) Delay(s_.enable_delay & 0xFF, 3);
-    if (s_.enable != 0) Drive(r, s_.enable, s_.enable_active == 0);
+    if (s_.enable != 0) DrivePin(r, s_.enable, s_.enable_active == 0);
     if (s_.load != 0) {
-      Drive(r, s_.load, s_.load_active != 0);
-      Drive(r, s_.load, s_.load_active == 0);
+      DrivePin(r, s_.load, s_.load_active != 0);
+      DrivePin(r, s_.load, s_.load_active == 0);
     }
   }
 
@@ -407,10 +407,10 @@ void AppendInitCode(const SPI_STREAM_RECORD& s) {
   EXPR_INIT(init);
   if (s.di != 0) SET_PIN_DIRECTION(init, s.di, true);
   if (s.dout != 0) SET_PIN_DIRECTION(init, s.dout, false);
-  Drive(init, s.clk, s.idle != 0);
-  Drive(init, s.enable, s.enable_active == 0);
-  Drive(init, s.load, s.load_active == 0);
-  Drive(init, s.diagnostic, false);
+  DrivePin(init, s.clk, s.idle != 0);
+  DrivePin(init, s.enable, s.enable_active == 0);
+  DrivePin(init, s.load, s.load_active == 0);
+  DrivePin(init, s.diagnostic, false);
   if (init.op_count > 0) APPEND_INIT_CODE(init);
 }
 
@@ -420,7 +420,7 @@ void AppendInitCode(const SPI_STREAM_RECORD& s) {
 // (0 without) and the bit count (the stream's without); its value is the
 // word received.
 void GenSpiXfer(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
-  SpiState& state = S();
+  SpiState& state = Spi();
   if (count >= 2) {
     if (a[0].kind != OK_CONST || a[0].value < 1 || a[0].value > int32_t(state.streams.size()))
       throw Ecerror(kBadStream, "");
@@ -442,8 +442,8 @@ void GenSpiXfer(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
 }  // namespace
 
 void USE_SPI_DIRECTIVE(const std::string& options, uint32_t line) {
-  SpiState& state = S();
-  if (state.streams.size() >= kStreamLimit) throw Ecerror(kLimitReached, "SPI streams");
+  SpiState& state = Spi();
+  if (state.streams.size() >= kSpiStreamLimit) throw Ecerror(kLimitReached, "SPI streams");
   state.streams.emplace_back();
   const uint8_t n = uint8_t(state.streams.size());
   state.current = n;
@@ -460,7 +460,7 @@ void USE_SPI_DIRECTIVE(const std::string& options, uint32_t line) {
 void InstallSpiBuiltins() {
   SET_USE_HANDLER("SPI",
                   [](const std::string&, const std::string& rest, uint32_t line) { USE_SPI_DIRECTIVE(rest, line); });
-  ADD_LIBRARY_RESET([] { S() = SpiState{}; });
+  ADD_LIBRARY_RESET([] { Spi() = SpiState{}; });
 }
 
 }  // namespace lusk

@@ -21,27 +21,27 @@ using code::Register;
 using code::Scratch;
 using code::Status;
 
-constexpr uint16_t kTimer0 = 1;
+constexpr uint16_t kTimer0Number = 1;
 // SETUP_WDT's variant when SETUP_COUNTERS hands its value over.
 constexpr uint16_t kFromSetupCounters = 4660;
 // STATUS bits: power-down and time-out.
 constexpr int kPowerDown = 3, kTimeOut = 4;
 // Code-generator directive 4: a read of a register that changes by itself.
-constexpr int32_t kVolatileRead = 4;
+constexpr int32_t kTimerVolatileRead = 4;
 
-void Marker(EXPR_RECORD& r) { EMIT_RESULT_IN_W(r, TC_BYTE); }
+void TimerMarker(EXPR_RECORD& r) { EMIT_RESULT_IN_W(r, TC_BYTE); }
 
 void GetTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
-  EMIT_CGEN(r, kVolatileRead, 1);
-  EMIT_MOVE(r, OPERAND_W(), Register(kTimer0));
-  EMIT_CGEN(r, kVolatileRead, 0);
-  Marker(r);
+  EMIT_CGEN(r, kTimerVolatileRead, 1);
+  EMIT_MOVE(r, OPERAND_W(), Register(kTimer0Number));
+  EMIT_CGEN(r, kTimerVolatileRead, 0);
+  TimerMarker(r);
 }
 
 void SetTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
-  EMIT_MOVE(r, Register(kTimer0), LowByte(a[0]));
-  Marker(r);
+  EMIT_MOVE(r, Register(kTimer0Number), LowByte(a[0]));
+  TimerMarker(r);
 }
 
 // SETUP_TIMER_0 (v): the option register := v.
@@ -54,7 +54,7 @@ void SetupTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16
 void RestartWdtHandler(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   MARK_WDT_USED();
   EMIT_MACH_CODE(r, IC_CLRWDT, OK_NONE, 0, 0);
-  Marker(r);
+  TimerMarker(r);
 }
 
 // SETUP_WDT (v): on parts with a watchdog control register, v 0 and
@@ -71,7 +71,7 @@ void SetupWdtHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t 
     if (v.kind != OK_CONST) throw Ecerror(kNotConstant, "");
     if (v.value == 0 || v.value == 0x4000) {
       c.Bit(v.value == 0 ? IC_BCF : IC_BSF, Register(control), 0);
-      return Marker(r);
+      return TimerMarker(r);
     }
     int32_t value = v.value;
     if (ArgumentByte(value, 1) == 64) value = ArgumentByte(value, 0) | 0x900;
@@ -79,17 +79,17 @@ void SetupWdtHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t 
     const int high = value / 256;
     c.Move(Register(control), OPERAND_CONST(high != 0 ? high : 9));
     v = OPERAND_CONST(ArgumentByte(value, 0));
-    if (v.value == 0) return Marker(r);
+    if (v.value == 0) return TimerMarker(r);
   }
   if (v.kind == OK_CONST && (v.value & 0x0F) == 8 && variant != kFromSetupCounters) v = OPERAND_CONST(0);
   c.Move(Scratch(1), LowByte(v));
-  c.F(IC_CLRF, Register(kTimer0));
+  c.F(IC_CLRF, Register(kTimer0Number));
   c.Literal(IC_MOVLW, 15);
   EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
   EMIT_MACH_CODE(r, IC_CLRWDT, OK_NONE, 0, 0);
   c.F(IC_MOVF_W, Scratch(1));
   LOAD_OPTION(r);
-  Marker(r);
+  TimerMarker(r);
 }
 
 // SETUP_COUNTERS (timer source, prescaler): their OR goes to SETUP_WDT; a
@@ -129,7 +129,7 @@ void RestartCauseHandler(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
     EMIT_OP(r, OP_BIT_OR, OPERAND_W(), OPERAND_W(), OPERAND_CONST(3));
   c.Bit(IC_BSF, Status(), kPowerDown);
   c.Bit(IC_BSF, Status(), kTimeOut);
-  Marker(r);
+  TimerMarker(r);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ using code::Code;
 using code::Scratch;
 using code::Status;
 
-constexpr int kOptimiserControl = 6, kBankControl = 1;
+constexpr int kUartOptimiserControl = 6, kBankControl = 1;
 constexpr int kMbusWait = 43, kMbusEchoWait = 42, kMbusBudget = 134;
 constexpr int kLongPassTx = 771, kLongPassRx = 774, kStartPasses = 85;
 constexpr int32_t kTxBudgetLimit = 196605, kRxBudgetLimit = 197370, kBudgetFloor = 5;
@@ -55,7 +55,7 @@ OPERAND_RECORD MbusError() {
 }
 
 // A bit instruction on a pin (a bit address).
-void PinBit(Code& c, INSTRUCTION_CODE code, uint16_t pin) {
+void UartPinBit(Code& c, INSTRUCTION_CODE code, uint16_t pin) {
   const uint16_t mapped = MAP_BIT_ADDRESS(pin);
   c.Bit(code, OPERAND_ADDR(uint16_t(mapped / 8)), mapped % 8);
 }
@@ -64,11 +64,11 @@ void PinBit(Code& c, INSTRUCTION_CODE code, uint16_t pin) {
 void Wait(Code& c, int32_t cycles) {
   if (cycles <= 0) return;
   EMIT_DELAY_CYCLES(c.record(), cycles);
-  EMIT_CGEN(c.record(), kOptimiserControl, 1);
+  EMIT_CGEN(c.record(), kUartOptimiserControl, 1);
 }
 
 // MOVLW n; MOVWF f; L: DECFSZ f,F; GOTO L.
-void CountDown(Code& c, const OPERAND_RECORD& f, int n) {
+void CountDownBy(Code& c, const OPERAND_RECORD& f, int n) {
   const uint16_t loop = NEW_LABEL();
   c.Literal(IC_MOVLW, n);
   c.F(IC_MOVWF, f);
@@ -120,12 +120,12 @@ class Transmitter {
   }
 
   // Level writes of XMIT: `one` the level of a 1 bit (the idle level).
-  void Drive(bool one) { PinBit(c_, one != invert_ ? IC_BSF : IC_BCF, s_.xmit); }
+  void Drive(bool one) { UartPinBit(c_, one != invert_ ? IC_BSF : IC_BCF, s_.xmit); }
 
-  void MbusWait(int n) { CountDown(c_, Scratch(1), n); }
+  void MbusWait(int n) { CountDownBy(c_, Scratch(1), n); }
 
   void Head() {
-    EMIT_CGEN(c_.record(), kOptimiserControl, 1);
+    EMIT_CGEN(c_.record(), kUartOptimiserControl, 1);
     if (mm_) JumpIfSet(c_, Errors(), kErrorFlag, end_);
     if (parity_) par_reg_ = c_.Temporary(TC_BYTE), c_.F(IC_CLRF, par_reg_);
     if (s_.enable != 0xFFFF) OUTPUT_HIGH_PIN(c_.record(), s_.enable);
@@ -182,7 +182,7 @@ class Transmitter {
     const uint16_t one = NEW_LABEL(), out = NEW_LABEL();
     c_.Bit(skip_on_one, f, bit);
     c_.Goto(one);
-    PinBit(c_, IC_BCF, s_.xmit);
+    UartPinBit(c_, IC_BCF, s_.xmit);
     const uint16_t before = c_.record().op_count;
     SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
     direction_ops_ = c_.record().op_count - before;
@@ -203,7 +203,7 @@ class Transmitter {
       c_.Bit(IC_BTFSC, status, code::kCarry);
       c_.Goto(one);
       SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
-      PinBit(c_, IC_BCF, s_.xmit);
+      UartPinBit(c_, IC_BCF, s_.xmit);
       c_.Literal(IC_MOVLW, kMbusWait);
       c_.F(IC_MOVWF, Scratch(1));
       c_.Label(lb);
@@ -217,7 +217,7 @@ class Transmitter {
       c_.Label(lc);
       c_.F(IC_DECFSZ_F, Scratch(1));
       c_.Goto(lc);
-      PinBit(c_, IC_BTFSC, s_.xmit);
+      UartPinBit(c_, IC_BTFSC, s_.xmit);
       c_.Goto(out);
       c_.F(IC_INCF_F, MbusError());
       c_.Literal(IC_MOVLW, 1);
@@ -240,9 +240,9 @@ class Transmitter {
   void CollisionCheck(uint16_t go_on) {
     const uint16_t low = NEW_LABEL();
     if (s_.float_high) SKIP_IF_PIN_FLOATING(c_.record(), s_.xmit);
-    else PinBit(c_, IC_BTFSS, s_.xmit);
+    else UartPinBit(c_, IC_BTFSS, s_.xmit);
     c_.Goto(low);
-    PinBit(c_, IC_BTFSC, s_.return_pin);
+    UartPinBit(c_, IC_BTFSC, s_.return_pin);
     c_.Goto(go_on);
     c_.Bit(IC_BSF, Errors(), kErrorFlag);
     c_.Goto(end_);
@@ -375,7 +375,7 @@ class Transmitter {
     if (d > 5) {
       d -= 2;
       const int32_t s = d / 3;
-      CountDown(c_, Scratch(2), s);
+      CountDownBy(c_, Scratch(2), s);
       Wait(c_, d + 1 - 3 * s);
     } else {
       Wait(c_, d);
@@ -394,7 +394,7 @@ class Transmitter {
     }
     if (s_.enable != 0xFFFF) OUTPUT_LOW_PIN(c_.record(), s_.enable);
     c_.Label(end_);
-    EMIT_CGEN(c_.record(), kOptimiserControl, 0);
+    EMIT_CGEN(c_.record(), kUartOptimiserControl, 0);
   }
 
   Code& c_;
@@ -424,7 +424,7 @@ class Receiver {
 
   void Build() {
     for (uint16_t* l : {&wait_, &half_, &bit_, &got_, &back_, &par_, &delay_, &end_}) *l = NEW_LABEL();
-    EMIT_CGEN(c_.record(), kOptimiserControl, 1);
+    EMIT_CGEN(c_.record(), kUartOptimiserControl, 1);
     if (save_fsr_) c_.Move(Scratch(2), code::Fsr());
     if (s_.debugger && ICD_MODE())
       EMIT_FUNCTION_CALL(c_.record(), s_.putchar_routine, OPERAND_CONST(1), OPERAND_NONE(), OPERAND_NONE());
@@ -470,7 +470,7 @@ class Receiver {
       const uint16_t poll = NEW_LABEL();
       OPERAND_RECORD us = OPERAND_CONST(int32_t(std::max<uint32_t>(1, 100000 / s_.baud)));
       GEN_DELAY_US(c_.record(), &us);
-      EMIT_CGEN(c_.record(), kOptimiserControl, 1);
+      EMIT_CGEN(c_.record(), kUartOptimiserControl, 1);
       for (int k = 0; k < tc_bytes_; ++k) {
         c_.F(IC_DECFSZ_F, code::ByteOf(tc_, k));
         c_.Goto(poll);
@@ -480,7 +480,7 @@ class Receiver {
       c_.Goto(end_);
       c_.Label(poll);
     }
-    PinBit(c_, SkipOnStart(), s_.rcv);
+    UartPinBit(c_, SkipOnStart(), s_.rcv);
     c_.Goto(wait_);
     c_.Literal(IC_MOVLW, s_.bits);
     c_.F(IC_MOVWF, Scratch(1));
@@ -503,7 +503,7 @@ class Receiver {
       c_.Goto(eight);
       c_.Bit(IC_BCF, Errors(), kErrorNinth);
       if (s_.long_data) c_.F(IC_CLRF, Scratch(3));
-      PinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
+      UartPinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
       c_.Bit(IC_BSF, Errors(), kErrorNinth);
       if (s_.long_data) {
         c_.Bit(IC_BTFSC, Errors(), kErrorNinth);
@@ -513,7 +513,7 @@ class Receiver {
       c_.Label(eight);
       c_.Bit(IC_BCF, Status(), code::kCarry);
       c_.F(IC_RRF_F, data_);
-      PinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
+      UartPinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
       c_.Bit(IC_BSF, data_, 7);
       // Three cycles more than the eight-bit sample (DECFSZ, GOTO).
       q_ += 3;
@@ -524,7 +524,7 @@ class Receiver {
       }
       c_.Label(bit_);
       c_.Bit(IC_BCF, Status(), code::kCarry);
-      PinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
+      UartPinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
       c_.Bit(IC_BSF, Status(), code::kCarry);
       c_.F(IC_RRF_F, fast_ ? Scratch(3) : data_);
     }
@@ -607,7 +607,7 @@ class Receiver {
     if (extra_bit_) JumpIfSet(c_, Scratch(1), kFlagParity, par_);
     c_.Goto(bit_);
     c_.Label(end_);
-    EMIT_CGEN(c_.record(), kOptimiserControl, 0);
+    EMIT_CGEN(c_.record(), kUartOptimiserControl, 0);
   }
 
   Code& c_;

@@ -16,14 +16,14 @@ constexpr size_t kFunctionOpCountOffset = 20;
 constexpr size_t kMaxHeaderLine = 255;
 constexpr uint32_t kMaxSectionCount = 0xFFFF;
 
-void Put16(std::string& out, uint32_t value) {
+void AppendU16(std::string& out, uint32_t value) {
   out += char(value & 0xFF);
   out += char((value >> 8) & 0xFF);
 }
 
-void Put32(std::string& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
+void AppendU32(std::string& out, uint32_t value) {
+  AppendU16(out, value & 0xFFFF);
+  AppendU16(out, value >> 16);
 }
 
 template <size_t N>
@@ -52,8 +52,8 @@ uint32_t GetLE(const uint8_t* p, int bytes) {
 void PutSection(std::string& out, UnitSection tag, size_t count, uint32_t size, const std::string& records) {
   if (count > kMaxSectionCount) throw Ecerror(kLimitReached, "records of section " + std::to_string(tag));
   out += char(tag);
-  Put16(out, uint32_t(count));
-  Put32(out, size);
+  AppendU16(out, uint32_t(count));
+  AppendU32(out, size);
   out += records;
 }
 
@@ -253,8 +253,8 @@ std::string ENCODE_UNIT_OBJECT(const UNIT_OBJECT& unit) {
   PutSection(out, kUnitSettings, 1, kUnitSettingsBytes, body);
   body.clear();
   for (const UNIT_SOURCE_FILE& f : unit.files) {
-    Put16(body, f.line_count);
-    Put16(body, f.statement_count);
+    AppendU16(body, f.line_count);
+    AppendU16(body, f.statement_count);
     PutText(body, f.path);
     PutText(body, f.line_map);
   }
@@ -278,22 +278,22 @@ std::string ENCODE_UNIT_OBJECT(const UNIT_OBJECT& unit) {
   }
   PutSection(out, kUnitFunctions, unit.functions.size(), 0, body);
   body.clear();
-  Put32(body, unit.line_records);
+  AppendU32(body, unit.line_records);
   PutSection(out, kUnitLineCount, 1, 2, body);  // the size field says 2 for its 4 bytes
   body.clear();
   for (const UNIT_MARK& m : unit.marks) {
     body += m.kind;
-    Put16(body, m.number);
-    Put16(body, m.line_record);
+    AppendU16(body, m.number);
+    AppendU16(body, m.line_record);
   }
   PutSection(out, kUnitMarks, unit.marks.size(), uint32_t(body.size()), body);
   body.assign(reinterpret_cast<const char*>(unit.ram_map.data()), unit.ram_map.size());
   PutSection(out, kUnitRamMap, 1, uint32_t(body.size()), body);
   body.clear();
   for (const UNIT_ROM_DATA& r : unit.rom_data) {
-    Put32(body, r.start);
+    AppendU32(body, r.start);
     const size_t length = std::min<size_t>(r.bytes.size(), 0xFFFF);
-    Put16(body, uint32_t(length));
+    AppendU16(body, uint32_t(length));
     body.append(r.bytes, 0, length);
   }
   PutSection(out, kUnitRomData, unit.rom_data.size(), 0, body);
@@ -303,7 +303,7 @@ std::string ENCODE_UNIT_OBJECT(const UNIT_OBJECT& unit) {
   body.clear();
   for (const UNIT_INTERRUPT& n : unit.interrupts) {
     body += char(n.number < 0 ? 255 : n.number);
-    Put16(body, n.handler);
+    AppendU16(body, n.handler);
     body += char(n.options);
     body += '\0';
   }

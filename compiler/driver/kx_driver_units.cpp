@@ -30,7 +30,7 @@ namespace lusk {
 
 namespace {
 
-constexpr uint16_t kScopeMask = 0x3FFF;
+constexpr uint16_t kUnitScopeMask = 0x3FFF;
 constexpr TYPE_CODE kTypeFlags = 0xC000;
 constexpr uint16_t kNoLabel = 0xFFFF;
 constexpr char kMainSuffix[] = " (main)";
@@ -58,7 +58,7 @@ struct ExportRule {
 
 // A symbol as the link sees it: statics and hidden globals invisible.
 void ApplyExportRule(IDS_ENTRY& e, const ExportRule& rule) {
-  const bool global = (e.scope & kScopeMask) == 0;
+  const bool global = (e.scope & kUnitScopeMask) == 0;
   if ((e.attributes & Attr(kAttrStatic)) || (global && rule.Hides(e.name))) e.attributes |= Attr(kAttrInvis);
 }
 
@@ -112,7 +112,7 @@ void CollectSymbols(UNIT_OBJECT& unit, const ExportRule& rule) {
     IDS_EXTRA_ENTRY x;
     SOURCE_POSITION p;
     GET_SYMBOL_RECORDS(uint16_t(n), e, x, p);
-    if ((e.scope & kScopeMask) == 0 && rule.Hides(e.name)) e.attributes |= Attr(kAttrInvis);
+    if ((e.scope & kUnitScopeMask) == 0 && rule.Hides(e.name)) e.attributes |= Attr(kAttrInvis);
     unit.symbols.push_back(UNIT_SYMBOL{PackEntry(e), PackExtra(x), ENCODE_DECLARATION_POSITION(p)});
   }
 }
@@ -203,7 +203,7 @@ struct ImportMaps {
     return here <= SYMBOL_COUNT() ? RESOLVE_ALIAS(here) : uint16_t(here);
   }
   TYPE_CODE Type(TYPE_CODE t) const {
-    const uint16_t low = t & kScopeMask;
+    const uint16_t low = t & kUnitScopeMask;
     return low < kFirstEntry ? t : TYPE_CODE((t & kTypeFlags) | Symbol(low));
   }
   uint16_t Label(uint32_t n) {
@@ -310,7 +310,7 @@ void ReadSymbols(const UNIT_OBJECT& unit, ImportMaps& m, const ExportRule& rule)
     SOURCE_POSITION p = DECODE_DECLARATION_POSITION(s.position);
     e.name = m.Identifier(e.name);
     ApplyExportRule(e, rule);
-    e.scope = uint16_t((e.scope & ~kScopeMask) | m.Symbol(e.scope & kScopeMask));
+    e.scope = uint16_t((e.scope & ~kUnitScopeMask) | m.Symbol(e.scope & kUnitScopeMask));
     e.parent = m.Symbol(e.parent);
     e.type = m.Type(e.type);
     if (e.kind == kKindProc) e.entries = m.Symbol(e.entries);
@@ -358,7 +358,7 @@ void ReadSegments(const UNIT_OBJECT& unit, ImportMaps& m) {
   }
 }
 
-void ReadFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
+void ImportFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
   for (const UNIT_FUNCTION& uf : unit.functions) {
     FUNCTION_RECORD f = FUNCTION_FROM_BYTES(uf.record.data());
     f.symbol = m.Symbol(f.symbol);
@@ -472,7 +472,7 @@ void ReadUnit(const UNIT_OBJECT& unit, ImportMaps& m, uint8_t export_mode, const
   ReadSymbols(unit, m, ExportRule(export_mode, list));
   REBASE_LINE_MAPS(map_sizes, [&m](uint16_t scope) { return m.Symbol(scope); });
   ReadSegments(unit, m);
-  ReadFunctions(unit, m);
+  ImportFunctions(unit, m);
   ReadMarks(unit, m);
   ReadImage(unit);
   ReadStartupAndInterrupts(unit, m);

@@ -28,7 +28,13 @@ ExpressionLinks& ExpressionHooks() {
 
 void ResetExpressionLinks() { ExpressionHooks() = ExpressionLinks(); }
 
-using namespace expr;
+using expr::Advance;
+using expr::PARSE_COMMA_EXPRESSION;
+using expr::PARSE_CONDITIONAL;
+using expr::PARSE_POSTFIX;
+using expr::ParseState;
+using expr::Tok;
+using expr::Warn;
 
 namespace {
 
@@ -37,7 +43,7 @@ enum class Keep { No, Yes };
 // The flags every entry point sets; `assignment` and `value_used` are left
 // as they are when Keep::Yes.
 void Enter(bool value_used, bool constant_only, bool preprocessor, Keep keep_flags = Keep::No) {
-  ParseState& s = S();
+  ParseState& s = expr::S();
   if (keep_flags == Keep::No) {
     s.assignment_seen = false;
     s.value_used = value_used;
@@ -52,8 +58,8 @@ void Enter(bool value_used, bool constant_only, bool preprocessor, Keep keep_fla
 }
 
 void Leave() {
-  S().constant_only = false;
-  S().preprocessor_mode = false;
+  expr::S().constant_only = false;
+  expr::S().preprocessor_mode = false;
 }
 
 // Runs a parse; an Ecerror raised inside becomes the status.
@@ -83,16 +89,16 @@ int32_t ConstantValue(const EXPR_RECORD& r, uint8_t& status) {
 
 }  // namespace
 
-void SET_NO_RELATIONAL_MODE(bool on) { S().no_relational = on; }
+void SET_NO_RELATIONAL_MODE(bool on) { expr::S().no_relational = on; }
 
 void RESET_EXPRESSION_PARSER() {
-  S() = ParseState{};
+  expr::S() = ParseState{};
   RESET_STRING_CONST_TABLES();
 }
 
 void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& status) {
   Enter(true, false, false);
-  S().target_type = type;
+  expr::S().target_type = type;
   EXPR_INIT(record);
   Guarded(status, [&] {
     PARSE_COMMA_EXPRESSION(record, status);
@@ -113,8 +119,8 @@ void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& stat
 void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
   const KnownValuesScope known_values;
   Enter(false, false, false);
-  S().effect_seen = false;
-  S().constant_only = false;
+  expr::S().effect_seen = false;
+  expr::S().constant_only = false;
   EXPR_INIT(record);
   Guarded(status, [&] {
     PARSE_COMMA_EXPRESSION(record, status);
@@ -131,7 +137,7 @@ void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
       REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosToken);
       return;
     }
-    if (!S().effect_seen) Warn(kCodeHasNoEffect, kPosTokenColumnsOne);
+    if (!expr::S().effect_seen) Warn(kCodeHasNoEffect, kPosTokenColumnsOne);
   });
 }
 
@@ -154,7 +160,7 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
     if (status != STATUS_NO_ERROR) return;
     DECIDE_KNOWN_TRUTH(record);
     EXPR_TO_CONDITION(record, status);
-    if (S().assignment_seen) Warn(kAssignmentInCondition, kPosTokenColumnsOne);
+    if (expr::S().assignment_seen) Warn(kAssignmentInCondition, kPosTokenColumnsOne);
     // A condition decided by carried values is no slip of the writer's:
     // only a condition written as a constant is warned of.
     if (record.op_count == 1 && IS_CONST_EXPR(record) && KNOWN_DECISIONS() == decided_before) {
@@ -240,10 +246,10 @@ uint16_t PARSE_FUNCTION_POINTER_CONSTANT(TYPE_CODE /*pointer_type*/, uint8_t& st
 }
 
 uint32_t PARSE_FLOAT_CONSTANT(TYPE_CODE float_type, uint8_t& status) {
-  S().constant_only = true;
-  S().preprocessor_mode = false;
-  S().skipping = S().bitwise_seen = S().shift_seen = false;
-  S().depth = 0;
+  expr::S().constant_only = true;
+  expr::S().preprocessor_mode = false;
+  expr::S().skipping = expr::S().bitwise_seen = expr::S().shift_seen = false;
+  expr::S().depth = 0;
   EXPR_RECORD record;
   EXPR_INIT(record);
   Guarded(status, [&] { PARSE_CONDITIONAL(record, status); });

@@ -20,7 +20,7 @@ namespace lusk::expr {
 
 namespace {
 
-bool IsBitType(TYPE_CODE t) { return (t >= 1 && t <= 7) || (t >= 23 && t <= 30); }
+bool IsBitVariableType(TYPE_CODE t) { return (t >= 1 && t <= 7) || (t >= 23 && t <= 30); }
 
 TYPE_CODE PointedAtConstant(const OPERAND_RECORD& c) {
   return IS_POINTER_TYPE(c.type) ? POINTED_TYPE(c.type) : TYPE_CODE(TC_BYTE);
@@ -103,7 +103,7 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
     return SET_FIRST_ERROR(status, kBitPointer);
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingIdentifier);
-  if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kBitNotPermitted);
+  if (v.kind == OK_VAR && IsBitVariableType(v.type)) return SET_FIRST_ERROR(status, kBitNotPermitted);
   const char mode = COMPATIBILITY_MODE();
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
@@ -155,7 +155,7 @@ void Dereference(EXPR_RECORD& r, uint8_t& status) {
 // it holds, as a named one is, before - or ~ works on it: an operation
 // typed as the field would cut its result to the field's bits.
 void BitsAsByte(EXPR_RECORD& r, uint8_t& status) {
-  if (status == STATUS_NO_ERROR && IsBitType(CURRENT_VALUE(r).type)) CONVERT_TYPE(r, TC_BYTE, 0, status, false);
+  if (status == STATUS_NO_ERROR && IsBitVariableType(CURRENT_VALUE(r).type)) CONVERT_TYPE(r, TC_BYTE, 0, status, false);
 }
 
 void Negate(EXPR_RECORD& r, uint8_t& status) {

@@ -33,7 +33,7 @@ struct DeviceState {
   DeviceSettings settings;
 };
 
-DeviceState& S() {
+DeviceState& DeviceStore() {
   static DeviceState state;
   return state;
 }
@@ -47,7 +47,7 @@ uint32_t Field(const char* label) {
   if (it == cache.end()) it = cache.emplace(label, kx::FindChipField(label)).first;
   const kx::ChipField* f = it->second;
   if (!f) return 0;
-  const kx::TChipRecord& d = S().device;
+  const kx::TChipRecord& d = DeviceStore().device;
   switch (f->width) {
     case 1: return d.U8(f->offset);
     case 2: return d.U16(f->offset);
@@ -56,7 +56,7 @@ uint32_t Field(const char* label) {
   }
 }
 
-bool Enhanced() { return S().device.U8(kx::chip::kEnhanced16) != 0; }
+bool Enhanced() { return DeviceStore().device.U8(kx::chip::kEnhanced16) != 0; }
 bool Part946() { return DEVICE_ID() == 946; }
 
 std::string HexText(uint32_t v, int digits) {
@@ -67,14 +67,14 @@ std::string HexText(uint32_t v, int digits) {
 
 // The register definition of a register-map pair; null when out of range.
 const kx::ByteRegister* DefinitionOf(const kx::AddressPair& pair) {
-  const auto& list = S().byte_registers;
+  const auto& list = DeviceStore().byte_registers;
   return pair.number >= 1 && pair.number <= list.size() ? &list[pair.number - 1] : nullptr;
 }
 
 // The register-map entry of the register of that (upper-case) name; null
 // when the part has none.
 const kx::AddressPair* FindNamedRegister(const std::string& upper) {
-  for (const kx::AddressPair& pair : S().register_map) {
+  for (const kx::AddressPair& pair : DeviceStore().register_map) {
     const kx::ByteRegister* def = DefinitionOf(pair);
     if (def && def->name == upper) return &pair;
   }
@@ -82,7 +82,7 @@ const kx::AddressPair* FindNamedRegister(const std::string& upper) {
 }
 
 void FindNamedPorts() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.named_ports.fill(0);
   for (const kx::AddressPair& pair : s.register_map) {
     const kx::ByteRegister* def = DefinitionOf(pair);
@@ -111,14 +111,14 @@ char FixedPortLetter(uint16_t reg) {
 }
 
 void ApplyIcdProgramLimit() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   if (DEVICE_ONLY_3V()) return;
   const uint32_t exec = s.icd.U32(kx::TIcdRecord::kRomStart);
   if (exec != 0 && exec < s.device.ProgramWords()) s.device.SetU32(kx::chip::kProgramWords, exec);
 }
 
 void ReserveIcdRam() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   for (unsigned k = 0; k < 32; ++k) {
     const uint16_t a = s.icd.RamSlot(k);
     if (a != 0xFFFF && a < kRamMapBytes) s.ram_map[a] = 255;
@@ -126,7 +126,7 @@ void ReserveIcdRam() {
 }
 
 void UpdatePointerBytes() {
-  DeviceSettings& st = S().settings;
+  DeviceSettings& st = DeviceStore().settings;
   st.pointer_bytes = st.pointer_bits > 8 ? 2 : 1;
 }
 
@@ -134,10 +134,10 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 }  // namespace
 
-DeviceSettings& DEVICE_SETTINGS() { return S().settings; }
+DeviceSettings& DEVICE_SETTINGS() { return DeviceStore().settings; }
 
 void RESET_DEVICE_STATE() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.code_started = s.selected = s.extra_scratch = s.wide_values = s.far_ram_reserved = false;
   s.settings.high_interrupts = false;
   s.settings.pointer_bytes = 1;
@@ -145,7 +145,7 @@ void RESET_DEVICE_STATE() {
 }
 
 void RESET_COMPILER_SETTINGS() {
-  DeviceSettings& st = S().settings;
+  DeviceSettings& st = DeviceStore().settings;
   st.overload_mode = 1;
   st.strings_in_ram = false;
   st.const_mode = 0;
@@ -153,7 +153,7 @@ void RESET_COMPILER_SETTINGS() {
 }
 
 bool SELECT_DEVICE(const std::string& name) {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.settings.clock = 4000000;
   s.settings.adc_resolution = 8;
   s.settings.async_eeprom_write = false;
@@ -182,10 +182,10 @@ bool SELECT_DEVICE(const std::string& name) {
   return found;
 }
 
-void MARK_CODE_STARTED() { S().code_started = true; }
+void MARK_CODE_STARTED() { DeviceStore().code_started = true; }
 
 void LOAD_NAME_LISTS() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.names = kx::RegisterNameList();
   s.byte_registers.clear();
   s.register_map.clear();
@@ -197,14 +197,14 @@ void LOAD_NAME_LISTS() {
   FindNamedPorts();
 }
 
-const kx::TChipRecord& CURRENT_DEVICE() { return S().device; }
-const kx::TIcdRecord& CURRENT_ICD_RECORD() { return S().icd; }
+const kx::TChipRecord& CURRENT_DEVICE() { return DeviceStore().device; }
+const kx::TIcdRecord& CURRENT_ICD_RECORD() { return DeviceStore().icd; }
 uint32_t DEVICE_FIELD(const char* label) { return Field(label); }
 
 // ---- RAM ----
 
 void INIT_RAM_MAP() {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.ram_map.fill(255);
   // Without a part (none selected, or the name was not found) no byte is free.
   if (s.device.Name().empty()) {
@@ -231,14 +231,14 @@ void INIT_RAM_MAP() {
   s.initial_map = s.ram_map;
 }
 
-bool RAM_BYTE_FREE(uint32_t address) { return address < kRamMapBytes && S().ram_map[address] == 0; }
+bool RAM_BYTE_FREE(uint32_t address) { return address < kRamMapBytes && DeviceStore().ram_map[address] == 0; }
 
 bool GENERAL_PURPOSE_RAM(uint32_t address) {
-  return address < kx::chip::kRamMapSize && S().device.U8(kx::chip::kRamMap + address) == 0;
+  return address < kx::chip::kRamMapSize && DeviceStore().device.U8(kx::chip::kRamMap + address) == 0;
 }
 
 uint8_t RESERVE_RAM_BYTE(uint32_t address) {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   s.code_started = true;
   const uint32_t start = SCRATCH_START();
   // The byte that mirrors FSR joins the area once data lies beyond bank 0
@@ -254,54 +254,54 @@ uint8_t RESERVE_RAM_BYTE(uint32_t address) {
   return ICD_RESERVED_RAM(address) ? 10 : 0;
 }
 
-uint16_t RAM_BYTES_RESERVED() { return S().reserved_count; }
-void COPY_RAM_MAP(RamMap& out) { out = S().ram_map; }
-void COPY_INITIAL_RAM_MAP(RamMap& out) { out = S().initial_map; }
+uint16_t RAM_BYTES_RESERVED() { return DeviceStore().reserved_count; }
+void COPY_RAM_MAP(RamMap& out) { out = DeviceStore().ram_map; }
+void COPY_INITIAL_RAM_MAP(RamMap& out) { out = DeviceStore().initial_map; }
 uint8_t SCRATCH_START() { return uint8_t(Field("C Scratch RAM")); }
 
 int DEVICE_RAM_BANKS() {
   constexpr uint32_t kRamBankBytes = 32;
   uint32_t highest = 0;
   for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a)
-    if (S().device.U8(kx::chip::kRamMap + a) == 0) highest = a;
+    if (DeviceStore().device.U8(kx::chip::kRamMap + a) == 0) highest = a;
   int banks = 1;
   while (banks < 8 && uint32_t(banks) * kRamBankBytes <= highest) banks *= 2;
   return banks;
 }
 
 bool FSR_MIRRORED() {
-  return S().settings.pointer_bits != 8 && DEVICE_RAM_BANKS() > 1 && S().far_ram_reserved;
+  return DeviceStore().settings.pointer_bits != 8 && DEVICE_RAM_BANKS() > 1 && DeviceStore().far_ram_reserved;
 }
 
 uint8_t SCRATCH_SIZE() {
   const unsigned x = EXTRA_SCRATCH_NEEDED() ? 1 : 0;
   // Parts with 8-bit pointers keep W in a second save byte while FSR is
   // reloaded, so their area has the same two save bytes as port-E parts.
-  if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
+  if (DEVICE_HAS_PORT_E() || DeviceStore().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
   // With 5-bit pointers the one save byte is FSR's mirror: it takes a byte
   // of its own only when FSR is mirrored, else the area is the scratch bytes.
   return uint8_t(2 + 2 * x + (FSR_MIRRORED() ? 1 : 0));
 }
 
-uint8_t SAVE_BYTE_COUNT() { return DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8 ? 2 : 1; }
+uint8_t SAVE_BYTE_COUNT() { return DEVICE_HAS_PORT_E() || DeviceStore().settings.pointer_bits == 8 ? 2 : 1; }
 
 bool SAVE_BYTES_LEAD_SCRATCH() {
   const unsigned firstSave = SCRATCH_START() + SCRATCH_SIZE() - SAVE_BYTE_COUNT();
-  const bool used = S().settings.pointer_bits == 8 || FSR_MIRRORED();
+  const bool used = DeviceStore().settings.pointer_bits == 8 || FSR_MIRRORED();
   return used && DEVICE_RAM_BANKS() > 1 && firstSave >= BANKED_RAM_START();
 }
 
 uint8_t FIRST_SCRATCH_BYTE() { return uint8_t(SCRATCH_START() + (SAVE_BYTES_LEAD_SCRATCH() ? SAVE_BYTE_COUNT() : 0)); }
 
-void NEED_EXTRA_SCRATCH() { S().extra_scratch = true; }
-void NEED_SCRATCH_FOR_WIDE_VALUES() { S().wide_values = true; }
-bool EXTRA_SCRATCH_NEEDED() { return S().extra_scratch || (S().wide_values && scratch_trial != ScratchTrial::Narrow); }
+void NEED_EXTRA_SCRATCH() { DeviceStore().extra_scratch = true; }
+void NEED_SCRATCH_FOR_WIDE_VALUES() { DeviceStore().wide_values = true; }
+bool EXTRA_SCRATCH_NEEDED() { return DeviceStore().extra_scratch || (DeviceStore().wide_values && scratch_trial != ScratchTrial::Narrow); }
 
 void SET_SCRATCH_TRIAL(ScratchTrial trial) { scratch_trial = trial; }
 ScratchTrial SCRATCH_TRIAL() { return scratch_trial; }
 
 bool NARROW_SCRATCH_MAY_SERVE() {
-  const DeviceState& s = S();
+  const DeviceState& s = DeviceStore();
   const bool saves_share_scratch = DEVICE_HAS_PORT_E() || s.settings.pointer_bits == 8;
   // The narrow area's save bytes are its last two, bytes 2 and 3 of the
   // scratch bytes, where every bank reaches them.
@@ -311,27 +311,27 @@ bool NARROW_SCRATCH_MAY_SERVE() {
 }
 
 bool ICD_RESERVED_RAM(uint32_t address) {
-  if (!S().settings.icd_mode) return false;
+  if (!DeviceStore().settings.icd_mode) return false;
   for (unsigned k = 0; k < 32; ++k)
-    if (S().icd.RamSlot(k) == address) return true;
+    if (DeviceStore().icd.RamSlot(k) == address) return true;
   return false;
 }
 
 // ---- program memory ----
 
 void SET_EXTERNAL_MEMORY_RANGE(uint32_t low, uint32_t high) {
-  S().external_low = low;
-  S().external_high = high;
+  DeviceStore().external_low = low;
+  DeviceStore().external_high = high;
 }
 
 uint32_t ROM_SIZE() {
-  if (Field("Supports external mem") && S().external_high != 0) return S().external_high;
-  return S().device.ProgramWords();
+  if (Field("Supports external mem") && DeviceStore().external_high != 0) return DeviceStore().external_high;
+  return DeviceStore().device.ProgramWords();
 }
 
 uint32_t ROM_START() {
-  if (Field("Supports external mem") && S().external_low != 0 && S().device.ProgramWords() == 0)
-    return S().external_low;
+  if (Field("Supports external mem") && DeviceStore().external_low != 0 && DeviceStore().device.ProgramWords() == 0)
+    return DeviceStore().external_low;
   return 0;
 }
 
@@ -346,11 +346,11 @@ uint8_t ROM_PAGE_COUNT() {
 bool IS_14BIT_MULTI_PAGE() { return DEVICE_FAMILY() == kx::kFamily14Bit && ROM_PAGE_COUNT() > 2; }
 
 uint32_t RESET_VECTOR_ADDRESS() {
-  return S().device.U8(kx::chip::kResetVector) ? S().device.ProgramWords() - 1 : 0;
+  return DeviceStore().device.U8(kx::chip::kResetVector) ? DeviceStore().device.ProgramWords() - 1 : 0;
 }
 
-uint32_t CONFIG_ADDRESS() { return S().config_address; }
-uint16_t HARDWARE_STACK_LEVELS() { return S().stack_levels; }
+uint32_t CONFIG_ADDRESS() { return DeviceStore().config_address; }
+uint16_t HARDWARE_STACK_LEVELS() { return DeviceStore().stack_levels; }
 
 // ---- fuses ----
 
@@ -361,7 +361,7 @@ namespace {
 template <typename Visit>
 void ForNamedFuses(unsigned limit, Visit visit) {
   for (unsigned i = 1; i <= limit; ++i) {
-    const kx::TFuseEntry e = S().device.Fuse(i);
+    const kx::TFuseEntry e = DeviceStore().device.Fuse(i);
     const std::string name = kx::GetPoolName(e.nameIndex);
     if (name.empty()) return;
     if (!visit(e, name)) return;
@@ -417,7 +417,7 @@ uint16_t DEFAULT_CONFIG_WORD(uint8_t word) {
 std::string ICD_FUSE_LIST() {
   std::string text;
   for (unsigned k = 0; k < kx::TIcdRecord::kForcedFuseCount; ++k) {
-    const uint16_t n = S().icd.ForcedFuse(k);
+    const uint16_t n = DeviceStore().icd.ForcedFuse(k);
     if (n == 0) continue;
     const std::string name = kx::GetPoolName(n);
     uint16_t mask, value;
@@ -432,17 +432,17 @@ std::string ICD_FUSE_LIST() {
 uint16_t PORT_REGISTER(char letter) {
   letter = plat::ToUpperAscii(letter);
   if (Enhanced()) return uint16_t(uint8_t(letter) - 53);
-  if (letter >= 'A' && letter <= 'K' && S().named_ports[letter - 'A']) return S().named_ports[letter - 'A'];
+  if (letter >= 'A' && letter <= 'K' && DeviceStore().named_ports[letter - 'A']) return DeviceStore().named_ports[letter - 'A'];
   return FixedPortRegister(letter);
 }
 
 char PORT_LETTER(uint16_t reg) {
   if (Enhanced()) return char(reg + 53);
-  for (size_t i = 0; i < S().named_ports.size(); ++i)
-    if (S().named_ports[i] == reg && reg != 0) return char('A' + i);
+  for (size_t i = 0; i < DeviceStore().named_ports.size(); ++i)
+    if (DeviceStore().named_ports[i] == reg && reg != 0) return char('A' + i);
   const char letter = FixedPortLetter(reg);
   // A letter whose port the part names at another register is not this one.
-  if (letter >= 'A' && letter <= 'K' && S().named_ports[letter - 'A'] != 0) return '@';
+  if (letter >= 'A' && letter <= 'K' && DeviceStore().named_ports[letter - 'A'] != 0) return '@';
   return letter;
 }
 
@@ -475,15 +475,15 @@ uint16_t PIN_CODE_ADDRESS(uint8_t code) {
 bool PIN_EXISTS(uint16_t reg, uint8_t bit) {
   const char letter = PORT_LETTER(reg);
   if (letter == '@' || bit > 7) return false;
-  return (S().device.PortMask(letter) >> bit) & 1;
+  return (DeviceStore().device.PortMask(letter) >> bit) & 1;
 }
 
 bool PORT_EXISTS(uint16_t reg) {
   const char letter = PORT_LETTER(reg);
-  return letter != '@' && S().device.PortMask(letter) != 0;
+  return letter != '@' && DeviceStore().device.PortMask(letter) != 0;
 }
 
-bool DEVICE_HAS_PORT_E() { return S().device.PortMask('E') != 0; }
+bool DEVICE_HAS_PORT_E() { return DeviceStore().device.PortMask('E') != 0; }
 
 // ---- register names ----
 
@@ -495,12 +495,12 @@ std::string SFR_ADDRESS_TEXT(const std::string& name) {
 
 std::string SFR_BIT_TEXT(const std::string& name) {
   const std::string upper = plat::UpperCase(name);
-  const auto& names = S().names.names;
+  const auto& names = DeviceStore().names.names;
   uint16_t number = 0;
   for (size_t i = 0; i < names.size() && number == 0; ++i)
     if (names[i] == upper) number = uint16_t(i + 1);
   if (number == 0) return std::string();
-  for (const kx::AddressPair& pair : S().register_map) {
+  for (const kx::AddressPair& pair : DeviceStore().register_map) {
     const kx::ByteRegister* def = DefinitionOf(pair);
     for (unsigned b = 0; def && b < 8; ++b)
       if (def->bitNames[b] == number) return "0x" + HexText(pair.address, 3) + "." + char('0' + b);
@@ -510,7 +510,7 @@ std::string SFR_BIT_TEXT(const std::string& name) {
 
 // ---- families ----
 
-uint8_t DEVICE_FAMILY() { return S().device.FamilyCode(); }
+uint8_t DEVICE_FAMILY() { return DeviceStore().device.FamilyCode(); }
 bool IS_14BIT_OR_PIC18() { return DEVICE_FAMILY() == 1 || DEVICE_FAMILY() == 3; }
 bool SELECTS_BANK_WITH_MOVLB() { return DEVICE_FAMILY() == kx::kFamily12Bit && HARDWARE_STACK_LEVELS() >= 4; }
 
@@ -526,10 +526,10 @@ void FAMILY_NAME(uint8_t code, std::string& text) {
 
 // ---- one-field accessors ----
 
-std::string DEVICE_NAME() { return S().device.Name(); }
+std::string DEVICE_NAME() { return DeviceStore().device.Name(); }
 uint16_t DEVICE_ID() { return uint16_t(Field("C Device ID")); }
 uint16_t DEVICE_MPLAB_ID() { return uint16_t(Field("MPLAB ID")); }
-uint16_t DEVICE_PAR_CODE() { return S().device.U16(kx::chip::kParCode); }
+uint16_t DEVICE_PAR_CODE() { return DeviceStore().device.U16(kx::chip::kParCode); }
 uint8_t DEVICE_LAST_ACCESS_LOC() { return uint8_t(Field("Last access loc")); }
 uint16_t DEVICE_DATA_EE_SIZE16() { return uint16_t(Field("Data EE (bytes)")); }
 uint8_t DEVICE_DATA_EE_TYPE() { return uint8_t(Field("Data EE type")); }
@@ -537,7 +537,7 @@ bool DEVICE_SHARED_70_7F() { return Field("70-7F in all RAM banks") != 0; }
 bool DEVICE_HAS_ICD() { return Field("ICD") != 0; }
 uint8_t DEVICE_ICD_ID() { return uint8_t(Field("ICD")); }
 bool DEVICE_ICD_NEEDS_NOSTVREN() { return Field("ICD needs NOSTVREN") != 0; }
-bool DEVICE_HAS_ERRATUM(unsigned n) { return n < 128 && S().device.Bit(kx::chip::kErrata, n); }
+bool DEVICE_HAS_ERRATUM(unsigned n) { return n < 128 && DeviceStore().device.Bit(kx::chip::kErrata, n); }
 bool DEVICE_ONLY_3V() { return Field("Only 3V") != 0; }
 bool DEVICE_UART_9BIT() { return Field("9 Bit") != 0; }
 bool DEVICE_HAS_SPI() { return Field("Has SPI") != 0; }
@@ -564,7 +564,7 @@ uint8_t DEVICE_FLASH_ACCESS() { return uint8_t(Field("Flash access")); }
 uint32_t DEVICE_ID_LOCATION() { return Field("ID Location"); }
 
 void DEVICE_INTERRUPT_SET(std::array<uint8_t, 32>& out) {
-  for (size_t i = 0; i < out.size(); ++i) out[i] = S().device.U8(kx::chip::kInterruptSet + i);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = DeviceStore().device.U8(kx::chip::kInterruptSet + i);
 }
 
 bool DEVICE_HAS_TIMER(unsigned n) {
@@ -592,14 +592,14 @@ uint16_t WDT_CONTROL_REG() {
   }
 }
 
-bool ICD_MODE() { return S().settings.icd_mode; }
-bool DEVICE_SELECTED() { return S().selected; }
-bool CODE_STARTED() { return S().code_started; }
+bool ICD_MODE() { return DeviceStore().settings.icd_mode; }
+bool DEVICE_SELECTED() { return DeviceStore().selected; }
+bool CODE_STARTED() { return DeviceStore().code_started; }
 
 // ---- device options ----
 
 bool DEVICE_OPTIONS(const std::string& text) {
-  DeviceState& s = S();
+  DeviceState& s = DeviceStore();
   DeviceSettings& st = s.settings;
   bool recognised = false;
   if (text.starts_with("*=")) {
@@ -640,7 +640,7 @@ bool DEVICE_OPTIONS(const std::string& text) {
   return recognised;
 }
 
-uint8_t ADC_RESOLUTION() { return S().settings.adc_resolution; }
+uint8_t ADC_RESOLUTION() { return DeviceStore().settings.adc_resolution; }
 
 void InstallDeviceModel() {
   FrontEndLinks& links = FrontEndHooks();

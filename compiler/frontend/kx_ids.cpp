@@ -118,7 +118,7 @@ const AttrName kAttrNames[] = {
     {kAttrVol, "Vol  "},      {kAttrGate, "Gate "},       {kAttrUGate, "UGate "},       {kAttrNoRoom, "NoRoom "},
     {kAttrTypeM, "TypeM"},    {kAttrOverLoad, "OverLoad "}, {kAttrPrototype, "Prototype "}};
 
-void Put16(uint8_t* p, uint16_t v) {
+void StoreU16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
@@ -130,13 +130,13 @@ uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 std::array<uint8_t, 19> PackEntry(const IDS_ENTRY& e) {
   std::array<uint8_t, 19> b{};
-  Put16(&b[0], e.name);
-  Put16(&b[2], e.scope);
-  Put16(&b[4], e.parent);
-  Put16(&b[6], e.type);
-  Put16(&b[8], e.entries);
-  Put16(&b[10], e.location);
-  Put16(&b[12], e.bits);
+  StoreU16(&b[0], e.name);
+  StoreU16(&b[2], e.scope);
+  StoreU16(&b[4], e.parent);
+  StoreU16(&b[6], e.type);
+  StoreU16(&b[8], e.entries);
+  StoreU16(&b[10], e.location);
+  StoreU16(&b[12], e.bits);
   b[14] = e.kind;
   for (int i = 0; i < 4; ++i) b[15 + i] = uint8_t(e.attributes >> (8 * i));
   return b;
@@ -160,10 +160,10 @@ std::array<uint8_t, 10> PackExtra(const IDS_EXTRA_ENTRY& e) {
   std::array<uint8_t, 10> b{};
   b[0] = e.block_level;
   b[1] = e.pad1;
-  Put16(&b[2], e.location_high);
+  StoreU16(&b[2], e.location_high);
   b[4] = e.address_space;
   b[5] = e.pad5;
-  Put16(&b[6], e.sort_slot);
+  StoreU16(&b[6], e.sort_slot);
   b[8] = e.size_high;
   b[9] = e.pad9;
   return b;

@@ -10,7 +10,9 @@
 
 namespace lusk {
 
-using namespace decl;
+using decl::ConstantExpression;
+using decl::Next;
+using decl::Take;
 
 namespace {
 

@@ -25,7 +25,7 @@ struct StartupState {
   bool dynamic = false;
   uint16_t dynamic_head = 0;
 };
-StartupState& S() {
+StartupState& StartupStore() {
   static StartupState state;
   return state;
 }
@@ -45,7 +45,7 @@ int64_t MoveLine(const OP_RECORD& op) { return op.op_code == OP_MOVE ? int64_t(o
 // Drops the last block of the global initialisation code when an earlier
 // one is the same; true when it did.
 bool DropRepeatedBlock() {
-  EXPR_RECORD& code = S().global_init;
+  EXPR_RECORD& code = StartupStore().global_init;
   const uint16_t count = code.op_count;
   uint16_t i = 2;
   for (uint16_t k = count; k >= 2; --k)
@@ -97,7 +97,7 @@ void DynamicMemoryList(EXPR_RECORD& record) {
   uint32_t previous_start = 0, previous_size = 0;
   auto link = [&](uint32_t next) {
     if (first) {
-      EMIT_MOVE(record, OPERAND_VAR(S().dynamic_head, TC_BYTE), OPERAND_CONST(int32_t(next)));
+      EMIT_MOVE(record, OPERAND_VAR(StartupStore().dynamic_head, TC_BYTE), OPERAND_CONST(int32_t(next)));
       first = false;
       return;
     }
@@ -131,12 +131,12 @@ StartupLinks& StartupHooks() {
 
 void ResetStartupLinks() { StartupHooks() = StartupLinks(); }
 
-EXPR_RECORD& GLOBAL_INIT_CODE() { return S().global_init; }
-EXPR_RECORD& CINIT_RECORD() { return S().cinit; }
-EXPR_RECORD& PENDING_LOCAL_INITS() { return S().pending; }
+EXPR_RECORD& GLOBAL_INIT_CODE() { return StartupStore().global_init; }
+EXPR_RECORD& CINIT_RECORD() { return StartupStore().cinit; }
+EXPR_RECORD& PENDING_LOCAL_INITS() { return StartupStore().pending; }
 
 void INIT_STARTUP_LISTS() {
-  StartupState& s = S();
+  StartupState& s = StartupStore();
   EXPR_INIT_LARGE(s.global_init);
   OP_RECORD& prefix = s.global_init.operations[NEW_OP(s.global_init)];
   prefix.op_code = OP_MOVE;
@@ -153,7 +153,7 @@ void INIT_STARTUP_LISTS() {
 }
 
 void APPEND_INIT_CODE(const EXPR_RECORD& record) {
-  EXPR_RECORD& code = S().global_init;
+  EXPR_RECORD& code = StartupStore().global_init;
   if (record.op_count == 1 && IsBlockEnd(record.operations[1]) && DropRepeatedBlock()) return;
   for (uint16_t k = 1; k <= record.op_count; ++k) Append(code, record.operations[k]);
   if (record.op_count > 1) EMIT_CGEN(code, kBlockEnd, 1);
@@ -179,12 +179,12 @@ void COMMIT_IN_BLOCKS(EXPR_RECORD& list, uint32_t line, uint8_t& status) {
 }
 
 void FLUSH_PENDING_INITIALIZERS(uint32_t line, uint8_t& status) {
-  if (S().pending.op_count) COMMIT_IN_BLOCKS(S().pending, line, status);
-  S().pending.op_count = 0;
+  if (StartupStore().pending.op_count) COMMIT_IN_BLOCKS(StartupStore().pending, line, status);
+  StartupStore().pending.op_count = 0;
 }
 
 void GENERATE_CINIT(uint32_t line) {
-  StartupState& s = S();
+  StartupState& s = StartupStore();
   const uint16_t f = FIND_FUNCTION_SYMBOL_OR_RAISE(ADD_ID(kStartupRoutineName));
   StartupHooks().open_function_record(f);
   uint8_t status = STATUS_NO_ERROR;
@@ -213,14 +213,14 @@ void DECLARE_DYNAMIC_HEAD() {
   SET_CURRENT_SCOPE(0);
   ADD_SYMBOL(ADD_ID("__DYNAMIC_HEAD"), kKindVar, 8, 0, 0, 8, 0);
   SET_CURRENT_SCOPE(scope);
-  S().dynamic_head = SYMBOL_COUNT();
-  S().dynamic = true;
+  StartupStore().dynamic_head = SYMBOL_COUNT();
+  StartupStore().dynamic = true;
 }
 
-void EMIT_INIT_BYTE(uint16_t address, uint8_t byte) { AddMove(S().global_init, address, byte); }
+void EMIT_INIT_BYTE(uint16_t address, uint8_t byte) { AddMove(StartupStore().global_init, address, byte); }
 
 EXPR_RECORD TAKE_UNIT_INIT_CODE() {
-  StartupState& s = S();
+  StartupState& s = StartupStore();
   EXPR_RECORD out;
   EXPR_INIT_LARGE(out);
   for (uint16_t k = uint16_t(s.prefix_length + 1); k <= s.global_init.op_count; ++k) Append(out, s.global_init.operations[k]);
@@ -229,7 +229,7 @@ EXPR_RECORD TAKE_UNIT_INIT_CODE() {
 }
 
 void APPEND_CINIT_OPS(uint16_t count, const OP_RECORD* ops) {
-  for (uint16_t k = 0; k < count; ++k) Append(S().cinit, ops[k]);
+  for (uint16_t k = 0; k < count; ++k) Append(StartupStore().cinit, ops[k]);
 }
 
 }  // namespace lusk

@@ -18,13 +18,16 @@
 
 namespace lusk {
 
-using namespace decl;
+using decl::ConstantExpression;
+using decl::Next;
+using decl::NextValue;
+using decl::Take;
 
 namespace {
 
 constexpr uint16_t kOpenCount = 0xFFFF;
 constexpr size_t kMaxTableStrings = 256;
-constexpr uint32_t kMaxRamBytes = 32, kMaxConstBytes = 250;
+constexpr uint32_t kMaxInitRamBytes = 32, kMaxInitConstBytes = 250;
 constexpr int16_t kTableOffsetMark = int16_t(-2);  // 0xFFFE: a byte of a string table's offsets
 constexpr uint8_t kHighByteBit = 129;
 
@@ -37,7 +40,7 @@ struct InitState {
   uint32_t running = 8;                  // bit position of the next table string
   uint32_t offset_bytes = 0;             // string-table offsets in front of a CONST image
 };
-InitState& S() {
+InitState& InitStore() {
   static InitState state;
   return state;
 }
@@ -54,16 +57,16 @@ uint16_t Reference(const INIT_CELL& c) { return uint16_t(c[1] | c[2] << 8); }
 // The cell at a bit position (+8); the image grows with zero cells to it.
 INIT_CELL& CellAt(uint32_t position) {
   const size_t index = std::max<size_t>(position / 8, 1);
-  std::vector<INIT_CELL>& image = S().image;
+  std::vector<INIT_CELL>& image = InitStore().image;
   if (image.size() < index) image.resize(index, INIT_CELL{0, 0, 0});
   return image[index - 1];
 }
 
-void Fail(uint8_t& status, uint8_t code) {
+void FailInit(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, code);
 }
 
-void NotAvailable(uint8_t& status, const char* what) {
+void InitNotAvailable(uint8_t& status, const char* what) {
   if (status != STATUS_NO_ERROR) return;
   SET_ERROR_DETAIL(std::string(what) + " not available in this build");
   status = kInternalError;
@@ -106,7 +109,7 @@ void CloseBrace(bool opened, uint8_t& status) {
   if (!opened || status != STATUS_NO_ERROR) return;
   if (Next() == kOpRBrace)
     Take();
-  else Fail(status, kExpectingCloseBrace);
+  else FailInit(status, kExpectingCloseBrace);
 }
 
 void TakeComma() {
@@ -120,14 +123,14 @@ uint16_t ReadFunctionPointerConstant(TYPE_CODE pointer_type, uint8_t& status) {
   if (Next() == kTokIdentifier) {
     const uint16_t f = LOOKUP_SYMBOL(uint16_t(NextValue()));
     if (f == 0 || ENTRY(f).kind != kKindProc) {
-      Fail(status, kExpectingFunctionName);
+      FailInit(status, kExpectingFunctionName);
       return 0;
     }
     Take();
     return TAKE_FUNCTION_ADDRESS(f);
   }
   const int64_t value = ConstantExpression(status);
-  if (status == STATUS_NO_ERROR && value != 0) Fail(status, kExpectingFunctionName);
+  if (status == STATUS_NO_ERROR && value != 0) FailInit(status, kExpectingFunctionName);
   return 0;
 }
 
@@ -149,7 +152,7 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
       const uint16_t entry = uint16_t(value);
       if (!HasAttr(entry, kAttrAll)) {
         // The cell keeps offsets 0..254 (255 marks a program address).
-        if (bits < PointerBits() || offset > 254) return Fail(status, kNotConstant);
+        if (bits < PointerBits() || offset > 254) return FailInit(status, kNotConstant);
         return INIT_IMAGE_PUT_VAR_ADDRESS(position, uint8_t(offset), entry, bits);
       }
       bool single_bit = false;
@@ -170,18 +173,18 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
 void InitStringArray(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uint8_t& status) {
   const std::string text = TakeString();
   const uint16_t count = d.dimensions[level - 1];
-  if (count != kOpenCount && count < text.size() + 1) return Fail(status, kStringTooLong);
+  if (count != kOpenCount && count < text.size() + 1) return FailInit(status, kStringTooLong);
   PutString(position, text);
 }
 
 void InitTableString(uint8_t& status) {
-  InitState& s = S();
-  if (Next() != kTokString) return Fail(status, kBadExpressionSyntax);
+  InitState& s = InitStore();
+  if (Next() != kTokString) return FailInit(status, kBadExpressionSyntax);
   const size_t index = s.string_count - 1u;
   // The start table has room for 256 strings.
   if (index >= kMaxTableStrings) {
     SET_ERROR_DETAIL("a table holds at most " + std::to_string(kMaxTableStrings) + " strings");
-    return Fail(status, kLimitReached);
+    return FailInit(status, kLimitReached);
   }
   s.string_starts[index] = uint16_t(s.running / 8 - 1);
   ++s.string_count;
@@ -196,7 +199,7 @@ void InitArrayLevel(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level,
   const uint32_t element = ElementBits(d, level);
   for (uint32_t i = 1; status == STATUS_NO_ERROR && (open || i <= count); ++i) {
     if (open && Next() == kOpRBrace) break;
-    if (S().string_count > 0 && level == 1)
+    if (InitStore().string_count > 0 && level == 1)
       InitTableString(status);
     else
       INIT_ELEMENT(d, position + (i - 1) * element, level + 1, status);
@@ -235,11 +238,11 @@ void StringPointerInit(uint16_t pointer, uint16_t array_scope) {
              8 * uint32_t(text.size() + 1), Attr(kAttrChar));
   const uint16_t array = SYMBOL_COUNT();
   ENTRY(array).entries = uint16_t(text.size() + 1);
-  S().image.clear();
+  InitStore().image.clear();
   PutString(8, text);
   GEN_VARIABLE_INIT_HERE(array);
   SET_CURRENT_SCOPE(scope);
-  S().image = ZeroCells(pointer);
+  InitStore().image = ZeroCells(pointer);
   INIT_IMAGE_PUT_VAR_ADDRESS(8, 0, array, SYMBOL_BITS(pointer));
 }
 
@@ -269,12 +272,12 @@ void IntoProgramMemory(uint16_t entry, const TYPE_DESCRIPTOR& d, uint8_t& status
   if (status != STATUS_NO_ERROR) return;
   PLACE_INIT_IN_ROM(entry, status);
   IDS_ENTRY& e = ENTRY(entry);
-  if (S().string_count > 0) {
-    const uint32_t strings = S().string_count - 1u;
+  if (InitStore().string_count > 0) {
+    const uint32_t strings = InitStore().string_count - 1u;
     e.entries = uint16_t(strings);
     SET_SYMBOL_BITS(entry, strings * 8 * RomAddressWidth());
     e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
-    S().string_count = 0;
+    InitStore().string_count = 0;
     return;
   }
   if (!(e.attributes & Attr(kAttrOpenArray))) return;
@@ -312,9 +315,9 @@ InitializerLinks& InitializerHooks() {
 
 void ResetInitializerLinks() { InitializerHooks() = InitializerLinks(); }
 
-std::vector<INIT_CELL>& INIT_IMAGE() { return S().image; }
-uint32_t INIT_IMAGE_LENGTH() { return uint32_t(S().image.size()); }
-uint16_t STRING_TABLE_COUNT() { return S().string_count; }
+std::vector<INIT_CELL>& INIT_IMAGE() { return InitStore().image; }
+uint32_t INIT_IMAGE_LENGTH() { return uint32_t(InitStore().image.size()); }
+uint16_t STRING_TABLE_COUNT() { return InitStore().string_count; }
 
 void INIT_IMAGE_PUT_BITS(uint32_t position, uint32_t value, uint32_t bits) {
   INIT_CELL& first = CellAt(position);
@@ -354,12 +357,12 @@ void INIT_ELEMENT(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, u
       if (Next() == kOpRBrace) return INIT_IMAGE_PUT_BITS(position, 0, ElementBits(d, level - 1));
       return InitScalar(d, position, level, status);
     }
-    if (ENTRY(d.end_entry).kind == kKindUnio) return Fail(status, kUnionInitialization);
+    if (ENTRY(d.end_entry).kind == kKindUnio) return FailInit(status, kUnionInitialization);
     return InitStruct(d, position, status);
   }
   const bool brace = Next() == kOpLBrace;
   if (brace) Take();
-  if (level == d.dimension_count && Next() == kTokString && S().string_count == 0)
+  if (level == d.dimension_count && Next() == kTokString && InitStore().string_count == 0)
     InitStringArray(d, position, level, status);
   else
     InitArrayLevel(d, position, level, status);
@@ -367,7 +370,7 @@ void INIT_ELEMENT(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, u
 }
 
 uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
-  InitState& s = S();
+  InitState& s = InitStore();
   IDS_ENTRY& e = ENTRY(entry);
   const bool open = e.attributes & Attr(kAttrOpenArray);
   if (s.string_count == 0) {
@@ -375,7 +378,7 @@ uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
     const uint32_t cells = INIT_IMAGE_LENGTH();
     const uint32_t element = ELEMENT_BITS(entry);
     // The declarator's size limits hold for sizes taken from the initialiser too.
-    if (cells > (HasAttr(entry, kAttrConst) ? kMaxConstBytes : kMaxRamBytes)) Fail(status, kDataItemTooBig);
+    if (cells > (HasAttr(entry, kAttrConst) ? kMaxInitConstBytes : kMaxInitRamBytes)) FailInit(status, kDataItemTooBig);
     e.entries = uint16_t(element ? cells * 8 / element : 0);
     SET_SYMBOL_BITS(entry, cells * 8);
     e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
@@ -383,7 +386,7 @@ uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
   }
   const uint32_t strings = s.string_count - 1u;
   // A string table takes 256 bytes a string: more than a RAM variable holds.
-  if (!HasAttr(entry, kAttrConst)) Fail(status, kDataItemTooBig);
+  if (!HasAttr(entry, kAttrConst)) FailInit(status, kDataItemTooBig);
   e.entries = uint16_t(strings);
   SET_SYMBOL_BITS(entry, strings * 2048);
   e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
@@ -405,10 +408,10 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
   EMIT_MACH_CODE(record, IC_ADDWF_F, OK_CONST, 2, 0);
   FINISH_INITIALIZER(entry, status);
   if (status != STATUS_NO_ERROR) return;
-  uint32_t offsets = S().offset_bytes;
-  S().offset_bytes = 0;
+  uint32_t offsets = InitStore().offset_bytes;
+  InitStore().offset_bytes = 0;
   const bool wide_rom = ROM_SIZE() > 32768;
-  for (const INIT_CELL& cell : S().image) {
+  for (const INIT_CELL& cell : InitStore().image) {
     switch (KindOf(cell)) {
       case CellKind::Continuation:
         break;
@@ -442,7 +445,7 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
       }
     }
   }
-  if (!InitializerHooks().define_generated_function) return NotAvailable(status, "constant tables");
+  if (!InitializerHooks().define_generated_function) return InitNotAvailable(status, "constant tables");
   const uint16_t table = InitializerHooks().define_generated_function(ConstTableName(entry), record);
   if (CURRENT_SCOPE() == 0) InitializerHooks().attach_to_open_segment(table);
 }
@@ -450,7 +453,7 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
 uint32_t ROM_IMAGE_SIZE() {
   const uint32_t w = RomAddressWidth();
   uint32_t bytes = 0;
-  for (const INIT_CELL& cell : S().image) {
+  for (const INIT_CELL& cell : InitStore().image) {
     switch (KindOf(cell)) {
       case CellKind::Plain: bytes += 1; break;
       case CellKind::Variable: bytes += 2; break;
@@ -458,12 +461,12 @@ uint32_t ROM_IMAGE_SIZE() {
       case CellKind::Continuation: break;
     }
   }
-  if (S().string_count > 0) bytes += (S().string_count - 1u) * w;
+  if (InitStore().string_count > 0) bytes += (InitStore().string_count - 1u) * w;
   return bytes;
 }
 
 void PLACE_INIT_IN_ROM(uint16_t entry, uint8_t& status) {
-  if (!InitializerHooks().rom_data_put) return NotAvailable(status, "program-memory data");
+  if (!InitializerHooks().rom_data_put) return InitNotAvailable(status, "program-memory data");
   const uint16_t high = EXTRA(entry).location_high;
   const uint32_t location = ENTRY(entry).location + (high == 0xFFFF ? 0u : uint32_t(high) << 16);
   uint32_t a = 2 * location;
@@ -483,14 +486,14 @@ void PLACE_INIT_IN_ROM(uint16_t entry, uint8_t& status) {
     InitializerHooks().rom_data_put(a + 1, cell[2], status, kind);
     a += 2;
   };
-  if (S().string_count > 0) {
-    const uint32_t strings = S().string_count - 1u;
+  if (InitStore().string_count > 0) {
+    const uint32_t strings = InitStore().string_count - 1u;
     for (uint32_t k = 1; k <= strings; ++k) {
-      const uint32_t start = location + S().string_starts[k - 1] + w * strings;
+      const uint32_t start = location + InitStore().string_starts[k - 1] + w * strings;
       for (uint32_t j = 0; j < w; ++j) put(uint8_t(start >> (8 * j)));
     }
   }
-  for (const INIT_CELL& cell : S().image) {
+  for (const INIT_CELL& cell : InitStore().image) {
     switch (KindOf(cell)) {
       case CellKind::Plain: put(cell[0]); break;
       case CellKind::Variable: put_reference(cell, 'V'); break;
@@ -523,7 +526,7 @@ void GEN_VARIABLE_INIT_HERE(uint16_t entry) { GEN_VARIABLE_INIT(entry, GET_TOKEN
 
 void EMIT_INIT_MOVE(EXPR_RECORD& record, uint16_t entry, uint16_t byte_offset, uint32_t source_line, TYPE_CODE type,
                     uint32_t cell) {
-  const std::vector<INIT_CELL>& image = S().image;
+  const std::vector<INIT_CELL>& image = InitStore().image;
   const INIT_CELL c = cell >= 1 && cell <= image.size() ? image[cell - 1] : INIT_CELL{0, 0, 0};
   const CellKind kind = KindOf(c);
   if (kind == CellKind::Continuation) return;
@@ -549,7 +552,7 @@ void EMIT_INIT_MOVE(EXPR_RECORD& record, uint16_t entry, uint16_t byte_offset, u
 }
 
 void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
-  InitState& s = S();
+  InitState& s = InitStore();
   Take();  // "="
   TYPE_DESCRIPTOR d;
   DESCRIBE_TYPE(entry, d);
@@ -577,7 +580,7 @@ void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
   } else if (InProgramMemorySpace(entry)) {
     IntoProgramMemory(entry, d, status);
   } else if (e.attributes & Attr(kAttrTypeM)) {
-    Fail(status, kParametersMustBeInRam);
+    FailInit(status, kParametersMustBeInRam);
   } else if (e.attributes & Attr(kAttrStatic)) {
     s.image.clear();
     ParseValue(entry, d, 0, status);

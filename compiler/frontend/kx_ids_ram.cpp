@@ -21,8 +21,8 @@ constexpr uint32_t kPlacedWithGlobals =
 
 RamAllocationState& R() { return RAM_ALLOCATION(); }
 
-bool IsEntry(uint32_t n) { return n >= kFirstEntry && n <= SYMBOL_COUNT(); }
-bool Has(uint16_t e, SymbolAttribute a) { return (ENTRY(e).attributes & Attr(a)) != 0; }
+bool IsSymbolEntry(uint32_t n) { return n >= kFirstEntry && n <= SYMBOL_COUNT(); }
+bool HasAttribute(uint16_t e, SymbolAttribute a) { return (ENTRY(e).attributes & Attr(a)) != 0; }
 
 void MergeIntoFinal() {
   for (size_t a = 0; a < kRamMapBytes; ++a) R().final_map[a] |= R().alloc_map[a];
@@ -32,9 +32,9 @@ void ResolveAliasScopes() {
   const uint16_t count = SYMBOL_COUNT();
   for (uint16_t e = kFirstEntry; e <= count; ++e) {
     const uint16_t scope = ENTRY(e).scope & 0x3FFF;
-    if (!IsEntry(scope) || ENTRY(scope).kind != kKindAka) continue;
+    if (!IsSymbolEntry(scope) || ENTRY(scope).kind != kKindAka) continue;
     uint32_t t = ENTRY(scope).type;
-    for (int guard = 0; IsEntry(t) && ENTRY(uint16_t(t)).kind == kKindAka && guard < count; ++guard)
+    for (int guard = 0; IsSymbolEntry(t) && ENTRY(uint16_t(t)).kind == kKindAka && guard < count; ++guard)
       t = ENTRY(uint16_t(t)).type;
     ENTRY(e).scope = uint16_t((t & 0x3FFF) | (ENTRY(e).scope & 0xC000));
     ReindexSymbol(e);
@@ -44,11 +44,11 @@ void ResolveAliasScopes() {
 void ResolveExterns() {
   const uint16_t count = SYMBOL_COUNT();
   for (uint16_t e = kFirstEntry; e <= count; ++e) {
-    if (!Has(e, kAttrExtern)) continue;
+    if (!HasAttribute(e, kAttrExtern)) continue;
     uint16_t found = 0;
     for (uint16_t o = kFirstEntry; o <= count && !found; ++o)
       if (o != e && ENTRY(o).name == ENTRY(e).name && ENTRY(o).kind == kKindVar && ENTRY(o).scope == 0 &&
-          !Has(o, kAttrInvis))
+          !HasAttribute(o, kAttrInvis))
         found = o;
     if (!found) throw Ecerror(kExternNotFound, SYMBOL_NAME_TEXT(e));
     ENTRY(e).attributes = (ENTRY(e).attributes | Attr(kAttrAl)) & ~Attr(kAttrExtern);
@@ -100,7 +100,7 @@ void NoteNoRoom(const std::string& what, uint32_t bytes, uint32_t start, bool bi
 std::string VariableName(uint16_t e) {
   const IDS_ENTRY& entry = ENTRY(e);
   const uint16_t scope = entry.scope & 0x3FFF;
-  const uint16_t owner = IsEntry(scope) ? scope : IsEntry(entry.parent) ? entry.parent : 0;
+  const uint16_t owner = IsSymbolEntry(scope) ? scope : IsSymbolEntry(entry.parent) ? entry.parent : 0;
   return owner ? SYMBOL_NAME_TEXT(owner) + "." + SYMBOL_NAME_TEXT(e) : SYMBOL_NAME_TEXT(e);
 }
 
@@ -155,7 +155,7 @@ uint16_t CompareParameters(uint16_t i, uint16_t f) {
 void CheckDuplicateDefinitions(uint16_t f) {
   const uint16_t count = SYMBOL_COUNT();
   for (uint16_t i = kFirstEntry; i <= count; ++i) {
-    if (i == f || ENTRY(i).kind != kKindProc || ENTRY(i).name != ENTRY(f).name || Has(i, kAttrOverLoad)) continue;
+    if (i == f || ENTRY(i).kind != kKindProc || ENTRY(i).name != ENTRY(f).name || HasAttribute(i, kAttrOverLoad)) continue;
     if (const uint16_t k = CompareParameters(i, f))
       throw Ecerror(kFunctionDefinitionDiffers, TYPE_TEXT(uint32_t(f) + k) + " != " + TYPE_TEXT(uint32_t(i) + k));
     ENTRY(i).kind = kKindProcDup;
@@ -170,7 +170,7 @@ void CheckDuplicateDefinitions(uint16_t f) {
 }
 
 // Frame offsets of a re-entrant function.
-struct Frame {
+struct RamFrame {
   int32_t last = -1;
   int32_t bit_byte = -1;
   int bits_taken = 0;
@@ -207,7 +207,7 @@ std::vector<RamRegion> TemporaryRegions(const std::vector<VariableUse>& uses) {
   if (banks <= 1) return {};
   std::vector<uint64_t> weight(size_t(banks), 0);
   for (const VariableUse& use : uses) {
-    if (!IsEntry(use.symbol) || Has(use.symbol, kAttrAl)) continue;
+    if (!IsSymbolEntry(use.symbol) || HasAttribute(use.symbol, kAttrAl)) continue;
     bool bit = false;
     const uint32_t location = SYMBOL_LOCATION(use.symbol, bit);
     const uint32_t address = bit ? location / 8 : location;
@@ -458,7 +458,7 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
 uint16_t ALLOCATE_FRAME_LOCALS(uint16_t f, uint16_t& frame_size, std::array<uint16_t, 64>& slots,
                                uint16_t temporaries) {
   frame_size = 0;
-  Frame frame;
+  RamFrame frame;
   const uint16_t count = SYMBOL_COUNT();
   // The parameters follow the function's entry; their distance counts
   // bytes, a multi-byte parameter after an odd total starting one further.
@@ -501,7 +501,7 @@ void RESOLVE_OVERLAY_LOCATIONS() {
   }
   const uint16_t count = SYMBOL_COUNT();
   for (uint16_t n = kFirstEntry; n <= count; ++n) {
-    if (!Has(n, kAttrAl)) continue;
+    if (!HasAttribute(n, kAttrAl)) continue;
     const uint16_t t = ENTRY(n).location;
     if (t > count) continue;
     const uint32_t o = EXTRA(n).location_high;

@@ -23,20 +23,20 @@ struct Spaces {
   uint8_t default_space = 0;
 };
 
-Spaces& S() {
+Spaces& SpaceStore() {
   static Spaces spaces;
   return spaces;
 }
 
 ADDRESSMOD_RECORD& Space(uint32_t n) {
   static ADDRESSMOD_RECORD none;
-  if (n >= 1 && n <= S().count) return S().list[n];
+  if (n >= 1 && n <= SpaceStore().count) return SpaceStore().list[n];
   none = ADDRESSMOD_RECORD{};
   none.mode = 0;
   return none;
 }
 
-void Fail(uint8_t& status, uint8_t code) {
+void FailSpace(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) status = code;
 }
 
@@ -73,13 +73,13 @@ void CheckFunctions(ADDRESSMOD_RECORD& r, uint8_t& status) {
   if (r.read_function != 0 && plat::UpperCase(IdName(r.read_function)) != "READ_PROGRAM_MEMORY" &&
       !AcceptableAccessFunction(r.read_function)) {
     SET_ERROR_DETAIL("Invalid READ function");
-    Fail(status, kBadAddressmodDefinition);
+    FailSpace(status, kBadAddressmodDefinition);
   }
   if (r.write_function != 0 && plat::UpperCase(IdName(r.write_function)) == "WRITE_PROGRAM_MEMORY") {
     r.program_memory = 1;
   } else if (r.write_function != 0 && !AcceptableAccessFunction(r.write_function)) {
     SET_ERROR_DETAIL("Invalid WRITE function");
-    Fail(status, kBadAddressmodDefinition);
+    FailSpace(status, kBadAddressmodDefinition);
   }
 }
 
@@ -128,24 +128,24 @@ ADDRESSMOD_RECORD ADDRESSMOD_FROM_BYTES(const uint8_t* b) {
 }
 
 void RESET_ADDRESS_SPACES() {
-  S().count = 0;
-  S().default_space = 0;
+  SpaceStore().count = 0;
+  SpaceStore().default_space = 0;
   SET_CURRENT_ADDRESSMOD(0);
 }
 
 uint16_t ADD_ADDRESSMOD_RECORD(const ADDRESSMOD_RECORD& record) {
-  Spaces& s = S();
+  Spaces& s = SpaceStore();
   if (s.count == 255) throw Ecerror(kLimitReached, "address spaces");  // space numbers travel in one byte
   if (size_t(s.count) + 1 >= s.list.size()) s.list.resize(s.list.size() + kSpaceGrowth);
   s.list[++s.count] = record;
   return s.count;
 }
 
-uint16_t ADDRESSMOD_COUNT() { return S().count; }
+uint16_t ADDRESSMOD_COUNT() { return SpaceStore().count; }
 
 bool GET_ADDRESSMOD_RECORD(uint16_t n, ADDRESSMOD_RECORD& record) {
-  if (n == 0 || n > S().count) return false;
-  record = S().list[n];
+  if (n == 0 || n > SpaceStore().count) return false;
+  record = SpaceStore().list[n];
   return true;
 }
 
@@ -161,12 +161,12 @@ void DEFINE_ADDRESSMOD(uint16_t name, const ADDRESSMOD_RECORD& record, uint8_t& 
   r.name = name;
   if (r.range_count > 8) r.range_count = 8;
   if ((r.mode == 0 && r.write_function != 0) || (r.mode == 1 && r.read_function != 0)) {
-    Fail(status, kBadAddressmodDefinition);
+    FailSpace(status, kBadAddressmodDefinition);
   } else if (RangesClash(r)) {
-    Fail(status, kBadAddressmodRange);
+    FailSpace(status, kBadAddressmodRange);
   }
   for (unsigned k = 0; k < r.range_count && status == STATUS_NO_ERROR; ++k)
-    if (r.ranges[k].size == 0) Fail(status, kBadAddressmodRange);  // an end below its start
+    if (r.ranges[k].size == 0) FailSpace(status, kBadAddressmodRange);  // an end below its start
   CheckFunctions(r, status);
   const uint16_t n = ADD_ADDRESSMOD_RECORD(r);
   if (status != STATUS_NO_ERROR) return;
@@ -196,16 +196,16 @@ uint8_t ADDRESSMOD_OF_NAME(uint16_t name, bool make_current) {
 
 bool SET_DEFAULT_ADDRESSMOD(uint16_t name) {
   if (name == 0) {
-    S().default_space = 0;
+    SpaceStore().default_space = 0;
     return true;
   }
   const uint16_t e = LOOKUP_SYMBOL(name);
   if (e == 0 || ENTRY(e).kind != kKindTypeM) return false;
-  S().default_space = uint8_t(ENTRY(e).location);
+  SpaceStore().default_space = uint8_t(ENTRY(e).location);
   return true;
 }
 
-uint8_t DEFAULT_ADDRESSMOD() { return S().default_space; }
+uint8_t DEFAULT_ADDRESSMOD() { return SpaceStore().default_space; }
 
 void CLEAR_CURRENT_ADDRESSMOD() { SET_CURRENT_ADDRESSMOD(0); }
 
@@ -242,8 +242,8 @@ uint32_t POINTER_ADDRESS_SPACE_LOCATION(uint32_t code) {
 void ALLOCATE_IN_ADDRESS_SPACE(uint16_t entry, uint32_t bytes, uint8_t& status) {
   const uint8_t space = CURRENT_ADDRESSMOD();
   EXTRA(entry).address_space = space;
-  if (space == 0 || space > S().count) return Fail(status, kNotEnoughRam);
-  ADDRESSMOD_RECORD& r = S().list[space];
+  if (space == 0 || space > SpaceStore().count) return FailSpace(status, kNotEnoughRam);
+  ADDRESSMOD_RECORD& r = SpaceStore().list[space];
   const bool bit = SYMBOL_BITS(entry) == 1;
   if (r.range_count > 0 || !IsProgramMemorySpace(r)) {
     for (unsigned k = 0; k < std::min<unsigned>(r.range_count, 8); ++k) {
@@ -255,10 +255,10 @@ void ALLOCATE_IN_ADDRESS_SPACE(uint16_t entry, uint32_t bytes, uint8_t& status) 
         ENTRY(entry).attributes = (ENTRY(entry).attributes & ~Attr(kAttrTypeM)) | Attr(kAttrAll);
       return;
     }
-    return Fail(status, kNotEnoughRam);
+    return FailSpace(status, kNotEnoughRam);
   }
   const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(bytes) : 0;
-  if (address == 0) return Fail(status, kNotEnoughRam);
+  if (address == 0) return FailSpace(status, kNotEnoughRam);
   SET_LOCATION(entry, address);
 }
 

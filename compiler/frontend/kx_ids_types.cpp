@@ -11,7 +11,10 @@
 
 namespace lusk {
 
-using namespace decl;
+using decl::ConstantExpression;
+using decl::Next;
+using decl::NextValue;
+using decl::Take;
 
 namespace {
 

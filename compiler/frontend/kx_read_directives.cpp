@@ -21,13 +21,13 @@ SOURCE_POSITION directive_position;
 
 const std::string kLineStop(1, kLineEnd);
 
-bool IdentChar(char c) {
+bool IsNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 std::string ReadWord() {
   std::string word;
-  while (IdentChar(CURRENT_CHAR())) {
+  while (IsNameChar(CURRENT_CHAR())) {
     const char c = READ_CHAR();
     if (word.size() < 64) word += c;
   }

@@ -96,7 +96,7 @@ std::string TakeUntil(std::string& text, const std::string& stops, char* stop = 
   return taken;
 }
 
-void ReportDetail(uint8_t code, const std::string& detail, int mode) {
+void ReportImageDetail(uint8_t code, const std::string& detail, int mode) {
   SET_ERROR_DETAIL(detail);
   REPORT_DIAGNOSTIC(code, mode);
   SET_ERROR_DETAIL("");
@@ -129,7 +129,7 @@ std::string Hex3(int64_t value) {
 // Reads `"...."` from the front of the text, upper-cased with its quotes.
 bool QuotedValue(std::string& text, std::string& value) {
   if (text.empty() || text[0] != '"') {
-    ReportDetail(kOptionInvalid, "Expecting \"", kPosToken);
+    ReportImageDetail(kOptionInvalid, "Expecting \"", kPosToken);
     return false;
   }
   const size_t close = text.find('"', 1);
@@ -156,11 +156,11 @@ std::string ToolParts(const SerializeOptions& o) {
 bool SerializeLine(const SerializeOptions& o, std::string& line) {
   const int sources = !o.file.empty() + !o.listfile.empty() + !o.next.empty();
   if (o.id.empty() && o.dataee.empty() && (sources || !o.prompt.empty())) {
-    ReportDetail(kOptionInvalid, "A ID=xxx is required", kPosToken);
+    ReportImageDetail(kOptionInvalid, "A ID=xxx is required", kPosToken);
     return false;
   }
   if (sources > 1 || (!o.id.empty() && !o.dataee.empty())) {
-    ReportDetail(kOptionInvalid, "Incompatible options", kPosToken);
+    ReportImageDetail(kOptionInvalid, "Incompatible options", kPosToken);
     return false;
   }
   if (!o.id.empty()) {
@@ -239,7 +239,7 @@ void SERIALIZE_DIRECTIVE() {
                         : word == "PROMPT" ? &o.prompt : word == "LOG" ? &o.log : nullptr;
     std::string* plain = word == "ID" ? &o.id : word == "DATAEE" ? &o.dataee : word == "STRING" ? &o.string_length
                        : word == "BINARY" ? &o.binary_length : nullptr;
-    if (stop != '=' || (!quoted && !plain)) return ReportDetail(kOptionInvalid, "\"" + word + "\"", kPosToken);
+    if (stop != '=' || (!quoted && !plain)) return ReportImageDetail(kOptionInvalid, "\"" + word + "\"", kPosToken);
     if (quoted && !QuotedValue(text, *quoted)) return;
     if (plain) *plain = word == "ID" ? Trimmed(TakeUntil(text, ",)")) : plat::UpperCase(Trimmed(TakeUntil(text, ",)")));
   }

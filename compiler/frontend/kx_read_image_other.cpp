@@ -30,7 +30,7 @@ std::string Line(bool expand = true) {
   return line;
 }
 
-void Report(uint8_t code, const std::string& detail = "") {
+void ReportOption(uint8_t code, const std::string& detail = "") {
   SET_ERROR_DETAIL(detail);
   REPORT_DIAGNOSTIC(code, kPosReading);
   SET_ERROR_DETAIL("");
@@ -125,7 +125,7 @@ void TYPE_DIRECTIVE() {
   if (const size_t at = text.find("DEFAULT="); at != std::string::npos) {
     const std::string name = plat::Trim(text.substr(at + 8));
     const uint16_t id = name.empty() ? 0 : FIND_ID(true, name);
-    if (!SET_DEFAULT_ADDRESSMOD(id) && !name.empty()) Report(kUnknownType);
+    if (!SET_DEFAULT_ADDRESSMOD(id) && !name.empty()) ReportOption(kUnknownType);
     return;
   }
   while (!(text = LeftTrimmed(text)).empty()) {
@@ -178,7 +178,7 @@ void MessageDirective(uint8_t plain_code) {
     text.erase(0, 12);
     code = kInformation;
   }
-  Report(code, text);
+  ReportOption(code, text);
 }
 
 void ERROR_DIRECTIVE() { MessageDirective(kUserError); }
@@ -201,7 +201,7 @@ void IGNORE_WARNINGS_DIRECTIVE() {
       }
       if (n < 100000) n = n * 10 + (c - '0');
     }
-    if (n < 200 || n > 299) return Report(kConstantOutOfRange, std::to_string(n) + " is not 200..299");
+    if (n < 200 || n > 299) return ReportOption(kConstantOutOfRange, std::to_string(n) + " is not 200..299");
     IgnoreWarning(uint16_t(n), true);
     if (comma == std::string::npos) break;
     at = comma + 1;
@@ -216,7 +216,7 @@ void OPT_DIRECTIVE() {
     ok = ok && std::isdigit(uint8_t(c));
     if (ok && level < 1000) level = level * 10 + (c - '0');
   }
-  if (!ok) return Report(kInvalidDirective);
+  if (!ok) return ReportOption(kInvalidDirective);
   OtherDirectiveHooks().set_optimisation_level(level);
 }
 
@@ -243,13 +243,13 @@ void USE_OCS_TASK_DIRECTIVE() {
     } else {
       const bool paren = !text.empty() && text[0] == '(';
       Builtins().TASK_DIRECTIVE(text.empty() ? text : text.substr(1));
-      if (!paren) Report(kExpectingOpenParen);
+      if (!paren) ReportOption(kExpectingOpenParen);
     }
   } catch (const Ecerror& e) {
     SET_ERROR_SUBJECT(e.what());
     REPORT_DIAGNOSTIC(e.raise_code, kPosReading);
   } catch (const std::exception&) {
-    Report(kInternalError, word == "TASK" ? "PPTASK" : "PPUSE");
+    ReportOption(kInternalError, word == "TASK" ? "PPTASK" : "PPUSE");
   }
 }
 

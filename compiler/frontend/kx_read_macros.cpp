@@ -67,7 +67,7 @@ struct MacroState {
 MacroState ms;
 
 bool IdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IdentChar(char c) { return IdentStart(c) || (c >= '0' && c <= '9'); }
+bool IsMacroNameChar(char c) { return IdentStart(c) || (c >= '0' && c <= '9'); }
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 void IndexName(uint16_t id) {
@@ -207,12 +207,12 @@ size_t FindWord(const std::string& body, const std::string& word, size_t from) {
       pos = SkipQuoted(body, pos);
       continue;
     }
-    if (!IdentChar(c)) {
+    if (!IsMacroNameChar(c)) {
       ++pos;
       continue;
     }
     const size_t start = pos;
-    while (pos < body.size() && IdentChar(body[pos])) ++pos;
+    while (pos < body.size() && IsMacroNameChar(body[pos])) ++pos;
     if (body.compare(start, pos - start, word) == 0 && pos - start == word.size()) return start;
   }
   return std::string::npos;
@@ -389,7 +389,7 @@ std::string RescanIsolated(const std::string& input, const std::vector<uint16_t>
       continue;
     }
     if (c >= '0' && c <= '9') {
-      while (pos < text.size() && IdentChar(text[pos])) ++pos;
+      while (pos < text.size() && IsMacroNameChar(text[pos])) ++pos;
       continue;
     }
     if (!IdentStart(c)) {
@@ -397,7 +397,7 @@ std::string RescanIsolated(const std::string& input, const std::vector<uint16_t>
       continue;
     }
     const size_t start = pos;
-    while (pos < text.size() && IdentChar(text[pos])) ++pos;
+    while (pos < text.size() && IsMacroNameChar(text[pos])) ++pos;
     last_after = text.size() - pos;
     if (last_after >= kRescanGuard) continue;
     const uint16_t id = SearchName(text.substr(start, pos - start));
@@ -449,7 +449,7 @@ bool ValidParameterList(const std::string& body) {
   const size_t close = body.find(')');
   if (close == std::string::npos) return false;
   for (size_t i = 1; i < close; ++i)
-    if (!IdentChar(body[i]) && !Blank(body[i]) && body[i] != ',') return false;
+    if (!IsMacroNameChar(body[i]) && !Blank(body[i]) && body[i] != ',') return false;
   return true;
 }
 

@@ -26,7 +26,7 @@ constexpr char kMarkLead = 0;
 constexpr char kMarkExpansionEnd = 1;
 constexpr char kMarkFileLineEnd = 2;
 
-struct Frame {
+struct SourceFrame {
   bool open = false;
   std::string data;
   size_t consumed = 0;
@@ -45,7 +45,7 @@ struct Frame {
 };
 
 struct ReaderState {
-  Frame frames[kIncludeFrames];
+  SourceFrame frames[kIncludeFrames];
   int depth = 0;
   char current = ' ';
   bool current_from_pushback = false;
@@ -69,7 +69,7 @@ struct ReaderState {
 
 ReaderState rs;
 
-Frame& CurrentFrame() { return rs.frames[rs.depth]; }
+SourceFrame& CurrentFrame() { return rs.frames[rs.depth]; }
 
 bool ReadWholeFile(const std::string& path, std::string& data) {
   struct stat info {};
@@ -98,7 +98,7 @@ bool ReadWholeFile(const std::string& path, std::string& data) {
 bool StartsRichText(const std::string& data) { return data.starts_with("{\\rtf"); }
 
 uint8_t ReadFileByte(int frame_index) {
-  Frame& frame = rs.frames[frame_index];
+  SourceFrame& frame = rs.frames[frame_index];
   uint8_t byte;
   if (frame.consumed < frame.data.size()) {
     byte = uint8_t(frame.data[frame.consumed++]);
@@ -111,14 +111,14 @@ uint8_t ReadFileByte(int frame_index) {
   return byte;
 }
 
-void HideModule(const Frame& frame) {
+void HideModule(const SourceFrame& frame) {
   if (!frame.module_symbol_mark) return;
   HIDE_GLOBALS(frame.module_symbol_mark, SYMBOL_COUNT());
   DeactivateDefinesFrom(frame.module_define_mark);
 }
 
 void PopFrame() {
-  Frame& frame = CurrentFrame();
+  SourceFrame& frame = CurrentFrame();
   PUSH_SOURCE_MARK('E', 0);
   // An empty file (a main source only: includes open no frame for one) is
   // counted as one line, the line its messages name.
@@ -130,7 +130,7 @@ void PopFrame() {
   frame.data.shrink_to_fit();
   PUSH_SOURCE_MARK('0', rs.current_file);
   --rs.depth;
-  Frame& parent = CurrentFrame();
+  SourceFrame& parent = CurrentFrame();
   if (rs.depth >= 1) REPORT_COMPILING_FILE(parent.name);
   rs.statements = parent.saved_statements;
   rs.comments = parent.saved_comments;
@@ -205,7 +205,7 @@ char NEXT_SOURCE_CHAR() {
       rs.current = kEndOfFile;
       break;
     }
-    Frame& frame = CurrentFrame();
+    SourceFrame& frame = CurrentFrame();
     const uint8_t byte = ReadFileByte(rs.depth);
     if (byte == uint8_t(kEndOfFile)) {
       PopFrame();
@@ -234,7 +234,7 @@ char NEXT_SOURCE_CHAR() {
 bool PlainFileStep(char& old) {
   if (rs.record_due || !rs.removals.empty() || !rs.pushback_rev.empty() || rs.depth == 0) return false;
   if (rs.current == kLineEnd || rs.current == kEndOfFile) return false;
-  Frame& frame = CurrentFrame();
+  SourceFrame& frame = CurrentFrame();
   if (frame.encrypted || frame.consumed >= frame.data.size()) return false;
   const uint8_t byte = uint8_t(frame.data[frame.consumed]);
   if (byte < 32 || byte == '?') return false;
@@ -261,7 +261,7 @@ void PutBack(char c, bool from_pushback) {
 }  // namespace
 
 void ResetReader() {
-  for (Frame& frame : rs.frames) frame = Frame();
+  for (SourceFrame& frame : rs.frames) frame = SourceFrame();
   const std::string include_path = rs.include_path, local_dir = rs.local_dir;
   rs = ReaderState();
   rs.include_path = include_path;
@@ -414,13 +414,13 @@ IncludeOpen OPEN_INCLUDE_FILE(const std::string& path, char) {
   ++rs.lines_compiled;
   ClearLineMarks();
   rs.record_due = false;
-  Frame& parent = CurrentFrame();
+  SourceFrame& parent = CurrentFrame();
   parent.saved_line = rs.line_in_file;
   parent.saved_file = rs.current_file;
   parent.saved_statements = rs.statements;
   parent.saved_comments = rs.comments;
-  Frame& frame = rs.frames[rs.depth + 1];
-  frame = Frame();
+  SourceFrame& frame = rs.frames[rs.depth + 1];
+  frame = SourceFrame();
   frame.open = true;
   frame.name = path;
   frame.rich_text = StartsRichText(data);
@@ -449,8 +449,8 @@ const std::string& IncludePath() { return rs.include_path; }
 bool OpenMainSource(const std::string& path, const std::string& table_name) {
   std::string data;
   if (table_name.empty() || !ReadWholeFile(path, data)) return false;
-  Frame& frame = rs.frames[1];
-  frame = Frame();
+  SourceFrame& frame = rs.frames[1];
+  frame = SourceFrame();
   frame.open = true;
   frame.name = table_name;
   frame.rich_text = StartsRichText(data);
@@ -463,9 +463,9 @@ bool OpenMainSource(const std::string& path, const std::string& table_name) {
 
 void CloseAllFrames(bool hide_modules) {
   for (int i = 1; i < kIncludeFrames; ++i) {
-    Frame& frame = rs.frames[i];
+    SourceFrame& frame = rs.frames[i];
     if (frame.open && hide_modules) HideModule(frame);
-    frame = Frame();
+    frame = SourceFrame();
   }
   rs.depth = 0;
 }

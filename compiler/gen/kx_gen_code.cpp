@@ -4,14 +4,14 @@ namespace lusk {
 
 namespace {
 
-void Put16(uint8_t* at, uint16_t v) {
+void StoreU16(uint8_t* at, uint16_t v) {
   at[0] = uint8_t(v);
   at[1] = uint8_t(v >> 8);
 }
 
-void Put32(uint8_t* at, uint32_t v) {
-  Put16(at, uint16_t(v));
-  Put16(at + 2, uint16_t(v >> 16));
+void StoreU32(uint8_t* at, uint32_t v) {
+  StoreU16(at, uint16_t(v));
+  StoreU16(at + 2, uint16_t(v >> 16));
 }
 
 uint16_t Get16(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
@@ -21,9 +21,9 @@ uint32_t Get32(const uint8_t* at) { return Get16(at) | (uint32_t(Get16(at + 2)) 
 void PutOperand(uint8_t* at, const OPERAND_RECORD& operand) {
   at[0] = operand.kind;
   at[1] = operand.pad1;
-  Put16(at + 2, operand.type);
-  Put32(at + 4, uint32_t(operand.value));
-  Put16(at + 8, uint16_t(operand.offset));
+  StoreU16(at + 2, operand.type);
+  StoreU32(at + 4, uint32_t(operand.value));
+  StoreU16(at + 8, uint16_t(operand.offset));
   at[10] = operand.bit;
   at[11] = operand.pad11;
 }
@@ -50,8 +50,8 @@ OPERAND_RECORD OPERAND_FROM_BYTES(const uint8_t* bytes) {
 
 OP_BYTES OP_TO_BYTES(const OP_RECORD& op) {
   OP_BYTES bytes{};
-  Put32(bytes.data(), op.source_reference);
-  Put16(bytes.data() + 4, op.label);
+  StoreU32(bytes.data(), op.source_reference);
+  StoreU16(bytes.data() + 4, op.label);
   bytes[6] = op.op_code;
   bytes[7] = op.pad7;
   PutOperand(bytes.data() + 8, op.operand1);

@@ -70,7 +70,7 @@ bool IsPlainMove(const OP_RECORD& op) {
 }
 
 // A constant whose stored value agrees with its type.
-bool IsPlainConstant(const OPERAND_RECORD& o) {
+bool HoldsPlainConstant(const OPERAND_RECORD& o) {
   return o.kind == OK_CONST && IsPlainIntegerType(o.type) && CUT_CONSTANT(WIDEN_CONSTANT(o), o.type) == o.value;
 }
 
@@ -103,7 +103,7 @@ const OP_RECORD* ConstantIntoW(const EXPR_RECORD& r, uint16_t at) {
   if (at < 2 || move.op_code != OP_MOVE || move.operand2.kind != OK_W || move.label != 0) return nullptr;
   const OP_RECORD& load = r.operations[at - 1];
   return load.op_code == OP_MOVE && load.operand1.kind == OK_W && load.operand1.type == move.operand2.type &&
-                 load.operand3.kind == OK_NONE && IsPlainConstant(load.operand2) &&
+                 load.operand3.kind == OK_NONE && HoldsPlainConstant(load.operand2) &&
                  TYPE_SIZE(load.operand2.type) == TYPE_SIZE(load.operand1.type)
              ? &load
              : nullptr;
@@ -116,7 +116,7 @@ std::optional<int64_t> OldValueOfStep(const EXPR_RECORD& r, uint16_t at) {
   if (at < 2 || move.op_code != OP_MOVE || move.operand2.kind != OK_W || move.label != 0) return std::nullopt;
   const OP_RECORD& step = r.operations[at - 1];
   if ((step.op_code != OP_INC_POST && step.op_code != OP_DEC_POST) || step.operand1.kind != OK_VAR ||
-      step.operand1.type != move.operand2.type || !IsPlainConstant(step.operand3))
+      step.operand1.type != move.operand2.type || !HoldsPlainConstant(step.operand3))
     return std::nullopt;
   const std::optional<int64_t> after = KNOWN_OPERAND_VALUE(r, step.operand1);
   if (!after) return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<Range> MovedValues(const EXPR_RECORD& r, uint16_t at) {
   const OPERAND_RECORD& from = move.operand2;
   Range source = TypeRange(from.type);
   if (from.kind == OK_CONST) {
-    if (!IsPlainConstant(from)) return std::nullopt;
+    if (!HoldsPlainConstant(from)) return std::nullopt;
     source = Point(WIDEN_CONSTANT(from));
   } else if (const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, from)) {
     source = Point(VALUE_AS_TYPE(*known, from.type));
@@ -185,7 +185,7 @@ void DropFeedingMoves(EXPR_RECORD& r) {
       // Nothing reads the old value the step leaves in W any more.
       OP_RECORD& step = r.operations[at - 1];
       step.op_code = step.op_code == OP_INC_POST ? OP_CODE(OP_INC) : OP_CODE(OP_DEC);
-    } else if (!IsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) {
+    } else if (!HoldsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) {
       continue;
     }
     r.op_count = uint16_t(r.op_count - count);

@@ -301,7 +301,29 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
 
 }  // namespace carry
 
-using namespace carry;
+using carry::AsReadType;
+using carry::Compute;
+using carry::FoldingHere;
+using carry::InPlaceUpdate;
+using carry::InStatement;
+using carry::IsAnnihilated;
+using carry::IsCheaperInPlace;
+using carry::IsFoldable;
+using carry::IsKnownCountCheaper;
+using carry::IsKnownOperandCheaper;
+using carry::IsOneInstructionUpdate;
+using carry::IsPlainInteger;
+using carry::IsRightIdentity;
+using carry::IsSelfCancelling;
+using carry::IsShift;
+using carry::IsUnchangedWideUpdate;
+using carry::KnownCurrentValue;
+using carry::PutValueInW;
+using carry::RecordOps;
+using carry::RightIsConstantInW;
+using carry::RunTimeResultType;
+using carry::UsingKnownValues;
+using carry::ValueOf;
 
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
@@ -330,7 +352,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
   if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
-  const LeftConstant left_moves = LeftConstantMoves(r, left);
+  const carry::LeftConstant left_moves = carry::LeftConstantMoves(r, left);
   std::optional<int64_t> a;
   if (left_moves.count != 0) a = left_moves.value;
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);

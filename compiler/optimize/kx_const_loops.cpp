@@ -113,7 +113,15 @@ uint32_t& LoopIds() {
 
 }  // namespace carry
 
-using namespace carry;
+using carry::Common;
+using carry::CountedExit;
+using carry::FindLoop;
+using carry::Known;
+using carry::KnownValues;
+using carry::LoopIds;
+using carry::OpenLoop;
+using carry::RecordOps;
+using carry::ValueMap;
 
 LoopValues::LoopValues() : id_(++LoopIds()) {
   KnownValues& known = Known();

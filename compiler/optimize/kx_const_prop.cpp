@@ -883,7 +883,24 @@ ValueMap Unchanged(const OpenLoop& loop, ValueMap candidates, size_t skip_first,
 
 }  // namespace carry
 
-using namespace carry;
+using carry::AddToOpenLoops;
+using carry::BytesAtAddress;
+using carry::Calls;
+using carry::CallsState;
+using carry::Globals;
+using carry::GlobalsState;
+using carry::IsPlacedVariable;
+using carry::Known;
+using carry::KnownValues;
+using carry::MarkExpressionJoins;
+using carry::NoteAddressTaken;
+using carry::NoteWrites;
+using carry::OnKeptBytes;
+using carry::Overlap;
+using carry::PlacedBytes;
+using carry::RecordOps;
+using carry::WrittenVariables;
+using carry::kNotPlain;
 
 void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
   KnownValues& known = Known();
@@ -919,7 +936,7 @@ void NOTE_PLACED_LOCALS() {
 void NOTE_PLACEMENT(uint16_t symbol) {
   const std::set<int32_t>& read = Globals().placed_read;
   if (read.empty() || symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return;
-  const std::optional<ByteRange> bytes = PlacedBytes(symbol);
+  const std::optional<carry::ByteRange> bytes = PlacedBytes(symbol);
   if (!bytes || read.count(symbol) != 0) throw RecompileWithoutGlobals();
   for (const int32_t global : read)
     if (Overlap(*bytes, BytesAtAddress(uint32_t(global)))) throw RecompileWithoutGlobals();
@@ -943,7 +960,7 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
   WrittenVariables& writes = calls.functions[calls.current];
   AddToOpenLoops(ops, false);
   MarkExpressionJoins(ops, Known());
-  Follower follower(Known());
+  carry::Follower follower(Known());
   for (const OP_RECORD& op : ops) {
     NoteWrites(writes, op);
     follower.Follow(op);

@@ -38,10 +38,10 @@ constexpr int kTempBytes = TEMP_BYTE_COUNT + 8;
 // fit, and so does W or a scratch byte this rule does not know the width of
 // (read: all of them; written: none is known to be overwritten); the same
 // for a temporary of unknown width.
-enum class Place { kOther, kRegister, kScratch, kTemp, kSomeW, kSomeTemp };
+enum class OperandPlace { kOther, kRegister, kScratch, kTemp, kSomeW, kSomeTemp };
 
 struct Span {
-  Place place = Place::kOther;
+  OperandPlace place = OperandPlace::kOther;
   int first = 0;
   int width = 0;
 };
@@ -78,19 +78,19 @@ bool IsRegister(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && !IsScratc
 Span SpanOf(const OPERAND_RECORD& o) {
   const int w = Width(o.type);
   const bool plain = PlainOperand(o);
-  if (o.kind == OK_W && (!plain || w == 2)) return {Place::kSomeW, 0, 0};
-  if (o.kind == OK_W) return w == 1 ? Span{Place::kRegister, 0, 1} : Span{Place::kScratch, 0, w};
-  if (IsScratchAddress(o)) return plain ? Span{Place::kScratch, int(o.value - SCRATCH_ADDRESS_0), w} : Span{Place::kSomeW, 0, 0};
-  if (o.kind == OK_DYN) return plain ? Span{Place::kTemp, int(o.value), w} : Span{Place::kSomeTemp, 0, 0};
-  return {Place::kOther, 0, w};
+  if (o.kind == OK_W && (!plain || w == 2)) return {OperandPlace::kSomeW, 0, 0};
+  if (o.kind == OK_W) return w == 1 ? Span{OperandPlace::kRegister, 0, 1} : Span{OperandPlace::kScratch, 0, w};
+  if (IsScratchAddress(o)) return plain ? Span{OperandPlace::kScratch, int(o.value - SCRATCH_ADDRESS_0), w} : Span{OperandPlace::kSomeW, 0, 0};
+  if (o.kind == OK_DYN) return plain ? Span{OperandPlace::kTemp, int(o.value), w} : Span{OperandPlace::kSomeTemp, 0, 0};
+  return {OperandPlace::kOther, 0, w};
 }
 
-bool IsRegisterByte(const OPERAND_RECORD& o) { return SpanOf(o).place == Place::kRegister; }
+bool IsRegisterByte(const OPERAND_RECORD& o) { return SpanOf(o).place == OperandPlace::kRegister; }
 
 
 bool InScratch(const OPERAND_RECORD& o) {
-  const Place p = SpanOf(o).place;
-  return p == Place::kScratch || p == Place::kRegister || p == Place::kSomeW;
+  const OperandPlace p = SpanOf(o).place;
+  return p == OperandPlace::kScratch || p == OperandPlace::kRegister || p == OperandPlace::kSomeW;
 }
 
 struct Live {
@@ -117,21 +117,21 @@ struct Live {
     return used;
   }
   bool Test(const Span& s, int k) const {
-    if (s.place == Place::kRegister) return reg;
-    if (s.place == Place::kScratch) return scratch.test(size_t(s.first + k));
-    if (s.place == Place::kTemp) return temp.test(size_t(s.first + k));
+    if (s.place == OperandPlace::kRegister) return reg;
+    if (s.place == OperandPlace::kScratch) return scratch.test(size_t(s.first + k));
+    if (s.place == OperandPlace::kTemp) return temp.test(size_t(s.first + k));
     return false;
   }
   void Set(const Span& s, bool on) {
-    if (s.place == Place::kSomeW && on) {
+    if (s.place == OperandPlace::kSomeW && on) {
       reg = true;
       scratch.set();
     }
-    if (s.place == Place::kSomeTemp && on) temp.set();
+    if (s.place == OperandPlace::kSomeTemp && on) temp.set();
     for (int k = 0; k < s.width; ++k) {
-      if (s.place == Place::kRegister) reg = on;
-      if (s.place == Place::kScratch) scratch.set(size_t(s.first + k), on);
-      if (s.place == Place::kTemp) temp.set(size_t(s.first + k), on);
+      if (s.place == OperandPlace::kRegister) reg = on;
+      if (s.place == OperandPlace::kScratch) scratch.set(size_t(s.first + k), on);
+      if (s.place == OperandPlace::kTemp) temp.set(size_t(s.first + k), on);
     }
   }
 };
@@ -369,7 +369,7 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
   const Span source = SpanOf(move.operand2);
   const int m = Width(move.operand1.type);
   const OP_RECORD& producer = ops[i - 1];
-  if (source.place != Place::kScratch || source.first != 0 || source.width != m) return false;
+  if (source.place != OperandPlace::kScratch || source.first != 0 || source.width != m) return false;
   if (producer.operand1.kind != OK_W || Width(producer.operand1.type) < m) return false;
   if (!Narrowable(producer) && !IsByteSlice(producer, m)) return false;
   if (!WritesAfterReading(producer, move.operand1, m) || !KeepsRegisterReads(producer, m)) return false;
@@ -427,7 +427,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
     int n = full;
     if (forced[i] != 0) {
       n = forced[i];
-    } else if (dest.place == Place::kTemp && (Narrowable(op) || op.op_code == OP_SHIFT_RIGHT)) {
+    } else if (dest.place == OperandPlace::kTemp && (Narrowable(op) || op.op_code == OP_SHIFT_RIGHT)) {
       const int used = live.Used(dest);
       if (used > 0) n = std::min(full, RoundedWidth(used));
       if (!KeepsRegisterReads(op, n)) n = full;
@@ -440,7 +440,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
     // The scratch bytes the operation writes are no longer the producer's
     // once it has run: a value parked there may come from W's register.
     Live after = live;
-    if (dest.place == Place::kScratch) after.Set(dest, false);
+    if (dest.place == OperandPlace::kScratch) after.Set(dest, false);
     const int slot = RegisterSlot(op);
     const OPERAND_RECORD* x = slot == 2 ? &op.operand2 : slot == 3 ? &op.operand3 : nullptr;
     int handed = 0;  // bytes the producer right before leaves in W for this operation
@@ -489,8 +489,8 @@ bool IsQuietVariable(const OPERAND_RECORD& o) {
 // Whether the operand names a byte of the temporary span.
 bool OperandTouchesTemp(const OPERAND_RECORD& o, const Span& temp) {
   const Span s = SpanOf(o);
-  if (s.place == Place::kSomeTemp) return true;
-  return s.place == Place::kTemp && s.first < temp.first + temp.width && temp.first < s.first + s.width;
+  if (s.place == OperandPlace::kSomeTemp) return true;
+  return s.place == OperandPlace::kTemp && s.first < temp.first + temp.width && temp.first < s.first + s.width;
 }
 
 // Whether the operation reads or writes a byte of the temporary span.

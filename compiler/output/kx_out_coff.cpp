@@ -37,7 +37,7 @@ using coff::PutU16;
 using coff::PutU32;
 using Entry = std::array<uint8_t, coff::kSymbolSize>;
 
-constexpr uint16_t kFirstUserEntry = 33;
+constexpr uint16_t kCoffFirstUserEntry = 33;
 constexpr int16_t kDebugSection = -2;
 constexpr uint32_t kNoTag = 0xFFFFFFFF;
 
@@ -843,7 +843,7 @@ class CoffGenerator {
     std::string dump(4, '\0');
     uint32_t count = 0;
     IDS_ENTRY e;
-    for (uint16_t n = kFirstUserEntry; GET_SYMBOL_FOR_DEBUG(n, e); ++n, ++count) {
+    for (uint16_t n = kCoffFirstUserEntry; GET_SYMBOL_FOR_DEBUG(n, e); ++n, ++count) {
       uint8_t record[coff::kSymbolDumpRecordSize] = {};
       const std::string name = NameOf(e).substr(0, 40);
       record[0] = uint8_t(name.size());

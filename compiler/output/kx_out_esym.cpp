@@ -37,13 +37,13 @@ struct EsymState {
   std::vector<std::string> unclaimed;
   std::string path;
 };
-EsymState& S() {
+EsymState& Esym() {
   static EsymState state;
   return state;
 }
 
 void WriteLine(const std::string& line) {
-  std::string& text = S().text;
+  std::string& text = Esym().text;
   text += line;
   text += "\r\n";
 }
@@ -83,7 +83,7 @@ std::string DocumentationName(const std::string& text) {
 // claimed wait for the next function body, unless `drop_unclaimed`: a
 // record of anything but a function comes between them.
 void Flush(bool drop_unclaimed) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (!s.enabled) {
     s.queue.clear();
     s.unclaimed.clear();
@@ -106,7 +106,7 @@ void Flush(bool drop_unclaimed) {
 }  // namespace
 
 void OPEN_EXTENDED_SYMBOLS(const std::string& source_base) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   s = EsymState();
   s.path = plat::ToInternalPath(source_base) + ".esym";
   // A symbol file that cannot take its place leaves the compile alone.
@@ -122,7 +122,7 @@ void OPEN_EXTENDED_SYMBOLS(const std::string& source_base) {
 }
 
 void CLOSE_EXTENDED_SYMBOLS() {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (!s.enabled) return;
   Flush(true);
   std::ostringstream builtins;
@@ -134,10 +134,10 @@ void CLOSE_EXTENDED_SYMBOLS() {
   s.text.clear();
 }
 
-bool ESYM_ENABLED() { return S().enabled; }
+bool ESYM_ENABLED() { return Esym().enabled; }
 
 void ESYM_SYMBOL_RECORD(const std::string& kind, const std::string& name, const std::string& value) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (!s.enabled) return;
   Flush(kind.empty() || std::toupper(static_cast<unsigned char>(kind[0])) != 'F');
   std::string& record = s.pending;
@@ -157,7 +157,7 @@ void ESYM_SYMBOL_RECORD(const std::string& kind, const std::string& name, const 
 }
 
 void ESYM_COMMENT_LINE(const std::string& line) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (!s.enabled || line.empty()) return;
   std::string text = line;
   if (!std::isalnum(static_cast<unsigned char>(text[0]))) {
@@ -181,7 +181,7 @@ void ESYM_COMMENT_LINE(const std::string& line) {
 }
 
 void ESYM_COMMENT_END() {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (!s.enabled) return;
   if (!s.pending.empty()) {
     s.pending += " " + Quoted(plat::Trim(s.trailing));
@@ -194,7 +194,7 @@ void ESYM_COMMENT_END() {
 }
 
 void ESYM_SET_FUNCTION_NAME(const std::string& name) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   s.function = name;
   if (!s.enabled) return;
   if (!name.empty()) {
@@ -214,20 +214,20 @@ void ESYM_SET_FUNCTION_NAME(const std::string& name) {
 void ESYM_FLUSH() { Flush(false); }
 
 void ESYM_TOKEN() {
-  EsymState& s = S();
+  EsymState& s = Esym();
   if (s.in_initializer) return;
   if (s.countdown == 1) ESYM_FLUSH();
   else if (s.countdown > 0) --s.countdown;
 }
 
 void ESYM_INITIALIZER(bool reading) {
-  EsymState& s = S();
+  EsymState& s = Esym();
   s.in_initializer = reading;
   if (!reading && !s.pending.empty()) s.countdown = 2;
 }
 
 void ESYM_DEFINE(uint16_t record, const std::string& comment) {
-  if (!S().enabled) return;
+  if (!Esym().enabled) return;
   std::string text;
   DEFINE_TEXT(record, text);
   const size_t blank = text.find(' ');

@@ -11,7 +11,7 @@ struct Store {
   std::vector<LINE_RECORD> records;
   size_t next = 0;
 };
-Store& S() {
+Store& Lines() {
   static Store store;
   return store;
 }
@@ -55,12 +55,12 @@ void LineRecordBuilder::Write(LINE_RECORD record) {
 }
 
 void LineRecordBuilder::Publish() {
-  S().records = std::move(records_);
-  S().next = 0;
+  Lines().records = std::move(records_);
+  Lines().next = 0;
 }
 
 bool NEXT_LINE_RECORD(LINE_RECORD& record) {
-  Store& s = S();
+  Store& s = Lines();
   if (s.next >= s.records.size()) {
     DELETE_LINE_RECORD_FILE();
     record = LINE_RECORD{};
@@ -72,9 +72,9 @@ bool NEXT_LINE_RECORD(LINE_RECORD& record) {
 }
 
 void DELETE_LINE_RECORD_FILE() {
-  S().records.clear();
-  S().records.shrink_to_fit();
-  S().next = 0;
+  Lines().records.clear();
+  Lines().records.shrink_to_fit();
+  Lines().next = 0;
 }
 
 }  // namespace lusk

@@ -34,7 +34,7 @@ RoutineCallHook& CallHook() {
   return hook;
 }
 
-OPERAND_RECORD Indf(TYPE_CODE type, int16_t offset, uint8_t bit) {
+OPERAND_RECORD IndfOperand(TYPE_CODE type, int16_t offset, uint8_t bit) {
   OPERAND_RECORD indf = OPERAND_ADDR_TYPED(ADDR_INDF, type);
   indf.offset = offset;
   indf.bit = bit;
@@ -72,7 +72,7 @@ void EMIT_DEREFERENCE(EXPR_RECORD& record, const OPERAND_RECORD& destination, OP
     NARROW_POINTER_IN_W(record);
   }
   record.pending_pointer_op = uint8_t(record.op_count);
-  const OPERAND_RECORD indf = Indf(target_type, pointer.offset, IS_BIT_SIZED_TYPE(target_type) ? pointer.bit : 0);
+  const OPERAND_RECORD indf = IndfOperand(target_type, pointer.offset, IS_BIT_SIZED_TYPE(target_type) ? pointer.bit : 0);
   if (destination.kind != OK_NONE) {
     EMIT_MOVE(record, destination, indf);
     return;
@@ -90,7 +90,7 @@ void INDIRECT_SOURCE_VIA_FSR(EXPR_RECORD& record) {
   load.op_code = OP_MOVE;
   load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
   load.operand2 = OPERAND_W_TYPED(TC_BYTE_POINTER);
-  record.operations[record.op_count].operand2 = Indf(target.type, target.offset, target.bit);
+  record.operations[record.op_count].operand2 = IndfOperand(target.type, target.offset, target.bit);
   record.pending_pointer_op = 0;
 }
 
@@ -178,7 +178,7 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
   uint16_t i = target.position;
   if (i >= 1 && i <= record.op_count && record.operations[i].op_code == OP_CGEN) ++i;
   const OPERAND_RECORD value = CURRENT_VALUE(record);
-  const OPERAND_RECORD indf = Indf(target.operand.type, target.operand.offset, target.operand.bit);
+  const OPERAND_RECORD indf = IndfOperand(target.operand.type, target.operand.offset, target.operand.bit);
   OPERAND_RECORD pointer = target.operand;
   pointer.type = TC_BYTE_POINTER;
   pointer.offset = 0;
@@ -206,7 +206,7 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     } else if (TYPE_SIZE(source.type) == 2) {
       // Storing a two-byte W byte by byte leaves its high byte in the W
       // register; the low byte is read back from the element.
-      EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), Indf(TC_BYTE, target.operand.offset, 0));
+      EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), IndfOperand(TC_BYTE, target.operand.offset, 0));
     }
     EMIT_RESULT_IN_W(record, source.type);
   } else if (WaitsInScratch(value)) {
@@ -341,7 +341,7 @@ void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& targe
   EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, pointer.type), pointer);
   record.pending_pointer_op = uint8_t(record.op_count);
   EMIT_MOVE(record, OPERAND_W_TYPED(target.operand.type),
-            Indf(target.operand.type, target.operand.offset, target.operand.bit));
+            IndfOperand(target.operand.type, target.operand.offset, target.operand.bit));
   EMIT_RESULT_IN_W(record, target.operand.type);
 }
 

@@ -34,7 +34,7 @@ uint16_t DropValueNop(EXPR_RECORD& record) {
   return last.label;
 }
 
-bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+bool SameShapeOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.type == b.type && a.offset == b.offset;
 }
 
@@ -377,7 +377,7 @@ void SAVE_VALUE_TO_TEMP(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, TYPE_
   OP_RECORD& last = record.operations[n];
   if (n >= 2 && last.op_code == OP_NOP && last.label == 0) {
     OP_RECORD& before = record.operations[n - 1];
-    if (IsComputing(before) && SameOperand(before.operand1, last.operand1) &&
+    if (IsComputing(before) && SameShapeOperand(before.operand1, last.operand1) &&
         !(before.op_code >= OP_INC && before.op_code <= OP_DEC_POST) && before.op_code != OP_END_FUNC &&
         !IS_TEST_OP(before.op_code)) {
       --record.op_count;

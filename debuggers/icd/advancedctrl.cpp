@@ -14,8 +14,8 @@ namespace icd {
 
 namespace {
 
-constexpr uint8_t kYesNo = 8 | 4;
-constexpr int kYes = 3;
+constexpr uint8_t kButtonsYesNo = 8 | 4;
+constexpr int kAnswerYes = 3;
 
 std::string Hex4(long value) {
   char text[16];
@@ -91,7 +91,7 @@ void WriteOneWord(TDriverLibraries& drivers, TTargetState& state, const std::str
         kx::ShowXMessageBox("The address is already programmed, write may not work with this programming mode,try "
                             "changing the mode to normal, if supported and try it again.Do you still want to "
                             "continue with the write?",
-                            "ICD Warning", kYesNo) != kYes)
+                            "ICD Warning", kButtonsYesNo) != kAnswerYes)
       return;
   }
   const uint8_t bytes[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8 & 0xFF)};

@@ -23,15 +23,15 @@ namespace {
 constexpr const char* kIcd = "ICD";
 constexpr const char* kIcdError = "ICD Error";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool ContainsText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string Format(const char* format, double value) {
+std::string FormatValue(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-std::string Hex4(unsigned value) {
+std::string Hex4Digits(unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X", value);
   return text;
@@ -58,8 +58,8 @@ std::string BurnModeWords(uint8_t mode) {
 }
 
 uint8_t BurnModeFromWords(const std::string& words) {
-  return uint8_t((Contains(words, "bprogram") ? kBurnProgram : 0) | (Contains(words, "bdata") ? kBurnEeprom : 0) |
-                 (Contains(words, "bconfig") ? kBurnConfiguration : 0));
+  return uint8_t((ContainsText(words, "bprogram") ? kBurnProgram : 0) | (ContainsText(words, "bdata") ? kBurnEeprom : 0) |
+                 (ContainsText(words, "bconfig") ? kBurnConfiguration : 0));
 }
 
 TAdvancedCtrl::TAdvancedCtrl(TDriverLibraries& drivers, TTargetState& state, TControlWindow& mainWindow)
@@ -210,7 +210,7 @@ void TAdvancedCtrl::rconfigurationbuttonClick() {
                                                err.out(), PascalText::kCapacity))
       return DriverFailed(err.str());
     state_.SetErrorText("Configuration fuses read");
-    if (hooks.showFuses) hooks.showFuses(raw.str(), decoded.str(), Contains(plat::UpperCase(deviceText_), "DSPIC"));
+    if (hooks.showFuses) hooks.showFuses(raw.str(), decoded.str(), ContainsText(plat::UpperCase(deviceText_), "DSPIC"));
   });
 }
 
@@ -221,7 +221,7 @@ void TAdvancedCtrl::rchecksumbuttonClick() {
     const bool read = drivers_.Dbg().DBG_CALC_CHECKSUM(&checksum, &ReportProgress, err.out(), PascalText::kCapacity);
     ProgressView().Finish();
     if (!read) return DriverFailed(err.str());
-    const std::string text = "Checksum = " + Hex4(checksum);
+    const std::string text = "Checksum = " + Hex4Digits(checksum);
     kx::ShowXMessageBox(text, kIcd, 1);
     state_.SetErrorText(text);
   });
@@ -258,9 +258,9 @@ void TAdvancedCtrl::CalibrateClick(bool icdChip) {
     if (!drivers_.Dbg().DBG_CALIBRATE_TARGET(&word, 0, err.out(), PascalText::kCapacity, icdChip ? 1 : 0) ||
         !drivers_.Dbg().DBG_GET_CLOCK_SPEED(1, &clock, err.out(), PascalText::kCapacity))
       return DriverFailed(err.str());
-    const std::string speed = Format("%.3f", clock);
-    state_.SetErrorText("Calibration value found:final clock:" + speed + " opcode" + Hex4(word));
-    kx::ShowXMessageBox("Opcode: " + Hex4(word) + "\n\rFinal Speed: " + speed, kIcd, 1);
+    const std::string speed = FormatValue("%.3f", clock);
+    state_.SetErrorText("Calibration value found:final clock:" + speed + " opcode" + Hex4Digits(word));
+    kx::ShowXMessageBox("Opcode: " + Hex4Digits(word) + "\n\rFinal Speed: " + speed, kIcd, 1);
   });
 }
 

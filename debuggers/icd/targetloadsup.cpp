@@ -22,11 +22,11 @@ namespace {
 constexpr uint8_t kYesNo = 8 | 4;
 constexpr int kYes = 3;
 
-bool SetEraseMode(TDriverLibraries& drivers, uint8_t erase, bool normal, PascalText& err) {
+bool SetDriverEraseMode(TDriverLibraries& drivers, uint8_t erase, bool normal, PascalText& err) {
   return drivers.Dbg().DBG_SET_ERASE_MODE(erase, normal ? 1 : 0, err.out(), PascalText::kCapacity);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool HasText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
@@ -47,7 +47,7 @@ std::string BulkEraseWarning(const std::string& how) {
 
 bool SendModesWithFallback(TDriverLibraries& drivers, uint8_t& erase, bool& normal) {
   PascalText err;
-  if (SetEraseMode(drivers, erase, normal, err)) return true;
+  if (SetDriverEraseMode(drivers, erase, normal, err)) return true;
   if (erase == kNoErase) {
     erase = kBulkErase;
     normal = false;
@@ -55,7 +55,7 @@ bool SendModesWithFallback(TDriverLibraries& drivers, uint8_t& erase, bool& norm
     normal = !normal;
   }
   PascalText second;
-  if (SetEraseMode(drivers, erase, normal, second)) return true;
+  if (SetDriverEraseMode(drivers, erase, normal, second)) return true;
   ShowSpecialMessage("ICD Error", second.str());
   return false;
 }
@@ -113,7 +113,7 @@ bool IsUndetectablePart(const std::string& part) {
   for (const char* listed : kParts)
     if (part == listed) return true;
   const size_t pic = part.find("PIC");
-  return pic != std::string::npos && Contains(std::string(part).erase(pic, 3), "C");
+  return pic != std::string::npos && HasText(std::string(part).erase(pic, 3), "C");
 }
 
 uint8_t RetlwHighByte(const std::string& part) {
@@ -171,7 +171,7 @@ bool TIdBurn::Commit(const std::string& hexFile, std::string& error) {
 // ---- The checks ----
 
 bool OfferDiagnostics(const std::string& driverText) {
-  if (Contains(driverText, "Could not detect target") && !ErrorsToFile()) {
+  if (HasText(driverText, "Could not detect target") && !ErrorsToFile()) {
     if (kx::ShowXMessageBox("Target could not be detected. Would you like to run the hardware diagnostics",
                             "ICD Warning", kYesNo) == kYes)
       RunFullDiagnostic();
@@ -233,7 +233,7 @@ TTargetLoader::~TTargetLoader() {
 bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool detect, std::string& target) {
   std::string codeTarget;
   const std::string lower = plat::LowerCase(file);
-  if (!Contains(lower, ".hex") && !Contains(lower, ".obj")) {
+  if (!HasText(lower, ".hex") && !HasText(lower, ".obj")) {
     try {
       coff::TCoffBase coff;
       coff.LoadFile(file);
@@ -271,7 +271,7 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
 
 bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
   burn = TIdBurn();
-  if (!Contains(plat::LowerCase(file), ".hex")) return true;
+  if (!HasText(plat::LowerCase(file), ".hex")) return true;
   kx::THexCommentInfo& header = burn.header;
   const bool checked = checkedHeader_ && checkedFile_ == file;
   if (checked) header = *checkedHeader_;
@@ -282,7 +282,7 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
       !drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
     return OfferDiagnostics(err.str());
   const std::string part = checked && !detected_.empty() ? detected_ : name.str();
-  const bool byteWide = Contains(plat::UpperCase(part), "PIC18") || header.ToEeprom;
+  const bool byteWide = HasText(plat::UpperCase(part), "PIC18") || header.ToEeprom;
 
   header.LoadCurrentValue();
   const std::string current = header.CurrentValue;
@@ -325,12 +325,12 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
 }
 
 bool TTargetLoader::CheckTargetVoltage(const std::string& icdType, const std::string& target) {
-  const bool mirelo40 = Contains(plat::UpperCase(icdType), "MIRELO40");
+  const bool mirelo40 = HasText(plat::UpperCase(icdType), "MIRELO40");
   uint8_t revision = 0;
   PascalText err;
   if (!drivers_.Dbg().DBG_READ_REVISION(&revision, err.out(), PascalText::kCapacity)) revision = 0;
   revision &= 0x1F;
-  if (!state_.LowVoltageWarning() || Contains(plat::UpperCase(target), "J")) return true;
+  if (!state_.LowVoltageWarning() || HasText(plat::UpperCase(target), "J")) return true;
   const bool early = mirelo40 && revision < 3;
   if (early && !ShowVoltageWarning(BulkEraseWarning("using"), "ICD Warning", state_)) return false;
   if (state_.ProgramModeNormal()) return true;

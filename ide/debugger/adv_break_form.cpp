@@ -12,7 +12,7 @@ namespace dbg {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
+std::string PrefixedHex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%0*X", digits, value);
   return text;
@@ -38,17 +38,17 @@ void TAdvBreakForm::SelectSlot(int s) {
     case TAdvBreakSlot::kRom:
       choice = kRomBreak;
       romGroup = true;
-      romAddress = Hex(held.RomAddress, 8);
+      romAddress = PrefixedHex(held.RomAddress, 8);
       passCount = std::to_string(held.PassCount);
       break;
     case TAdvBreakSlot::kRam:
       choice = kRamBreak;
       ramGroup = true;
-      ramAddress = Hex(held.RamAddress, 4);
+      ramAddress = PrefixedHex(held.RamAddress, 4);
       passCount = std::to_string(held.PassCount);
       write = held.Mode == 3 || held.Mode == 4;
       valueEquals = valueEnabled = held.Mode == 2 || held.Mode == 4;
-      if (valueEquals) value = Hex(held.Value, 2);
+      if (valueEquals) value = PrefixedHex(held.Value, 2);
       break;
     default:
       choice = kBreakDisabled;

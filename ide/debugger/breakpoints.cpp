@@ -21,7 +21,7 @@ constexpr const char* kHeadings[TBreakpoints::kColumns] = {"Number", "Type", "Ad
 
 void Show(const std::string& text) { kx::ShowXMessageBox(text, "Breaks", 0); }
 
-std::string Hex(uint32_t value, int digits) {
+std::string PaddedHex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
@@ -36,7 +36,7 @@ std::string UpperExtension(const std::string& fileName) {
 }
 
 // The watch library's line lookup; false without a library or a line.
-bool FindLine(TDbgSession& session, uint32_t kind, uint32_t& file, uint32_t& line, uint32_t& listLine,
+bool FindBreakLine(TDbgSession& session, uint32_t kind, uint32_t& file, uint32_t& line, uint32_t& listLine,
               uint32_t& address) {
   TWatchProxy* watch = session.GetWatchProxy();
   uint8_t exact = 0;
@@ -138,7 +138,7 @@ bool TBreakpoints::ResolveLine(const std::string& fileName, int line, const char
     list = uint32_t(line);
   }
   address = 0;
-  if (!FindLine(session_, kind, file, sourceLine, list, address)) {
+  if (!FindBreakLine(session_, kind, file, sourceLine, list, address)) {
     Show("Error adding the breakpoint at " + fileName + ", line: " + std::to_string(line) + failure);
     return false;
   }
@@ -158,8 +158,8 @@ int TBreakpoints::AddBreakpointAtLine(const std::string& fileName, int line) {
 
 int TBreakpoints::AddBreakpointAtAddress(int32_t address, uint8_t passCount) {
   uint32_t file = 0, line = 0, listLine = 0, at = uint32_t(address);
-  if (!FindLine(session_, 3, file, line, listLine, at)) {
-    Show("Error adding the breakpoint at address 0x" + Hex(uint32_t(address), 8) + kNotInSession);
+  if (!FindBreakLine(session_, 3, file, line, listLine, at)) {
+    Show("Error adding the breakpoint at address 0x" + PaddedHex(uint32_t(address), 8) + kNotInSession);
     return -1;
   }
   return AddBreakpoint(session_.GetSourceFileName(int(file)), int32_t(file), int32_t(line), int32_t(listLine),
@@ -225,9 +225,9 @@ int TBreakpoints::AddBreakpoint(const std::string& fileName, int32_t fileIndex, 
   TBreakItem item{fileIndex, fileName, sourceLine, listLine, address};
   if (resolve) {
     uint32_t file = 0, line = 0, list = 0, at = uint32_t(address);
-    if (!FindLine(session_, 3, file, line, list, at)) {
+    if (!FindBreakLine(session_, 3, file, line, list, at)) {
       session_.ReportError("Error adding the breakpoint at " + fileName + ", address: 0x" +
-                           Hex(uint32_t(address), 8) + kNotInSession);
+                           PaddedHex(uint32_t(address), 8) + kNotInSession);
       return -1;
     }
     item.FileIndex = int32_t(file), item.SourceLine = int32_t(line), item.ListLine = int32_t(list);
@@ -368,7 +368,7 @@ int TBreakpoints::FindBreakpointAtLine(const std::string& fileName, int line) {
     if (IsListFile(fileName) || slots.SlotsUsed() == 0) return -1;
     for (int i = 0; i < BreakpointCount() && i < TAdvBreakSlots::kSlotCount; ++i) {
       uint32_t file = 0, source = 0, list = uint32_t(items_[size_t(i)].ListLine), at = 0;
-      if (FindLine(session_, 2, file, source, list, at) && slots.GetAdvBreak(i).Kind == TAdvBreakSlot::kRom &&
+      if (FindBreakLine(session_, 2, file, source, list, at) && slots.GetAdvBreak(i).Kind == TAdvBreakSlot::kRom &&
           int(source) == line && int32_t(file) == items_[size_t(i)].FileIndex)
         return i;
     }
@@ -442,14 +442,14 @@ void TBreakpoints::MarkBreakpointLines() {
 
 bool TBreakpoints::StartsItsLine(const TBreakItem& item) {
   uint32_t file = uint32_t(item.FileIndex), line = uint32_t(item.SourceLine), list = 0, address = 0;
-  return FindLine(session_, 1, file, line, list, address) && int32_t(address) == item.Address;
+  return FindBreakLine(session_, 1, file, line, list, address) && int32_t(address) == item.Address;
 }
 
 // ---- texts and the table
 
 std::string TBreakpoints::BreakItemText(int index) const {
   const TBreakItem& item = items_[size_t(index)];
-  return Hex(uint32_t(item.Address), 4) + "   " + item.FileName + ":  " +
+  return PaddedHex(uint32_t(item.Address), 4) + "   " + item.FileName + ":  " +
          std::to_string(IsListFile(item.FileName) ? item.ListLine : item.SourceLine);
 }
 
@@ -474,7 +474,7 @@ std::string TBreakpoints::Cell(int row, int column) {
     switch (column) {
       case 0: return std::to_string(row);
       case 1: return "ROM";
-      case 2: return "0x" + Hex(uint32_t(item.Address), 4);
+      case 2: return "0x" + PaddedHex(uint32_t(item.Address), 4);
       case 5: return LineInfo(item);
       default: return "N/A";
     }

@@ -12,7 +12,7 @@ namespace dbg {
 
 namespace {
 
-constexpr const char* kSection = "debugperif";
+constexpr const char* kPeripheralsSection = "debugperif";
 
 struct SectionKind {
   const char* caption;
@@ -145,14 +145,14 @@ bool TPeripherals::ShowSection(const std::vector<uint8_t>& image, std::vector<st
 }
 
 void TPeripherals::LoadSettings(const plat::IniFile& ini) {
-  const std::string selected = ini.ReadString(kSection, "selected", "");
+  const std::string selected = ini.ReadString(kPeripheralsSection, "selected", "");
   if (selected.empty() || (selected_ >= 0 && captions_[size_t(selected_)] == selected)) return;
   for (size_t i = 0; i < captions_.size(); ++i)
     if (captions_[i] == selected) selected_ = int(i);
 }
 
 void TPeripherals::SaveSettings(plat::IniFile& ini) const {
-  ini.WriteString(kSection, "selected", selected_ >= 0 ? captions_[size_t(selected_)] : "");
+  ini.WriteString(kPeripheralsSection, "selected", selected_ >= 0 ? captions_[size_t(selected_)] : "");
 }
 
 }  // namespace dbg

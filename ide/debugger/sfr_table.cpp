@@ -6,7 +6,7 @@
 namespace dbg {
 
 namespace {
-constexpr const char* kSection = "debugsfr";
+constexpr const char* kSfrSection = "debugsfr";
 }
 
 void TSfrTable::ActivateSession() {
@@ -71,8 +71,8 @@ bool TSfrTable::EditValue(int row, uint32_t value) {
   return true;
 }
 
-void TSfrTable::LoadSettings(const plat::IniFile& ini) { autoRead = ini.ReadBool(kSection, "autoread", true); }
+void TSfrTable::LoadSettings(const plat::IniFile& ini) { autoRead = ini.ReadBool(kSfrSection, "autoread", true); }
 
-void TSfrTable::SaveSettings(plat::IniFile& ini) const { ini.WriteBool(kSection, "autoread", autoRead); }
+void TSfrTable::SaveSettings(plat::IniFile& ini) const { ini.WriteBool(kSfrSection, "autoread", autoRead); }
 
 }  // namespace dbg

@@ -16,7 +16,7 @@ namespace dbg {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
+std::string RowHex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
@@ -26,8 +26,8 @@ std::string Hex(uint32_t value, int digits) {
 void ByteRows(std::vector<std::string>& out, const std::string& head, int digits, int first,
               const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i += 16) {
-    std::string line = head + Hex(uint32_t(first + int(i)), digits) + ": ";
-    for (size_t j = i; j < std::min(bytes.size(), i + 16); ++j) line += Hex(bytes[j], 2) + " ";
+    std::string line = head + RowHex(uint32_t(first + int(i)), digits) + ": ";
+    for (size_t j = i; j < std::min(bytes.size(), i + 16); ++j) line += RowHex(bytes[j], 2) + " ";
     out.push_back(line);
   }
 }
@@ -101,7 +101,7 @@ void TSnapshotWriter::Status(std::vector<std::string>& out) {
   out.push_back(TimeOfDayText(plat::GetClock().NowDateTime()) + "  " + session_.ProjectBasePath() + "   " +
                 (sources_.StatusText ? sources_.StatusText() : std::string()));
   const bool sixteenBit = session_.family == kx::kFamilyPic24;
-  out.push_back("   PC=" + Hex(uint32_t(session_.pc), 4) + ",  W=" + Hex(session_.w, sixteenBit ? 4 : 2));
+  out.push_back("   PC=" + RowHex(uint32_t(session_.pc), 4) + ",  W=" + RowHex(session_.w, sixteenBit ? 4 : 2));
 }
 
 void TSnapshotWriter::Ram(std::vector<std::string>& out) {

@@ -6,7 +6,7 @@ namespace dbg {
 
 namespace {
 
-constexpr const char* kSection = "snapshot";
+constexpr const char* kSnapshotSection = "snapshot";
 
 }  // namespace
 
@@ -29,19 +29,19 @@ const TSnapshotRange kSnapshotRanges[4] = {{"romstart", &TSnapshotSettings::romS
                                {"ramend", &TSnapshotSettings::ramEnd, 255}};
 
 void TSnapshotSettings::Load(const plat::IniFile& ini) {
-  for (const TSnapshotBox& box : kSnapshotBoxes) this->*box.member = ini.ReadBool(kSection, box.key, false);
+  for (const TSnapshotBox& box : kSnapshotBoxes) this->*box.member = ini.ReadBool(kSnapshotSection, box.key, false);
   for (const TSnapshotRange& range : kSnapshotRanges)
-    this->*range.member = uint16_t(ini.ReadInteger(kSection, range.key, range.profileDefault));
-  const long long w = ini.ReadInteger(kSection, "where", kPrinter);
+    this->*range.member = uint16_t(ini.ReadInteger(kSnapshotSection, range.key, range.profileDefault));
+  const long long w = ini.ReadInteger(kSnapshotSection, "where", kPrinter);
   where = w >= kPrinter && w <= kOverwrite ? int(w) : kPrinter;
-  fileName = ini.ReadString(kSection, "filename", "debuglog.txt");
+  fileName = ini.ReadString(kSnapshotSection, "filename", "debuglog.txt");
 }
 
 void TSnapshotSettings::Save(plat::IniFile& ini) const {
-  for (const TSnapshotBox& box : kSnapshotBoxes) ini.WriteBool(kSection, box.key, this->*box.member);
-  for (const TSnapshotRange& range : kSnapshotRanges) ini.WriteInteger(kSection, range.key, this->*range.member);
-  ini.WriteInteger(kSection, "where", where);
-  ini.WriteString(kSection, "filename", fileName);
+  for (const TSnapshotBox& box : kSnapshotBoxes) ini.WriteBool(kSnapshotSection, box.key, this->*box.member);
+  for (const TSnapshotRange& range : kSnapshotRanges) ini.WriteInteger(kSnapshotSection, range.key, this->*range.member);
+  ini.WriteInteger(kSnapshotSection, "where", where);
+  ini.WriteString(kSnapshotSection, "filename", fileName);
 }
 
 }  // namespace dbg

@@ -37,7 +37,7 @@ bool Ask(const std::string& question, const std::string& caption) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-std::string Fixed2(double value) {
+std::string TwoDecimals(double value) {
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
   return std::string(text, result.ptr);
@@ -311,7 +311,7 @@ bool TTargetSteps::CheckFastModeVoltage() {
   if (volts >= 4.0) return true;
   const std::string message =
       std::string("**WARNING**\n") + "The current program mode is set to fast.\n" +
-      "Fast mode only works with 5V devices. The current voltage level is: " + Fixed2(volts) + "\n" +
+      "Fast mode only works with 5V devices. The current voltage level is: " + TwoDecimals(volts) + "\n" +
       "There may be problems programming target devices if you don't change it to normal mode.\n" +
       "Use the program modes option from the Advanced screen in the ICD Program to change the mode to normal.\n" +
       "The ICD Program can be launched from \"ICD Program\" toolbar button in the \"Debug Configure\" window.\n" +

@@ -11,7 +11,7 @@
 namespace dbg {
 
 namespace {
-constexpr uint32_t kSymbolListSize = 102400;
+constexpr uint32_t kTaskSymbolListSize = 102400;
 constexpr uint32_t kResultSize = 256;
 }  // namespace
 
@@ -20,10 +20,10 @@ void TTasksView::BuildTaskList() {
   selected_ = -1;
   TWatchProxy* watch = session_.GetWatchProxy();
   if (watch) {
-    std::vector<char> buffer(kSymbolListSize + 1, 0);
+    std::vector<char> buffer(kTaskSymbolListSize + 1, 0);
     watch->VIXWATCH_GET_SYMBOL_LIST(uint32_t(session_.currentFile), uint32_t(session_.currentLine), 1, buffer.data(),
-                                    kSymbolListSize);
-    for (std::string& entry : SplitSymbolList(buffer.data(), kSymbolListSize))
+                                    kTaskSymbolListSize);
+    for (std::string& entry : SplitSymbolList(buffer.data(), kTaskSymbolListSize))
       if (entry.compare(0, 9, "@TASKINFO") == 0) tasks_.push_back(std::move(entry));
   }
   if (tasks_.empty()) text = {"No RTOS Tasks"};

@@ -31,6 +31,8 @@ enum class TScrollMode { smAuto, smStrict };
 
 inline bool HasVerticalBar(TScrollStyle s) { return s == TScrollStyle::ssVertical || s == TScrollStyle::ssBoth; }
 inline bool HasHorizontalBar(TScrollStyle s) { return s == TScrollStyle::ssHorizontal || s == TScrollStyle::ssBoth; }
+// A space or a tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Saved view of a document shown in a control (see TAdvMemoSource).
 struct MemoViewState {

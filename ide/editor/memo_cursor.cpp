@@ -5,10 +5,6 @@
 
 namespace editor {
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-}  // namespace
-
 void TAdvCustomMemo::SetCursorColumn(int a) {
   if (a == curX_) return;
   auto& lines = ActiveLines();

@@ -15,8 +15,8 @@ namespace editor {
 
 namespace {
 
-constexpr uint8_t kButtonsOk = 1, kButtonsYesNo = 8 | 4;
-constexpr int kAnswerYes = 3;
+constexpr uint8_t kDocumentButtonsOk = 1, kDocumentButtonsYesNo = 8 | 4;
+constexpr int kDocumentAnswerYes = 3;
 
 bool IsFileNameChar(char c) {
   return c == '.' || c == '/' || c == ':' || c == '\\' || c == '_' || (c >= '0' && c <= '9') ||
@@ -333,7 +333,7 @@ void TeditorFileMemo::MarkSaved() {
 bool TeditorFileMemo::Save() {
   BackupBeforeSave();
   if (!backupError_.empty()) {
-    kx::ShowXMessageBox(FileName + " was not saved: the backup failed (" + backupError_ + ")", "Error", kButtonsOk);
+    kx::ShowXMessageBox(FileName + " was not saved: the backup failed (" + backupError_ + ")", "Error", kDocumentButtonsOk);
     return false;
   }
   std::string bytes;
@@ -350,7 +350,7 @@ bool TeditorFileMemo::Save() {
   options.ownerMayWrite = true;
   std::string error;
   if (!plat::WriteFileAtomically(FullName, bytes, error, options)) {
-    kx::ShowXMessageBox(FileName + " was not saved: " + error, "Error", kButtonsOk);
+    kx::ShowXMessageBox(FileName + " was not saved: " + error, "Error", kDocumentButtonsOk);
     return false;
   }
   {
@@ -365,7 +365,7 @@ bool TeditorFileMemo::Save() {
 
 bool TeditorFileMemo::SaveEncrypted(const std::string& target) {
   const std::string full = plat::FullPath(plat::ToInternalPath(target));
-  if (plat::PathExists(full) && kx::ShowXMessageBox("Overwrite " + target, "Confirm", kButtonsYesNo) != kAnswerYes)
+  if (plat::PathExists(full) && kx::ShowXMessageBox("Overwrite " + target, "Confirm", kDocumentButtonsYesNo) != kDocumentAnswerYes)
     return false;
   kx::StreamCipherInit(0, kx::CipherKeyByte());
   std::string bytes;
@@ -381,10 +381,10 @@ bool TeditorFileMemo::SaveEncrypted(const std::string& target) {
   }
   std::string error;
   if (!plat::WriteFileAtomically(full, bytes, error)) {
-    kx::ShowXMessageBox(error, "Error", kButtonsOk);
+    kx::ShowXMessageBox(error, "Error", kDocumentButtonsOk);
     return false;
   }
-  kx::ShowXMessageBox("\"" + target + "\" Created", "Information", kButtonsOk);
+  kx::ShowXMessageBox("\"" + target + "\" Created", "Information", kDocumentButtonsOk);
   return true;
 }
 

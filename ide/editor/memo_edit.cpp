@@ -7,7 +7,6 @@
 namespace editor {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string TrimRightBlanks(std::string s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
   return s;

@@ -8,7 +8,7 @@
 namespace editor {
 
 namespace {
-constexpr uint8_t kButtonsOk = 1;
+constexpr uint8_t kPrinterButtonsOk = 1;
 
 // The styler the pages are coloured with: the document's, its colours
 // replaced by the font colour for black-and-white printing.
@@ -47,7 +47,7 @@ bool TmemoPrinter::Print(const TPrintFileOptions& options, bool preview) {
   std::string error = "Printing is not available.";
   std::unique_ptr<PrintTarget> target = DefaultPrintTarget() ? DefaultPrintTarget()() : nullptr;
   if (target && PrintOn(*target, options, preview, error)) return true;
-  kx::ShowXMessageBox(error, "Print", kButtonsOk);
+  kx::ShowXMessageBox(error, "Print", kPrinterButtonsOk);
   return false;
 }
 

@@ -7,8 +7,6 @@ namespace editor {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // 1-based position of the hit in `part` (0 none), first or last occurrence.
 int FindIn(std::string_view part, std::string_view text, const SearchOptions& o) {
   std::string p, t;

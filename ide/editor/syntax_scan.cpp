@@ -7,7 +7,7 @@
 namespace editor {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsLinkSeparator(char c) { return c == ' ' || c == '"' || c == '\'' || c == ','; }
 bool StartsAt(std::string_view text, size_t pos, std::string_view mark) {
   return !mark.empty() && text.substr(pos, mark.size()) == mark;
@@ -71,7 +71,7 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
 }
 
 bool SyntaxScanner::AtBoundary(std::string_view text, size_t pos) const {
-  return pos == 0 || IsBlank(text[pos - 1]) || IsDelimiter(text[pos - 1]);
+  return pos == 0 || IsSpaceOrTab(text[pos - 1]) || IsDelimiter(text[pos - 1]);
 }
 
 int SyntaxScanner::NumberLength(std::string_view text, size_t pos) const {
@@ -157,7 +157,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
         pos += 2;
         continue;
       }
-      bool ends = state.endChar ? c == state.endChar : (IsBlank(c) || pos == n - 1);
+      bool ends = state.endChar ? c == state.endChar : (IsSpaceOrTab(c) || pos == n - 1);
       emit(pos, 1, SegmentKind::Bracket, state.styleIndex);
       ++pos;
       if (ends) state = LineState{state.inComment};
@@ -188,7 +188,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
         continue;
       }
     }
-    if (IsBlank(c)) {
+    if (IsSpaceOrTab(c)) {
       emit(pos, 1, SegmentKind::Plain, -1);
       ++pos;
       continue;
@@ -238,7 +238,7 @@ void SyntaxScanner::ScanLine(std::string_view text, LineState& state) const {
         i += 2;
         continue;
       }
-      if (state.endChar ? c == state.endChar : (IsBlank(c) || i == n - 1)) state = LineState{};
+      if (state.endChar ? c == state.endChar : (IsSpaceOrTab(c) || i == n - 1)) state = LineState{};
       ++i;
       continue;
     }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kMaxPartTexts = 750, kMaxRevisions = 31;
 
-bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+bool ParseBoundedNumber(const std::string& text, long long low, long long high, long long& value) {
   return plat::ParseInteger(text, value) && value >= low && value <= high;
 }
 
@@ -30,7 +30,7 @@ bool ParseRevision(const std::string& word, std::string& head, std::string& numb
   std::string piece;
   while (std::getline(list, piece, ',')) {
     long long n = 0;
-    if (!ParseNumber(piece, 1, 65535, n)) return false;
+    if (!ParseBoundedNumber(piece, 1, 65535, n)) return false;
     numbers += char(n & 0xFF);
     numbers += char(n >> 8);
     ++count;
@@ -78,10 +78,10 @@ bool LoadErrataFile(const std::string& path, ErrataTables& tables, std::string& 
       words >> a >> b;
       std::string statusText;
       words >> statusText;
-      if (!ParseNumber(a, 1, 65535, n) || size_t(n) != read.items.size() + 1)
+      if (!ParseBoundedNumber(a, 1, 65535, n) || size_t(n) != read.items.size() + 1)
         return bad("items are numbered 1, 2, 3 ... in order");
       if (b.size() > 12 || b.find(':') == std::string::npos) return bad("an item is DOCUMENT:ITEM, at most 12 characters");
-      if (!ParseNumber(statusText, 0, 255, status)) return bad("a status is a number from 0 to 255");
+      if (!ParseBoundedNumber(statusText, 0, 255, status)) return bad("a status is a number from 0 to 255");
       read.items.push_back({b, uint8_t(status)});
     } else if (kind == "part") {
       words >> a;

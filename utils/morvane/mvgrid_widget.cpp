@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "mvqt.h"
 #include "utility.h"
 
 namespace mv {
@@ -12,8 +13,6 @@ namespace mv {
 namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
-
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 // The editor of the value column: a choice box for lists, a line with a
 // validator for numbers and texts; checks are toggled in place.

@@ -25,7 +25,7 @@ constexpr size_t kSlots = kx::TIcdRecord::kReadRows;
 constexpr size_t kWAddress = kx::TIcdRecord::kWAddress;
 constexpr size_t kLoadDate = kx::TIcdRecord::kLoadDate, kLoadCount = kx::TIcdRecord::kLoadCount,
                  kImage = kx::TIcdRecord::kImage;
-constexpr const char* kAlreadyDefined = "That device is already defined.";
+constexpr const char* kIcdAlreadyDefined = "That device is already defined.";
 constexpr const char* kInterfaceGone = "The interface is no longer in the device database.";
 
 std::string Hex(uint64_t v, int digits) {
@@ -215,7 +215,7 @@ void IcdFrame::Rename() {
   if (name.empty()) return;
   EntryList& list = list_();
   if (ListHolds(name, list.itemIndex)) {
-    ShowEditorMessage(kAlreadyDefined);
+    ShowEditorMessage(kIcdAlreadyDefined);
     return;
   }
   if (const std::string error = CollectFields(); !error.empty()) {
@@ -240,7 +240,7 @@ void IcdFrame::CopyInterface() {
   const std::string name = AskRecordName("New Device Name:", "Make New Device", "");
   if (name.empty()) return;
   if (ListHolds(name, -1)) {
-    ShowEditorMessage(kAlreadyDefined);
+    ShowEditorMessage(kIcdAlreadyDefined);
     return;
   }
   EntryList& list = list_();

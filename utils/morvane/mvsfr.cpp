@@ -15,7 +15,7 @@ namespace {
 constexpr kx::DeviceSet kRegisterFamilies = kx::FamilyBit(kx::kFamily12Bit) | kx::FamilyBit(kx::kFamily14Bit) |
                                             kx::FamilyBit(kx::kFamilyPic18) | kx::FamilyBit(kx::kFamilyPic24);
 
-void ShowMessage(const std::string& text) { ShowEditorMessage(text); }
+void ShowSfrMessage(const std::string& text) { ShowEditorMessage(text); }
 
 unsigned WidthOf(uint8_t family) { return family == kx::kFamilyPic24 ? 16 : 8; }
 
@@ -128,7 +128,7 @@ bool RegisterFrame::LoadRegisters(const std::string& name) {
   try {
     kx::TChipRecord record;
     if (!kx::FindDeviceRecord(partName, record) || record.Kind() != 'C') {
-      ShowMessage("The part " + partName + " is not in the device database " + kx::DEVICE_DATABASE_PATH());
+      ShowSfrMessage("The part " + partName + " is not in the device database " + kx::DEVICE_DATABASE_PATH());
       return false;
     }
     part_ = record;
@@ -136,7 +136,7 @@ bool RegisterFrame::LoadRegisters(const std::string& name) {
     tables_.Read(WidthOf(part_.FamilyCode()));
     kx::UnpackAddressTable(part_, map_);
   } catch (const std::exception& e) {
-    ShowMessage(e.what());
+    ShowSfrMessage(e.what());
     return false;
   }
   const size_t c = partName.find('C');
@@ -278,7 +278,7 @@ void RegisterFrame::ListParts(const std::function<bool(const kx::TChipRecord&, c
         },
         kRegisterFamilies);
   } catch (const std::exception& e) {
-    ShowMessage(e.what());
+    ShowSfrMessage(e.what());
   }
 }
 
@@ -468,7 +468,7 @@ std::string RegisterFrame::DataSheetPath() const { return mv::DataSheetPath(part
 
 void RegisterFrame::OpenDataSheet() {
   const std::string path = DataSheetPath();
-  if (!opener_ || !opener_(path)) ShowMessage("The data sheet " + path + " cannot be opened.");
+  if (!opener_ || !opener_(path)) ShowSfrMessage("The data sheet " + path + " cannot be opened.");
 }
 
 void RegisterFrame::SetFieldEditors(FieldEditor registerEditor, FieldEditor bitEditor) {

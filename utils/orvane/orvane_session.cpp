@@ -11,8 +11,8 @@ namespace orvane {
 
 namespace {
 
-const char* const kCaption = "Documentation Generator";
-constexpr uint8_t kOk = 1, kCancel = 2, kNo = 4, kYes = 8;
+const char* const kGeneratorCaption = "Documentation Generator";
+constexpr uint8_t kButtonOk = 1, kCancel = 2, kNo = 4, kYes = 8;
 constexpr int kAnswerYes = 3;
 
 // Asks for a file; a name without an extension gets `defaultExt`.
@@ -43,7 +43,7 @@ void DocumentSession::LoadTemplateFile() {
   templateLoaded_ = read && IsRtfDocument(templateRtf_);
   if (!templateLoaded_) {
     templateRtf_.clear();
-    kx::ShowXMessageBox(read ? path + " is not an RTF document." : error, kCaption, kOk);
+    kx::ShowXMessageBox(read ? path + " is not an RTF document." : error, kGeneratorCaption, kButtonOk);
     return;
   }
   MergeIntoView();
@@ -55,7 +55,7 @@ void DocumentSession::LoadSymbolFile() {
       !plat::FileExists(path))
     return;
   symbolPath_ = path;
-  symbols_.IncludeNOLIST = kx::ShowXMessageBox("Include NOLIST?", kCaption, kYes | kNo) == kAnswerYes;
+  symbols_.IncludeNOLIST = kx::ShowXMessageBox("Include NOLIST?", kGeneratorCaption, kYes | kNo) == kAnswerYes;
   mergedRtf_.clear();
   saveEnabled_ = false;
   symbolsLoaded_ = symbols_.LoadESymFile(ChangeFileExt(path, ".esym"));
@@ -75,10 +75,10 @@ void DocumentSession::Save() {
   std::string path;
   if (!AskFile(true, "Save Merged Document As...", "Document File|*.rtf", ".rtf", path)) return;
   if (plat::PathExists(path) &&
-      kx::ShowXMessageBox("Overwrite \"" + path + "\"?", kCaption, kYes | kNo | kCancel) != kAnswerYes)
+      kx::ShowXMessageBox("Overwrite \"" + path + "\"?", kGeneratorCaption, kYes | kNo | kCancel) != kAnswerYes)
     return;
   std::string error;
-  if (!plat::WriteFileAtomically(path, mergedRtf_, error)) kx::ShowXMessageBox(error, kCaption, kOk);
+  if (!plat::WriteFileAtomically(path, mergedRtf_, error)) kx::ShowXMessageBox(error, kGeneratorCaption, kButtonOk);
 }
 
 }  // namespace orvane

@@ -23,7 +23,6 @@ namespace rtf {
 namespace {
 
 constexpr int kMaxDepth = 1024;
-constexpr double kTwipsPerPixel = 15;
 constexpr qint64 kMaxPicturePixels = 40'000'000;
 constexpr int kMaxGoalTwips = 31680;  // 22 inches
 constexpr int kDefaultHalfPoints = 24;

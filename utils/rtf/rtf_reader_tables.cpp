@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kMaxColumns = 63;
 constexpr int kRowsAtOnce = 1024;
-constexpr double kTwipsPerPixel = 15;
 
 QColor ColorAt(const std::vector<QColor>& colors, int index) {
   return index > 0 && index < static_cast<int>(colors.size()) ? colors[index] : QColor();

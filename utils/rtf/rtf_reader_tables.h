@@ -11,6 +11,9 @@ class QTextTable;
 
 namespace rtf {
 
+// Twips in a screen pixel (at 96 pixels an inch).
+constexpr double kTwipsPerPixel = 15;
+
 struct Border {
   bool set = false;
   double width = 1;  // pixels

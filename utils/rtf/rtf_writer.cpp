@@ -19,7 +19,6 @@
 namespace rtf {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 constexpr int kTextWidthTwips = 9360;  // 6.5 inches
 
 int Twips(double pixels) { return static_cast<int>(std::lround(pixels * kTwipsPerPixel)); }

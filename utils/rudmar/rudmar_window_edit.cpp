@@ -26,7 +26,7 @@
 namespace rudmar {
 namespace {
 
-constexpr const char* kCaption = "Documentation Editor";
+constexpr const char* kEditorCaption = "Documentation Editor";
 constexpr double kIndentStep = 24;  // pixels
 
 std::u16string ToU16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
@@ -240,7 +240,7 @@ void TForm3::FollowLinkAt(const QPoint& pos) {
   QString target = editor_->anchorAt(pos);
   if (target.isEmpty()) return;
   if (!MayFollowLink(ToU16(target))) {
-    kx::ShowXMessageBox("Links of this kind are not followed: " + target.toStdString(), kCaption, 1);
+    kx::ShowXMessageBox("Links of this kind are not followed: " + target.toStdString(), kEditorCaption, 1);
     return;
   }
   options_.openUrl(QUrl(target));
@@ -254,7 +254,7 @@ void TForm3::InsertPicture() {
   if (!kx::AskFileName(request, path)) return;
   QImage image(QString::fromStdString(path));
   if (image.isNull()) {
-    kx::ShowXMessageBox("The picture " + path + " could not be read.", kCaption, 1);
+    kx::ShowXMessageBox("The picture " + path + " could not be read.", kEditorCaption, 1);
     return;
   }
   QString name = QString("rudmar-picture-%1").arg(++pictures_);
@@ -286,7 +286,7 @@ void TForm3::AskTableSize() {
   int rows = m.hasMatch() ? m.captured(1).toInt() : 0;
   int columns = m.hasMatch() ? m.captured(2).toInt() : 0;
   if (rows < 1 || columns < 1 || rows > 500 || columns > 63) {
-    kx::ShowXMessageBox("\"" + text + "\" is no table size: give rows x columns, at most 500 x 63.", kCaption, 1);
+    kx::ShowXMessageBox("\"" + text + "\" is no table size: give rows x columns, at most 500 x 63.", kEditorCaption, 1);
     return;
   }
   InsertTable(rows, columns);
@@ -379,7 +379,7 @@ void TForm3::FindText() {
   QString wanted = QString::fromStdString(text);
   if (!editor_->find(wanted)) {
     editor_->moveCursor(QTextCursor::Start);
-    if (!editor_->find(wanted)) kx::ShowXMessageBox("\"" + text + "\" was not found.", kCaption, 1);
+    if (!editor_->find(wanted)) kx::ShowXMessageBox("\"" + text + "\" was not found.", kEditorCaption, 1);
   }
 }
 
@@ -398,7 +398,7 @@ void TForm3::ReplaceText() {
     ++count;
   }
   edit.endEditBlock();
-  kx::ShowXMessageBox(std::to_string(count) + " replacement" + (count == 1 ? "" : "s") + " made.", kCaption, 1);
+  kx::ShowXMessageBox(std::to_string(count) + " replacement" + (count == 1 ? "" : "s") + " made.", kEditorCaption, 1);
 }
 
 QMenu* TForm3::ContextMenuAt(int position) {
@@ -425,7 +425,7 @@ QMenu* TForm3::ContextMenuAt(int position) {
       if (!spelling_->Add(word.toStdString()))
         kx::ShowXMessageBox("The word list could not be written; \"" + word.toStdString() +
                                 "\" is accepted until the editor ends.",
-                            kCaption, 1);
+                            kEditorCaption, 1);
       highlighter_->rehighlight();
     });
     menu->addSeparator();

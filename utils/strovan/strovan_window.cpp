@@ -30,7 +30,7 @@ namespace strovan {
 
 namespace {
 
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+QString Latin1Text(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
 
 const char* const kArrowCaptions[] = {"None", "Solid arrow", "Line arrow", "Ellipse", "Rectangle", "Diamond"};
@@ -212,7 +212,7 @@ TForm1::TForm1(ColorChooser chooseColor) : chooseColor_(std::move(chooseColor)),
   BuildPalette();
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowPopup(at); });
-  editor_.onModifiedChanged = [this](bool) { status_->setText(FromBytes(session_.StatusText())); };
+  editor_.onModifiedChanged = [this](bool) { status_->setText(Latin1Text(session_.StatusText())); };
   view_->onSelectionChanged = [this] { SelectionChanged(); };
   resize(900, 650);
   ModelChanged();
@@ -339,7 +339,7 @@ void TForm1::BuildActions() {
     const Item* item = editor_.Model().Find(ids[0]);
     bool ok = false;
     const QString text = QInputDialog::getMultiLineText(this, "Edit text", "Text:",
-                                                        FromBytes(item->isLink ? item->link.text : item->block.text), &ok);
+                                                        Latin1Text(item->isLink ? item->link.text : item->block.text), &ok);
     if (ok) editor_.SetText(ids[0], ToBytes(text));
   });
 
@@ -392,7 +392,7 @@ void TForm1::BuildPalette() {
   auto* bar = new QToolBar("Blocks", this);
   tabs_ = new QTabBar(bar);
   tabs_->setObjectName("TabControl1");
-  for (const std::string& tab : PaletteTabs()) tabs_->addTab(FromBytes(tab));
+  for (const std::string& tab : PaletteTabs()) tabs_->addTab(Latin1Text(tab));
   palette_ = new QToolBar("DiagramToolBar1", this);
   palette_->setObjectName("DiagramToolBar1");
   bar->addWidget(tabs_);
@@ -420,7 +420,7 @@ void TForm1::ModelChanged() {
   autoNodes_->setChecked(editor_.Model().view.automaticNodes);
   zoomSelector_->setCurrentIndex(zoomSelector_->findData(editor_.Model().view.zoom));
   if (QAction* zoom = Action(QString("%1%").arg(editor_.Model().view.zoom))) zoom->setChecked(true);
-  status_->setText(FromBytes(session_.StatusText()));
+  status_->setText(Latin1Text(session_.StatusText()));
   SelectionChanged();
 }
 

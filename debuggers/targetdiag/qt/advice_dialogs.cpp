@@ -14,19 +14,19 @@ namespace targetdiagqt {
 
 namespace {
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+QString FromLatin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 QPlainTextEdit* Memo(const std::vector<std::string>& lines, QWidget* parent) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setReadOnly(true);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  for (const std::string& line : lines) memo->appendPlainText(L1(line));
+  for (const std::string& line : lines) memo->appendPlainText(FromLatin1(line));
   memo->moveCursor(QTextCursor::Start);
   return memo;
 }
 
 QLabel* WrappedLabel(const std::string& text, QWidget* parent) {
-  auto* label = new QLabel(L1(text), parent);
+  auto* label = new QLabel(FromLatin1(text), parent);
   label->setWordWrap(true);
   return label;
 }
@@ -56,7 +56,7 @@ Tspecialmessagedlg::Tspecialmessagedlg(const std::string& caption, const std::st
       ok_(new QPushButton("OK", this)),
       diag_(DiagnosticButton(diagnostic, this)) {
   setObjectName("Tspecialmessagedlg");
-  setWindowTitle(L1(caption));
+  setWindowTitle(FromLatin1(caption));
   label_->setObjectName("Label1");
   label_->setMinimumWidth(360);
   ok_->setObjectName("okbutton");
@@ -74,9 +74,9 @@ Twarningdlg::Twarningdlg(const targetdiag::TDriverWarning& warning, QWidget* par
       continue_(new QPushButton("Continue", this)),
       stop_(new QPushButton("Stop", this)) {
   setObjectName("Twarningdlg");
-  setWindowTitle(L1(warning.Caption()));
+  setWindowTitle(FromLatin1(warning.Caption()));
   memo_->setReadOnly(true);
-  memo_->setPlainText(L1(warning.Message()));
+  memo_->setPlainText(FromLatin1(warning.Message()));
   show_->setChecked(true);
   continue_->setDefault(true);
   connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
@@ -115,7 +115,7 @@ Tclockhelpfrm::Tclockhelpfrm(QWidget* parent) : QDialog(parent), fuses_(new QTre
   auto* also = new QTreeWidget(this);
   also->setRootIsDecorated(false);
   also->setHeaderHidden(true);
-  for (const std::string& line : targetdiag::kAlsoCheck) new QTreeWidgetItem(also, {L1(line)});
+  for (const std::string& line : targetdiag::kAlsoCheck) new QTreeWidgetItem(also, {FromLatin1(line)});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(WrappedLabel(targetdiag::kClockHelpLabel, this));
   layout->addWidget(fuses_);

@@ -18,15 +18,15 @@ namespace targetdiagqt {
 
 namespace {
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+QString Latin1Text(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 QString Lines(const std::vector<std::string>& lines) {
   QStringList list;
-  for (const std::string& line : lines) list << L1(line);
+  for (const std::string& line : lines) list << Latin1Text(line);
   return list.join('\n');
 }
 
-void OpenPicture(const std::string& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(L1(fileName))); }
+void OpenPicture(const std::string& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(Latin1Text(fileName))); }
 
 // A button's action; nothing leaves into the event loop. A failure without
 // a text is the end of the session the driver belongs to: quietly.
@@ -131,17 +131,17 @@ void Tftargeterror::done(int result) {
 void Tftargeterror::ShowModel() {
   const Diag& m = *model_;
   notebook_->setCurrentIndex(m.Page());
-  voltage_->setText(L1(m.voltageLabel));
+  voltage_->setText(Latin1Text(m.voltageLabel));
   memos_[1]->setPlainText(Lines(m.vddMemo));
   memos_[2]->setPlainText(Lines(m.supportMemo));
-  vpp_->setText(L1(m.vppCaption));
+  vpp_->setText(Latin1Text(m.vppCaption));
   vpp_->setEnabled(m.vppEnabled);
   memos_[3]->setPlainText(Lines(m.vppMemo));
-  expectedId_->setText(L1(m.expectedIdLabel));
-  readResult_->setText(L1(m.readResult));
+  expectedId_->setText(Latin1Text(m.expectedIdLabel));
+  readResult_->setText(Latin1Text(m.readResult));
   read_->setEnabled(m.readEnabled);
   memos_[4]->setPlainText(Lines(m.idMemo));
-  signals_->setText(L1(m.signalCaption));
+  signals_->setText(Latin1Text(m.signalCaption));
   memos_[5]->setPlainText(Lines(m.signalMemo));
 }
 

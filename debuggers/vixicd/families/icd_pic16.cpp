@@ -216,7 +216,7 @@ void TFPIC16::PrepareBlank(const char* name, bool program, bool data) {
 
 namespace {
 // The word a software breakpoint puts in place of the program's.
-const std::string kBreakWord("\x61\x00", 2);
+const std::string kPic16BreakWord("\x61\x00", 2);
 }  // namespace
 
 void TFPIC16::StartDebug() {
@@ -245,7 +245,7 @@ bool TFPIC16::AddBreakpoint(uint32_t address, uint8_t, uint8_t) {
   if (!breakpoints.Add(address)) return false;
   if (breakMode != 1) return true;
   try {
-    const std::string saved = ReplaceBreakpointWord(address, kBreakWord);
+    const std::string saved = ReplaceBreakpointWord(address, kPic16BreakWord);
     TBreakPoint& added = *breakpoints.Find(address);
     added.savedCode = saved;
     added.breakMode = 1;
@@ -270,7 +270,7 @@ void TFPIC16::SetBreakMode(uint8_t mode) {
   for (size_t i = 0; i < breakpoints.Count(); ++i) {
     TBreakPoint& b = breakpoints.Item(i);
     if (mode == 0 && b.breakMode == 1) ReplaceBreakpointWord(b.Address, b.savedCode);
-    if (mode == 1) b.savedCode = ReplaceBreakpointWord(b.Address, kBreakWord);
+    if (mode == 1) b.savedCode = ReplaceBreakpointWord(b.Address, kPic16BreakWord);
     if (mode <= 1) b.breakMode = mode;
   }
   ResetIntoDebug();

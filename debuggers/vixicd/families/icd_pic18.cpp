@@ -15,14 +15,14 @@ namespace icd {
 
 namespace {
 
-constexpr uint32_t kDataFile = 0xF00000;
+constexpr uint32_t kPic18DataFile = 0xF00000;
 constexpr uint32_t kProcessorModeByte = 0x300004;
 constexpr uint32_t kProtectionWord = 0x300008;
 constexpr uint32_t kIdFile = 0x200000, kIdBytes = 8;
 constexpr size_t kBreakpointResources = 1226;  // part record: 1, or 2/3 for three
 constexpr uint32_t kRow = 64;
 constexpr int kRowAttempts = 10;
-const std::string kBreakWord("\xE0\x00", 2);
+const std::string kPic18BreakWord("\xE0\x00", 2);
 
 // The executive's RAM cells of the three breakpoint sets.
 struct BreakpointCells {
@@ -34,7 +34,7 @@ constexpr BreakpointCells kSets[3] = {
 // The set a breakpoint kind programs: kinds 0, 1 and above 3 the first.
 const BreakpointCells& SetOfKind(uint8_t kind) { return kSets[kind == 2 || kind == 3 ? kind - 1 : 0]; }
 
-std::string Le3(uint32_t value) { return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF)}; }
+std::string ThreeBytesLe(uint32_t value) { return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF)}; }
 
 }  // namespace
 
@@ -47,11 +47,11 @@ uint32_t TFPIC18::ConfigBytes() const { return 2 * ConfigWordCount(chipRecord); 
 bool TFPIC18::AddMemoryRecord(const memdata& block) {
   if (block.flag != 0) return false;
   const uint32_t at = block.address;
-  const uint32_t eepromEnd = kDataFile + chipRecord.U16(kx::chip::kDataEeSize16) * 16u;
+  const uint32_t eepromEnd = kPic18DataFile + chipRecord.U16(kx::chip::kDataEeSize16) * 16u;
   if (at >= ConfigStart() && at < ConfigStart() + ConfigBytes()) {
     configBlocks.push_back({at, block.data});
-  } else if (at >= kDataFile && at <= eepromEnd) {
-    dataImage.push_back({at - kDataFile, block.data});
+  } else if (at >= kPic18DataFile && at <= eepromEnd) {
+    dataImage.push_back({at - kPic18DataFile, block.data});
   } else if (at < 2 * chipRecord.ProgramWords() || (at >= kIdFile && at < kIdFile + kIdBytes)) {
     programImage.push_back({at, block.data});
   } else {
@@ -60,7 +60,7 @@ bool TFPIC18::AddMemoryRecord(const memdata& block) {
   return true;
 }
 
-void TFPIC18::DataRecordToFile(const memdata& block, memdata& out) { out = {block.address | kDataFile, block.data, 0}; }
+void TFPIC18::DataRecordToFile(const memdata& block, memdata& out) { out = {block.address | kPic18DataFile, block.data, 0}; }
 
 // ---- the configuration bytes ----
 
@@ -188,7 +188,7 @@ void TFPIC18::StartDebug() {
   ResetIntoDebug();
   lastStopAddress = 0;  // the debug reset leaves the chip at its reset address
   if (breakpoints.Count() == 1 || (breakMode == 1 && breakpoints.Count() > 0))
-    WriteCells(kSets[0].address, Le3((breakpoints.Item(0).Address / 2) & 0xFFFFF));
+    WriteCells(kSets[0].address, ThreeBytesLe((breakpoints.Item(0).Address / 2) & 0xFFFFF));
 }
 
 int TFPIC18::MaxBreakpoints() {
@@ -235,7 +235,7 @@ bool TFPIC18::AddBreakpoint(uint32_t address, uint8_t kind, uint8_t passCount) {
     TBreakPoint& added = *breakpoints.Find(address);
     added.breakMode = 1;
     std::string old;
-    if (PatchRow(address, kBreakWord, old, "added")) {
+    if (PatchRow(address, kPic18BreakWord, old, "added")) {
       breakpoints.Find(address)->savedCode = old;
       return true;
     }
@@ -247,7 +247,7 @@ bool TFPIC18::AddBreakpoint(uint32_t address, uint8_t kind, uint8_t passCount) {
   const BreakpointCells& set = SetOfKind(kind);
   uint32_t value = (address / 2) & 0xFFFFF;
   if (kind == 2 || kind == 3) value |= 0x100000;
-  bool written = WriteCells(set.address, Le3(value));
+  bool written = WriteCells(set.address, ThreeBytesLe(value));
   if (written && passCount != 0) written = WriteCells(set.passCount, std::string(1, char(passCount)));
   if (!written) breakpoints.Remove(address);
   return written;

@@ -175,7 +175,7 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& caption, std::
 
 namespace {
 
-uint16_t Word(const uint8_t bytes[2]) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint16_t LittleEndianWord(const uint8_t bytes[2]) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 // The backup location of the calibration word on the parts that keep one.
 uint32_t CalibrationBackup(const std::string& name) {
@@ -195,10 +195,10 @@ void TFPIC::SaveCalibrationWord() {
   savedCalibrationWord = 0;
   if (Has(ChipName(), "PIC18F67J")) {
     ReadRom(kPic18IdAddress, 2, bytes);
-    savedCalibrationWord = Word(bytes);
+    savedCalibrationWord = LittleEndianWord(bytes);
   } else if (chipRecord.U8(kx::chip::kOsccalLocation) != 0 && Family() != kx::kFamilyPic24) {
     ReadRom(chipRecord.ProgramWords() - 1, 2, bytes);
-    savedCalibrationWord = Word(bytes);
+    savedCalibrationWord = LittleEndianWord(bytes);
   }
 }
 
@@ -211,10 +211,10 @@ void TFPIC::RestoreCalibrationWord() {
   uint8_t bytes[2] = {0, 0};
   uint32_t last = chipRecord.ProgramWords() - 1;
   ReadRom(last, 2, bytes);
-  if (Word(bytes) == erased) WriteRom(nullptr, "", saved, 2, last);
+  if (LittleEndianWord(bytes) == erased) WriteRom(nullptr, "", saved, 2, last);
   if (uint32_t backup = CalibrationBackup(name)) {
     ReadRom(backup, 2, bytes);
-    if (Word(bytes) == 0xFFF) WriteRom(nullptr, "", saved, 2, backup);
+    if (LittleEndianWord(bytes) == 0xFFF) WriteRom(nullptr, "", saved, 2, backup);
   }
 }
 

@@ -29,7 +29,7 @@ namespace icd {
 
 namespace {
 
-const char kNoChipText[] = "Could not detect the target chip";
+const char kNoTargetChipText[] = "Could not detect the target chip";
 
 // Byte 137: zero when a debug request follows the loaded configuration;
 // byte 139: non-zero when program mode 1 is available.
@@ -65,11 +65,11 @@ std::string NoChipReason(const std::string& fileName) {
   const std::string name = plat::UpperCase(PartNamedByFile(fileName, unreadableCoff));
   if (unreadableCoff) return "Error loading the COF file: " + fileName;
   int bit = Has(name, "PIC16") ? 0 : Has(name, "PIC18") ? 1 : Has(name, "DSPIC") ? 2 : -1;
-  if (bit < 0) return kNoChipText;
+  if (bit < 0) return kNoTargetChipText;
   try {
-    if (CmdGetSupportedFamilies() & (1 << bit)) return kNoChipText;
+    if (CmdGetSupportedFamilies() & (1 << bit)) return kNoTargetChipText;
   } catch (const std::exception&) {
-    return kNoChipText;
+    return kNoTargetChipText;
   }
   return "The ICD cannot detect the target.\n\rIt may be that the firmware of the connected ICD does not support "
          "the \n\rtarget you are trying to program. Make sure you update to firmware that supports \n\r" +

@@ -22,7 +22,7 @@ namespace {
 
 const char kDefaultPort[] = "Vix Mirelo40";
 
-const UnusableUnit kUnusableUnits[] = {
+const UnusableUnit kUnusableUsbUnits[] = {
     {kFirmwareMustReload, true,
      "The Vix firmware needs to be reloaded. Use the update F/W button the utility to update to the lateste firmware",
      "The Vix firmware needs to be reloaded,Use the update F/W button the utility to update to the lateste firmware"},
@@ -151,7 +151,7 @@ class TUsbBuild : public TDriverBuild {
       return false;
     }
     Link().icdType = IdentifyUnitType();
-    if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
+    if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUsbUnits, kind, err);
     bool result = StartUnitSession(kind, err, true, nameTarget);
     HoldToSlotDeviceSpeed(result || kind == SessionKind::Older ? GetSlotLoader() : nullptr);
     return result;

@@ -16,7 +16,7 @@ namespace icd {
 
 namespace {
 
-const char kReloadText[] =
+const char kVixcodeReloadText[] =
     "The Vix firmware needs to be reloaded. Use the update F/W button the utility to update to the lateste firmware";
 constexpr uint32_t kFastRate = 921600;
 
@@ -153,7 +153,7 @@ bool ReadSessionVersion(SessionKind kind, const ErrText& err) {
   } catch (const EICDException&) {
     Link().icdType = kFirmwareMustReload;
     Link().icdBootloaderFlag = true;
-    err.Set(kReloadText);
+    err.Set(kVixcodeReloadText);
     Unit().firmwareVersion = "Unknown";
     return false;
   }

@@ -9,7 +9,7 @@ namespace icd {
 
 namespace {
 
-constexpr uint64_t kStandardTimeout = 7500;
+constexpr uint64_t kTargetTimeout = 7500;
 const char kReadRomPrefix[] = "Could not read target ROM: ";
 const char kWriteRomPrefix[] = "Could not write to target ROM: ";
 const char kWrongAddressText[] = "The returned address was not the one requested";
@@ -61,9 +61,9 @@ void CmdProgrammingVoltageOff() { Exchange(0x47, "", 0x07, 1000); }
 void CmdSetTargetRomAccess(uint8_t /*family*/, uint8_t algorithm, uint8_t programMode) {
   const std::string payload(1, char(AccessModeForAlgorithm(algorithm, programMode)));
   try {
-    Exchange(0x41, payload, 0x07, kStandardTimeout);
+    Exchange(0x41, payload, 0x07, kTargetTimeout);
   } catch (const EICDException&) {
-    Exchange(0x41, payload, 0x07, kStandardTimeout, "Could not set target ROM access: ");
+    Exchange(0x41, payload, 0x07, kTargetTimeout, "Could not set target ROM access: ");
   }
 }
 
@@ -145,11 +145,11 @@ memdata CmdReadTargetEeprom(uint32_t address, uint8_t count) {
 }
 
 void CmdHoldTargetInReset() {
-  if (ExpectState(0x50, kStandardTimeout).state != 0) Raise<EICDException>("The ICD did not hold the reset");
+  if (ExpectState(0x50, kTargetTimeout).state != 0) Raise<EICDException>("The ICD did not hold the reset");
 }
 
 void CmdReleaseTargetFromReset() {
-  if (ExpectState(0x51, kStandardTimeout).state != 1) Raise<EICDException>("The ICD did not release the reset");
+  if (ExpectState(0x51, kTargetTimeout).state != 1) Raise<EICDException>("The ICD did not release the reset");
 }
 
 void CmdResetIntoDebugger(bool haltPeripherals, bool externalOscillator) {
@@ -165,7 +165,7 @@ void CmdResetIntoDebugger(bool haltPeripherals, bool externalOscillator) {
 }
 
 uint32_t CmdHaltTarget() {
-  TargetState s = ExpectState(0x53, kStandardTimeout);
+  TargetState s = ExpectState(0x53, kTargetTimeout);
   if (s.state != 0) Raise<EICDDebugNotHalted>("The target was not halted");
   return s.pc;
 }
@@ -176,9 +176,9 @@ void CmdContinue(uint32_t address, bool userStream) {
   SendPacket(command, 1000);
 }
 
-uint32_t CmdSingleStep() { return ExpectState(0x55, kStandardTimeout).pc; }
+uint32_t CmdSingleStep() { return ExpectState(0x55, kTargetTimeout).pc; }
 
-uint32_t CmdCheckDebugger() { return ExpectState(0x56, kStandardTimeout).pc; }
+uint32_t CmdCheckDebugger() { return ExpectState(0x56, kTargetTimeout).pc; }
 
 memdata CmdDebugReadRam8(uint32_t address, uint8_t count) {
   return ReadWith16BitAddress(0x60, address, count, 0xE0, 50000);
@@ -191,7 +191,7 @@ memdata CmdDebugReadRam16(uint32_t address, uint8_t count) {
 }
 
 void CmdDebugWriteRam(const memdata& block) {
-  Exchange(0x61, Address16(block.address) + block.data, 0x07, kStandardTimeout);
+  Exchange(0x61, Address16(block.address) + block.data, 0x07, kTargetTimeout);
 }
 
 memdata CmdDebugReadEeprom(uint32_t address, uint8_t count) {
@@ -221,7 +221,7 @@ memdata CmdDebugReadRom(uint32_t address, uint8_t count) {
 }
 
 uint16_t CmdReadTargetSpeed() {
-  return uint16_t(Le(Exchange(0x66, "", 0x97, kStandardTimeout, "Cannot determine the target speed: "), 0, 2));
+  return uint16_t(Le(Exchange(0x66, "", 0x97, kTargetTimeout, "Cannot determine the target speed: "), 0, 2));
 }
 
 memdata CmdDebugReadStack(uint32_t address, uint8_t count) {
@@ -234,7 +234,7 @@ memdata CmdDebugReadStack(uint32_t address, uint8_t count) {
 }
 
 void CmdDebugWriteStack(const memdata& block) {
-  Exchange(0x68, Address16(block.address) + block.data, 0x07, kStandardTimeout, kWriteRomPrefix);
+  Exchange(0x68, Address16(block.address) + block.data, 0x07, kTargetTimeout, kWriteRomPrefix);
 }
 
 }  // namespace icd

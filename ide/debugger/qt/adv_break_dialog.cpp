@@ -19,7 +19,7 @@ namespace dbgqt {
 
 namespace {
 
-QString L1(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.c_str()); }
 
 }  // namespace
 
@@ -109,11 +109,11 @@ void TUDbgFrmAdvBreak::ShowForm() {
   for (int i = 0; i < 3; ++i) choices_[i]->setChecked(int(form_.choice) == i);
   romGroup_->setEnabled(form_.romGroup);
   ramGroup_->setEnabled(form_.ramGroup);
-  romAddress_->setText(L1(form_.romAddress));
-  ramAddress_->setText(L1(form_.ramAddress));
-  value_->setText(L1(form_.value));
+  romAddress_->setText(FromLatin1(form_.romAddress));
+  ramAddress_->setText(FromLatin1(form_.ramAddress));
+  value_->setText(FromLatin1(form_.value));
   value_->setEnabled(form_.valueEnabled);
-  passCount_->setText(L1(form_.passCount));
+  passCount_->setText(FromLatin1(form_.passCount));
   (form_.write ? write_ : read_)->setChecked(true);
   valueEquals_->setChecked(form_.valueEquals);
 }

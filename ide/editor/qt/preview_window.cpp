@@ -21,7 +21,7 @@
 namespace editor_qt {
 
 namespace {
-int ScreenDpi() {
+int RoundedScreenDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
 }
@@ -144,7 +144,7 @@ editor::PreviewGeometry PreviewWindow::Geometry() const {
           d.pageHeight,
           d.dpiX,
           d.dpiY,
-          ScreenDpi(),
+          RoundedScreenDpi(),
           scroll_->viewport()->width(),
           scroll_->viewport()->height()};
 }

@@ -11,7 +11,7 @@ namespace tools {
 namespace {
 
 // The lines of a text without their line ends.
-std::vector<std::string> Lines(std::string_view text) {
+std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -89,7 +89,7 @@ std::vector<TreNode> ParseCallTree(std::string_view text) {
     for (size_t i = 1; i < levels; ++i) n = &n->children[path[i]];
     return *n;
   };
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = SplitLines(text);
   for (size_t number = 1; number <= lines.size(); ++number) {
     std::string line = lines[number - 1];
     if (number == 1 && (line.size() < 2 || uint8_t(line[0]) != 0xC0 || uint8_t(line[1]) != 0xC4))
@@ -238,7 +238,7 @@ StaFile ParseStatistics(std::string_view text) {
   StaFile sta;
   StaReader reader(sta);
   int state = 0;
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = SplitLines(text);
   for (size_t number = 1; number <= lines.size(); ++number) {
     const std::string& raw = lines[number - 1];
     if (const int section = SectionOfLine(raw)) {

@@ -46,7 +46,7 @@ bool IsAddressWord(const std::string& s) {
   return true;
 }
 
-void Blank(std::string& s, int from, int to) {
+void BlankColumns(std::string& s, int from, int to) {
   for (int p = from; p <= to && p <= int(s.size()); ++p) s[size_t(p - 1)] = ' ';
 }
 
@@ -156,12 +156,12 @@ std::string CFileCompare::Normalize(const std::string& line) const {
     if (kind_ == CompilerList) {
       ApplyRamOperandRule(s, 10);
     } else if (kind_ == MpasmList && IsAddressWord(s)) {
-      Blank(s, 6, 9);
-      Blank(s, 21, 25);
+      BlankColumns(s, 6, 9);
+      BlankColumns(s, 21, 25);
       ApplyRamOperandRule(s, 29);
     } else if (kind_ == OtherPicList && IsAddressWord(s)) {
-      Blank(s, 1, 4);
-      Blank(s, 15, 18);
+      BlankColumns(s, 1, 4);
+      BlankColumns(s, 15, 18);
       ApplyRamOperandRule(s, 23);
     }
   }

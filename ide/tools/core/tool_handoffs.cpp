@@ -113,7 +113,7 @@ std::string EmulatorSettingsFile(const std::string& settingsFile, const std::str
 
 namespace {
 
-bool Contains(const std::string& text, const char* what) {
+bool UpperCaseContains(const std::string& text, const char* what) {
   return plat::UpperCase(text).find(what) != std::string::npos;
 }
 
@@ -152,11 +152,11 @@ bool MplabCoreHandOff(const std::string& projectBase, const HandOffSettings& set
 bool RunToolHandOffs(const std::string& title, const std::string& command, const std::string& projectBase,
                      const HandOffSettings& settings, std::string& error) {
   if (projectBase.empty()) return true;
-  if (Contains(title, "MPLAB")) {
-    const bool core = Contains(command, "DLLS") || Contains(command, "CORE");
+  if (UpperCaseContains(title, "MPLAB")) {
+    const bool core = UpperCaseContains(command, "DLLS") || UpperCaseContains(command, "CORE");
     if (!(core ? MplabCoreHandOff : MplabToolHandOff)(projectBase, settings, error)) return false;
   }
-  return !Contains(command, "ICEPIC32") || WriteIcePicSettings(settings.emulatorFile, projectBase, error);
+  return !UpperCaseContains(command, "ICEPIC32") || WriteIcePicSettings(settings.emulatorFile, projectBase, error);
 }
 
 }  // namespace tools

@@ -27,7 +27,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20602;
+constexpr uint32_t kCalibrationHelpContext = 20602;
 constexpr uint32_t kPartListHighlight = 0xFFFBF0;
 
 // A folder only this user reads, for the image read from the target.
@@ -96,7 +96,7 @@ Tfteskgcal::Tfteskgcal(kx::DeviceSet families, const std::string& projectBase, Q
   layout->addLayout(buttons);
   connect(create_, &QPushButton::clicked, this, [this] { CreateClicked(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kCalibrationHelpContext);
 
   usource_->button(0)->setChecked(true);
   connect(usource_, &QButtonGroup::idClicked, this, [this] { SourceChanged(); });

@@ -19,7 +19,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20604;
+constexpr uint32_t kCompareHelpContext = 20604;
 
 QWidget* Labelled(QWidget* parent, const char* caption, QWidget* field) {
   auto* row = new QWidget(parent);
@@ -68,7 +68,7 @@ Tfteskfcd::Tfteskfcd(QWidget* parent) : QDialog(parent) {
   compare_->setDefault(true);
   connect(compare_, &QPushButton::clicked, this, [this] { CompareClicked(); });
   layout->addWidget(compare_, 0, Qt::AlignRight);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kCompareHelpContext);
 }
 
 // "Listing" shows the address options and checks the first three; "Source

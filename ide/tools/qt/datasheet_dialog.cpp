@@ -17,9 +17,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20505;
-
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+constexpr uint32_t kDatasheetHelpContext = 20505;
 
 // A list whose entries show their whole text as a hint, and whose
 // drop-down is 600 pixels wide.
@@ -82,7 +80,7 @@ Tfteskpdf::Tfteskpdf(QWidget* parent) : QDialog(parent) {
   layout->addLayout(form);
   connect(viewPart_, &QPushButton::clicked, this, &QDialog::accept);
   connect(viewOther_, &QPushButton::clicked, this, [this] { done(kViewOther); });
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kDatasheetHelpContext);
   resize(480, height());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The tool dialogs' common parts: a file name with a button that asks for
-// it through the shared file dialog (kx::AskFileName), and a box of
-// exclusive choices.
+// The tool dialogs' common parts: the texts' encodings, a file name with a
+// button that asks for it through the shared file dialog (kx::AskFileName),
+// and a box of exclusive choices.
+#include <QString>
 #include <QWidget>
 #include <initializer_list>
 #include <string>
@@ -12,6 +13,13 @@ class QLineEdit;
 class QToolButton;
 
 namespace tools_qt {
+
+// The tools' texts cross to the widgets as Latin-1, names of files in the
+// locale's encoding.
+inline QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+inline std::string S(const QString& s) { return s.toLatin1().toStdString(); }
+inline QString Local(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+inline std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 class FileNameEdit : public QWidget {
  public:

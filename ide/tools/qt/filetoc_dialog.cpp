@@ -20,7 +20,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20603;
+constexpr uint32_t kFiletocHelpContext = 20603;
 
 // The choice boxes with the first choice, or none, checked.
 QGroupBox* Choices(QWidget* parent, const char* title, std::initializer_list<const char*> captions,
@@ -69,7 +69,7 @@ Tfteskfiletoc::Tfteskfiletoc(QWidget* parent) : QDialog(parent) {
   create_->setDefault(true);
   connect(create_, &QPushButton::clicked, this, [this] { CreateClicked(); });
   layout->addWidget(create_, 0, Qt::AlignRight);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kFiletocHelpContext);
 }
 
 // A missing input, a choice not made or a file that cannot be read or

@@ -26,10 +26,8 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20322;
+constexpr uint32_t kFindHelpContext = 20322;
 QPointer<Tfteskfif> dialog;
-
-QString Local(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
 // A path too long for the window keeps its start and end.
 std::string Shortened(const std::string& text, size_t width = 70) {
@@ -115,7 +113,7 @@ Tfteskfif::Tfteskfif(shell::FindHost host, FindSets sets, QWidget* parent)
   connect(find_, &QPushButton::clicked, this, [this] { FindClicked(); });
   connect(findAll_, &QPushButton::clicked, this, [this] { FindAllClicked(); });
   connect(findInFiles_, &QPushButton::clicked, this, [this] { PrepareFindInFiles(""); });
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kFindHelpContext);
   if (host_.history)
     for (const std::string& item : *host_.history)
       if (!item.empty()) text_->addItem(Local(item));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "caption_button.h"
+#include "dialog_parts.h"
 #include "kx_dirs.h"
 #include "qt_services.h"
 #include "utility.h"
@@ -16,8 +17,6 @@
 namespace tools_qt {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 QPointer<Tfteskfuse> fuseWindow;
 QPointer<Tfteskints> interruptWindow;

@@ -16,7 +16,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 33000;
+constexpr uint32_t kGendocHelpContext = 33000;
 constexpr const char* kSection = "documentation";
 
 }  // namespace
@@ -43,7 +43,7 @@ Tfteskgendoc::Tfteskgendoc(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(generate_);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kGendocHelpContext);
   resize(520, height());
 }
 

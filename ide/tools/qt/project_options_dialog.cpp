@@ -27,14 +27,11 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20202;
+constexpr uint32_t kProjectOptionsHelpContext = 20202;
 constexpr const char* kPageCaptions[] = {"Files", "Include Files", "Global Defines", "Output Files"};
 constexpr const char* kStayCaptions[] = {"No", "1 Sec", "2 Secs", "3 Secs", "4 Secs", "5 Secs", "10 Secs", "15 Secs",
                                          "Hold Up"};
 enum DefineColumn { kIdentifier, kValue };
-
-QString Local(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
 std::vector<std::string> ListTexts(const QListWidget& list) {
   std::vector<std::string> texts;
@@ -97,7 +94,7 @@ Tfteskinc::Tfteskinc(tools::ProjectOptionsSetup setup, QWidget* parent) : QDialo
   connect(Button("Cancel", this, bottom), &QPushButton::clicked, this, &QDialog::reject);
   connect(apply, &QPushButton::clicked, this, [this] { ApplyClicked(); });
   layout->addLayout(bottom);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kProjectOptionsHelpContext);
 
   std::string problem;
   options_ = tools::LoadProjectOptions(setup_, problem);

@@ -11,13 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialog_parts.h"
 #include "file_viewers.h"
 
 namespace tools_qt {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 constexpr int kRowHeight = 21;
 

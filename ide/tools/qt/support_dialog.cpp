@@ -19,7 +19,7 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20801;
+constexpr uint32_t kSupportHelpContext = 20801;
 
 // The sections' captions and texts; %FAQ% and %FORUM% are the pages of the
 // settings.
@@ -53,7 +53,7 @@ const struct {
      "<a href=\"%FORUM%\">%FORUM%</a>"},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 
 void Report(const std::string& error) { kx::ShowErrorDialog(error); }
 
@@ -66,7 +66,7 @@ Tftesksupport::Tftesksupport(SupportContext context, QWidget* parent) : QDialog(
   auto* layout = new QVBoxLayout(this);
   sections_ = new QToolBox(this);
   for (const auto& section : kSections) {
-    QString text = QString(section.text).replace("%FAQ%", Q(addresses.faq)).replace("%FORUM%", Q(addresses.forum));
+    QString text = QString(section.text).replace("%FAQ%", Utf8(addresses.faq)).replace("%FORUM%", Utf8(addresses.forum));
     auto* label = new QLabel(text, sections_);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -95,7 +95,7 @@ Tftesksupport::Tftesksupport(SupportContext context, QWidget* parent) : QDialog(
   connect(next_, &QPushButton::clicked, this, [this] { NextClicked(); });
   connect(sections_, &QToolBox::currentChanged, this, [this] { next_->setFocus(); });
   sections_->setCurrentIndex(0);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kSupportHelpContext);
   resize(560, 460);
 }
 

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dialog_parts.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "teskhelp.h"
@@ -28,9 +29,6 @@ namespace {
 
 using tools::SxTimerGroup;
 using wiz::Action;
-
-QString Q(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
-std::string S(const QString& s) { return s.toLatin1().toStdString(); }
 
 // A titled group inside `parent` whose shown state follows `visible`.
 QVBoxLayout* ShownGroup(wiz::PageBinder& b, QBoxLayout* parent, const char* title, const bool& visible) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "caption_button.h"
+#include "dialog_parts.h"
 #include "platform/ini_file.h"
 #include "utility.h"
 
@@ -15,11 +16,8 @@ namespace tools_qt {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 20403;
-enum Column { kName, kUsage, kCommand };
-
-QString Local(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
+constexpr uint32_t kUsertoolsHelpContext = 20403;
+enum ToolColumn { kName, kUsage, kCommand };
 
 }  // namespace
 
@@ -61,7 +59,7 @@ Tfteskprgm::Tfteskprgm(tools::UserTools& tools, std::string settingsFile, QWidge
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyClicked(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(760, 380);
-  shell_qt::AddHelpButton(*this, kHelpContext);
+  shell_qt::AddHelpButton(*this, kUsertoolsHelpContext);
 }
 
 void Tfteskprgm::SetUsage(int row, int placement) {

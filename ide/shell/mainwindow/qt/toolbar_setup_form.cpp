@@ -30,7 +30,7 @@ namespace shell_qt {
 namespace {
 
 QString Latin1(const std::string& s) { return QString::fromLatin1(s.c_str()); }
-std::string Text(const QString& s) { return s.toLatin1().toStdString(); }
+std::string Latin1Text(const QString& s) { return s.toLatin1().toStdString(); }
 std::string NoAmpersand(const std::string& s) { return plat::ReplaceAll(s, "&", ""); }
 
 // A caption whose "&" marks the key that moves to `buddy`.
@@ -70,7 +70,7 @@ bool RunCustomizer(QWidget* parent, const std::vector<shell::ToolAction>& action
     QObject::connect(b, &QPushButton::clicked, &dialog, handler);
   };
   button("&Add >", [commands, addEntry] {
-    if (commands->currentItem()) addEntry(Text(commands->currentItem()->data(Qt::UserRole).toString()));
+    if (commands->currentItem()) addEntry(Latin1Text(commands->currentItem()->data(Qt::UserRole).toString()));
   });
   button("&Separator >", [addEntry] { addEntry(shell::kToolbarSeparator); });
   button("< &Remove", [items] { delete items->currentItem(); });
@@ -94,7 +94,7 @@ bool RunCustomizer(QWidget* parent, const std::vector<shell::ToolAction>& action
   grid->addWidget(box, 2, 0, 1, 3);
   if (dialog.exec() != QDialog::Accepted) return false;
   entries.clear();
-  for (int i = 0; i < items->count(); ++i) entries.push_back(Text(items->item(i)->data(Qt::UserRole).toString()));
+  for (int i = 0; i < items->count(); ++i) entries.push_back(Latin1Text(items->item(i)->data(Qt::UserRole).toString()));
   return true;
 }
 
@@ -218,7 +218,7 @@ void TFrmToolBar::BuildKeyboardPage(QWidget* page) {
   });
   connect(hotKey_, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& key) {
     if (!keyboard_) return;
-    keyboard_->SetHotKey(Text(key.toString()));
+    keyboard_->SetHotKey(Latin1Text(key.toString()));
     assign_->setEnabled(keyboard_->AssignEnabled());
   });
   auto changed = [this](void (shell::KeyboardPage::*step)()) {
@@ -246,7 +246,7 @@ std::vector<shell::ToolAction> TFrmToolBar::ToolActions() const {
   std::vector<shell::ToolAction> list;
   for (int i = 0; i < actions_.Count(); ++i) {
     const QAction* q = qaction_(i);
-    shell::ToolAction a{actions_.Def(i).name, actions_.State(i).caption, actions_.Def(i).category, Text(q->toolTip()),
+    shell::ToolAction a{actions_.Def(i).name, actions_.State(i).caption, actions_.Def(i).category, Latin1Text(q->toolTip()),
                         !q->icon().isNull()};
     const std::vector<std::string>& keys = actions_.Shortcuts(i);
     if (!keys.empty()) {
@@ -267,8 +267,8 @@ void TFrmToolBar::TakeShortcuts(const std::vector<shell::ToolAction>& actions) {
 }
 
 shell::ToolbarState TFrmToolBar::StateOf(QToolBar& toolbar, bool onRibbon) const {
-  shell::ToolbarState s{Text(toolbar.objectName()),
-                        Text(toolbar.windowTitle()),
+  shell::ToolbarState s{Latin1Text(toolbar.objectName()),
+                        Latin1Text(toolbar.windowTitle()),
                         !toolbar.isHidden(),
                         toolbar.isFloating(),
                         onRibbon,
@@ -280,21 +280,21 @@ shell::ToolbarState TFrmToolBar::StateOf(QToolBar& toolbar, bool onRibbon) const
     shell::ToolbarItem item;
     item.visible = a->isVisible();
     QWidget* widget = toolbar.widgetForAction(a);
-    const int catalogue = shell::FindAction(Text(a->objectName()));
+    const int catalogue = shell::FindAction(Latin1Text(a->objectName()));
     if (a->isSeparator()) {
       item.kind = shell::ToolbarItem::Separator;
-      item.name = Text(a->objectName());
+      item.name = Latin1Text(a->objectName());
     } else if (catalogue >= 0 && qaction_(catalogue) == a) {
       item.kind = shell::ToolbarItem::Button;
-      item.name = item.action = Text(a->objectName());
+      item.name = item.action = Latin1Text(a->objectName());
     } else if (auto* glow = qobject_cast<QToolButton*>(widget);
                glow && glow->objectName().contains(shell::kGlowButtonInfix) && glow->defaultAction()) {
       item.kind = shell::ToolbarItem::GlowButton;
-      item.name = Text(glow->objectName());
-      item.action = Text(glow->defaultAction()->objectName());
+      item.name = Latin1Text(glow->objectName());
+      item.action = Latin1Text(glow->defaultAction()->objectName());
     } else {
       item.kind = shell::ToolbarItem::Other;
-      item.name = widget ? Text(widget->objectName()) : Text(a->objectName());
+      item.name = widget ? Latin1Text(widget->objectName()) : Latin1Text(a->objectName());
     }
     s.items.push_back(std::move(item));
   }
@@ -408,7 +408,7 @@ void TFrmToolBar::LoadDesktopToolbars(const plat::IniFile& desktops, const std::
 
 void TFrmToolBar::ResetToolbars() { LoadDesktopToolbars(plat::IniFile(desktopFile_), shell::kDefaultToolbarLayout); }
 
-std::string TFrmToolBar::UserToolbarName() const { return Text(userName_->text()); }
+std::string TFrmToolBar::UserToolbarName() const { return Latin1Text(userName_->text()); }
 
 void TFrmToolBar::CustomizeToolbar(QToolBar& toolbar) {
   bool onRibbon = false;
