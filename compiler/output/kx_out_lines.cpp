@@ -18,12 +18,7 @@ Store& Lines() {
 
 uint16_t MarkNumber(char kind, uint32_t number) {
   if (kind != '{' && kind != '}') return uint16_t(number);
-  int page = 0;
-  uint16_t offset = 0;
-  uint8_t status = STATUS_NO_ERROR;
-  std::string detail;
-  LABEL_ADDRESS(uint16_t(number), page, offset, status, detail);
-  return uint16_t(page * 512 + offset);
+  return uint16_t(LABEL_PROGRAM_ADDRESS(uint16_t(number)).address);
 }
 
 }  // namespace

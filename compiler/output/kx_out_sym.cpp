@@ -149,12 +149,7 @@ class RamLines {
 void GotoLabels(OutputTextFile& file, bool map_format) {
   for (uint32_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) {
     if (ENTRY(e).kind != kKindLabe) continue;
-    int page = 0;
-    uint16_t offset = 0;
-    uint8_t status = STATUS_NO_ERROR;
-    std::string detail;
-    LABEL_ADDRESS(ENTRY(e).location, page, offset, status, detail);
-    const std::string address = HEX4(uint32_t(page) * 512 + offset);
+    const std::string address = HEX4(LABEL_PROGRAM_ADDRESS(ENTRY(e).location).address);
     const std::string name = SYMBOL_NAME_TEXT(uint16_t(e));
     file.Line(map_format ? Padded(name, 60) + " ADDR   " + address : address + "  " + name);
   }
