@@ -15,6 +15,7 @@
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_links.h"
 #include "ins/kx_ins.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 
@@ -22,10 +23,6 @@ namespace {
 
 constexpr uint16_t kEmptyWord = 4095;
 constexpr uint16_t kChecksumTarget = 584;
-
-void SetStatus(uint8_t& status, uint8_t code) {
-  if (status == STATUS_NO_ERROR) status = code;
-}
 
 std::string RomDataLimit() {
   return "ROM data: a program holds at most " + std::to_string(kMaxRomDataEntries) + " blocks of it";
@@ -135,7 +132,7 @@ void ApplyIdFile(const std::string& name, uint8_t& status) {
   std::ifstream in(name);
   if (!in) {
     SET_ERROR_SUBJECT(name);
-    return SetStatus(status, kFileCannotBeOpened);
+    return SET_FIRST_ERROR(status, kFileCannotBeOpened);
   }
   std::string line;
   std::getline(in, line);
@@ -143,7 +140,7 @@ void ApplyIdFile(const std::string& name, uint8_t& status) {
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   size_t j = i;
   while (j < line.size() && std::isdigit(uint8_t(line[j]))) ++j;
-  if (j == i) return SetStatus(status, kExpectingNumeric);
+  if (j == i) return SET_FIRST_ERROR(status, kExpectingNumeric);
   SplitIdNumber(uint32_t(std::stoull(line.substr(i, j - i)) & 0xFFFFFFFFu));
 }
 
@@ -329,14 +326,14 @@ void APPLY_ID(const std::string& list, uint8_t& status) {
   std::string more = rest;
   std::string next;
   if (!NextWord(next, more, true)) {
-    if (bad) return SetStatus(status, kExpectingNumeric);
+    if (bad) return SET_FIRST_ERROR(status, kExpectingNumeric);
     return SplitIdNumber(number);
   }
-  if (bad) SetStatus(status, kExpectingNumeric);
+  if (bad) SET_FIRST_ERROR(status, kExpectingNumeric);
   else image.id_words[1] = uint16_t(number);
   for (int i = 2; i <= 4 && NEXT_FUSE_WORD(word, rest); ++i) {
     PARSE_ID_NUMBER(word, number, bad);
-    if (bad) SetStatus(status, kExpectingNumeric);
+    if (bad) SET_FIRST_ERROR(status, kExpectingNumeric);
     else image.id_words[i] = uint16_t(number);
   }
 }
@@ -358,7 +355,7 @@ void ROM_DATA_PUT(uint32_t address, uint8_t byte, uint8_t& status, char kind) {
   }
   if (list.size() >= kMaxRomDataEntries) {
     SET_ERROR_DETAIL(RomDataLimit());
-    return SetStatus(status, kLimitReached);
+    return SET_FIRST_ERROR(status, kLimitReached);
   }
   ROM_DATA_ENTRY entry;
   entry.start = address;

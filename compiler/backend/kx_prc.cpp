@@ -25,6 +25,7 @@
 #include "optimize/kx_const_prop.h"
 #include "optimize/kx_dead_locals.h"
 #include "optimize/kx_narrow.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 
@@ -70,10 +71,6 @@ int32_t FunctionEntryAddress(uint16_t index) {
 int32_t LabelAddress(uint16_t label) {
   const LABEL_PLACE place = LABEL_PROGRAM_ADDRESS(label);
   return place.placed ? int32_t(place.address) : int32_t(-1);
-}
-
-void SetStatus(uint8_t& status, uint8_t code) {
-  if (status == STATUS_NO_ERROR) status = code;
 }
 
 // Makes room for n more ops behind `count` in a list numbered from 1.
@@ -134,13 +131,13 @@ void ApplyInterruptRule(uint16_t index, uint8_t code, uint8_t& status) {
   const int n = code == kInterruptCodeGlobal ? 0 : code == kInterruptCodeDefault ? -1 : code;
   kx::InterruptTables& ints = INTERRUPTS();
   if (ints.INTERRUPT_HAS_HANDLER(n)) {
-    SetStatus(status, kDuplicateInterrupt);
+    SET_FIRST_ERROR(status, kDuplicateInterrupt);
   } else if (n == 0 && ints.ANY_INTERRUPT_HANDLER(false, false, true)) {
     SET_ERROR_DETAIL("Can not mix GLOBAL with non-global");
-    SetStatus(status, kInvalidInterruptDirective);
+    SET_FIRST_ERROR(status, kInvalidInterruptDirective);
   } else if (n != 0 && ints.INTERRUPT_HAS_HANDLER(0)) {
     SET_ERROR_DETAIL("Already have a #int_global");
-    SetStatus(status, kInvalidInterruptDirective);
+    SET_FIRST_ERROR(status, kInvalidInterruptDirective);
   } else {
     ints.SET_INTERRUPT_HANDLER(n, index);
   }
@@ -340,7 +337,7 @@ void OPEN_FUNCTION_RECORD(uint16_t symbol, uint16_t locals, uint8_t parameter_si
                           bool is_constant_table, uint8_t interrupt_code) {
   FunctionTable& t = Table();
   if (t.current != 0) {
-    SetStatus(status, kBadFunctionUse);
+    SET_FIRST_ERROR(status, kBadFunctionUse);
   } else {
     t.current = uint16_t(t.function_count + 1);
   }
@@ -406,12 +403,12 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status) {
   if (is_main) t.main = t.current;
   if (t.current == 0) {
     SET_ERROR_DETAIL("CLF");
-    SetStatus(status, kInternalError);
+    SET_FIRST_ERROR(status, kInternalError);
     return;
   }
   if (t.staged_op_count > UINT16_MAX) {  // the record counts its ops in 16 bits
     SET_ERROR_DETAIL("operations: a function holds at most 65535");
-    SetStatus(status, kLimitReached);
+    SET_FIRST_ERROR(status, kLimitReached);
     t.current = 0;
     return;
   }

@@ -15,7 +15,7 @@
 namespace lusk::code {
 
 constexpr uint16_t kIndf = 0, kStatus = 3, kFsr = 4;
-constexpr int kCarry = 0, kZero = 2;
+constexpr int kCarry = 0, kDigitCarry = 1, kZero = 2;  // STATUS bits
 
 inline OPERAND_RECORD Register(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
 inline OPERAND_RECORD Indf() { return Register(kIndf); }

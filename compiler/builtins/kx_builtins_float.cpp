@@ -35,7 +35,9 @@ using code::Scratch;
 using code::Status;
 using code::SubtractBytes;
 
-constexpr int kCarry = code::kCarry, kZero = code::kZero, kDigitCarry = 1;
+using code::kCarry;
+using code::kDigitCarry;
+using code::kZero;
 constexpr int kSign = 7;
 
 // The float parameter n (1 or 2) of a routine, and its byte k.

@@ -44,7 +44,7 @@ bool IsScratch(const OPERAND_RECORD& o) {
 }
 
 // Byte k of an argument: of the constant's value, or of the operand.
-OPERAND_RECORD ArgumentByte(const OPERAND_RECORD& a, int k) {
+OPERAND_RECORD ByteOfArgument(const OPERAND_RECORD& a, int k) {
   if (a.kind == OK_CONST) return OPERAND_CONST(int32_t((uint32_t(a.value) >> (8 * k)) & 0xFF));
   return code::ByteOf(a, k);
 }
@@ -238,7 +238,7 @@ class FormatCompiler {
   void Character(const OPERAND_RECORD& a) {
     if (width_ == kNoWidth) width_ = 1;
     Pad(1, ' ');
-    Out(ArgumentByte(a, 0));
+    Out(ByteOfArgument(a, 0));
   }
 
   void String(const OPERAND_RECORD& a) {
@@ -262,7 +262,7 @@ class FormatCompiler {
     const int mask = kMask[width_ <= 4 ? width_ : 0];
     if (width_ == 1) narrowest_ = true;
     const int format = mask + 8 * narrowest_ + 16 * !zero_;
-    Call(is_signed ? PRINTF_D_ROUTINE(out_) : PRINTF_U_ROUTINE(out_), ArgumentByte(a, 0), format);
+    Call(is_signed ? PRINTF_D_ROUTINE(out_) : PRINTF_U_ROUTINE(out_), ByteOfArgument(a, 0), format);
   }
 
   // %lu and %ld: 16 bits for a Word (and %ld of any constant a Word
@@ -310,7 +310,7 @@ class FormatCompiler {
     // ends in its middle.
     for (int k = bytes - 1; k >= 0; --k) {
       if (k > 0 && width_ <= 2 * k) continue;
-      Call(routine, ArgumentByte(a, k), letters + (width_ == 2 * k + 1 ? kOneDigit : 0));
+      Call(routine, ByteOfArgument(a, k), letters + (width_ == 2 * k + 1 ? kOneDigit : 0));
     }
   }
 

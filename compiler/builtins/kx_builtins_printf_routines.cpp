@@ -28,7 +28,9 @@ using code::Code;
 using code::Scratch;
 using code::Status;
 
-constexpr int kCarry = code::kCarry, kZero = code::kZero, kDigitCarry = 1;
+using code::kCarry;
+using code::kDigitCarry;
+using code::kZero;
 constexpr int kMinus = '-', kPoint = '.', kBlank = ' ', kDigitZero = '0';
 
 // Instruction shorthands of the routines below.
@@ -408,12 +410,12 @@ void Twice(Code& c, const OperandBytes& n) {
   c.Bit(IC_BCF, Status(), kCarry);
   for (const OPERAND_RECORD& b : n) c.F(IC_RLF_F, b);
 }
-void RotateRight(Code& c, const OperandBytes& n) {
+void RotateBytesRight(Code& c, const OperandBytes& n) {
   for (auto b = n.rbegin(); b != n.rend(); ++b) c.F(IC_RRF_F, *b);
 }
 void Half(Code& c, const OperandBytes& n) {
   c.Bit(IC_BCF, Status(), kCarry);
-  RotateRight(c, n);
+  RotateBytesRight(c, n);
 }
 
 // digit := value / divisor by subtraction, value := the remainder.
@@ -549,7 +551,7 @@ void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d) {
   p.GotoIfClear(n[0], 0, shift);
   code::AddBytes(c, Pairs(high, d));
   c.Label(shift);
-  RotateRight(c, n);
+  RotateBytesRight(c, n);
   c.F(IC_DECFSZ_F, count);
   c.Goto(bit);
 }

@@ -24,10 +24,7 @@ constexpr uint32_t kAsisToken = 0x8010;
 constexpr int32_t kCgenKnownBank = 5;
 constexpr int32_t kCgenRawAddresses = 3;
 
-void Take() { TAKE_TOKEN(); }
-uint8_t Code() { return TOKEN_CODE(); }
-
-bool EndsInstruction() { return Code() == kTokEndAsm || Code() == kTokAsmMnemonic || Code() == kTokEndOfFile; }
+bool EndsInstruction() { return TOKEN_CODE() == kTokEndAsm || TOKEN_CODE() == kTokAsmMnemonic || TOKEN_CODE() == kTokEndOfFile; }
 
 void CommitCgen(int32_t directive, int32_t argument, uint32_t position, uint8_t& status) {
   EXPR_RECORD record;
@@ -54,8 +51,8 @@ void BitOperand(OPERAND_RECORD& operand, uint8_t& status) {
   PARSE_SIMPLE_OPERAND(operand, status);
   if (status != STATUS_NO_ERROR) return;
   if (operand.kind == OK_VAR && operand.type == TC_BIT) return;
-  if (Code() != kOpComma && Code() != kOpDot) return SET_STATUS_HERE(status, kExpectingComma);
-  Take();
+  if (TOKEN_CODE() != kOpComma && TOKEN_CODE() != kOpDot) return SET_STATUS_HERE(status, kExpectingComma);
+  TAKE_TOKEN();
   const int32_t bit = PARSE_CONSTANT_EXPRESSION(status);
   if (status != STATUS_NO_ERROR) return;
   if (bit < 0 || bit > 7) {
@@ -75,9 +72,9 @@ void BitOperand(OPERAND_RECORD& operand, uint8_t& status) {
 
 // A C label, or an absolute address for CALL and GOTO.
 void AddressOperand(OPERAND_RECORD& operand, int& code, uint8_t& status) {
-  if (Code() == kTokIdentifier) {
+  if (TOKEN_CODE() == kTokIdentifier) {
     uint16_t label = uint16_t(CURRENT_TOKEN_VALUE()), other = 0;
-    Take();
+    TAKE_TOKEN();
     LOOKUP_OR_DEFINE_LABEL(false, label, other, status);
     if (status != STATUS_NO_ERROR || other != 0) return SET_STATUS_HERE(status, kBadLabel);
     operand = OPERAND_LABEL(label);
@@ -98,8 +95,8 @@ void AddressOperand(OPERAND_RECORD& operand, int& code, uint8_t& status) {
 // The destination: left out, or a constant; 1 (F) selects the form below.
 void Destination(const ASM_ROW_FORMS& row, int& code, uint8_t& status) {
   bool left_out = true;
-  if (Code() == kOpComma) {
-    Take();
+  if (TOKEN_CODE() == kOpComma) {
+    TAKE_TOKEN();
     if (!EndsInstruction()) {
       left_out = false;
       const int32_t destination = PARSE_CONSTANT_EXPRESSION(status);
@@ -131,7 +128,7 @@ void Operands(const ASM_ROW_FORMS& row, OPERAND_RECORD& operand, int& code, uint
 void Instruction(bool asis, uint8_t& status) {
   const SOURCE_POSITION mnemonic = TOKEN_POS();
   const ASM_ROW_FORMS row = ASM_ROW(int(CURRENT_TOKEN_VALUE()));
-  Take();
+  TAKE_TOKEN();
   int code = row.code;
   OPERAND_RECORD operand = OPERAND_CONST(0);
   Operands(row, operand, code, status);
@@ -150,8 +147,8 @@ void Instruction(bool asis, uint8_t& status) {
 // source) goes, so reading resumes in C; the error keeps its position.
 void SkipBlock() {
   const SOURCE_POSITION position = TOKEN_POS();
-  while (Code() != kTokEndAsm && Code() != kTokEndOfFile) Take();
-  if (Code() == kTokEndAsm) Take();
+  while (TOKEN_CODE() != kTokEndAsm && TOKEN_CODE() != kTokEndOfFile) TAKE_TOKEN();
+  if (TOKEN_CODE() == kTokEndAsm) TAKE_TOKEN();
   TOKEN_POS() = position;
 }
 
@@ -171,21 +168,21 @@ int FIND_ASM_MNEMONIC(const std::string& upper_word) {
 
 void ASM_BLOCK(uint8_t& status) {
   const SOURCE_POSITION block = TOKEN_POS();
-  Take();
-  const bool asis = Code() == kTokInteger && CURRENT_TOKEN_VALUE() == kAsisToken;
+  TAKE_TOKEN();
+  const bool asis = TOKEN_CODE() == kTokInteger && CURRENT_TOKEN_VALUE() == kAsisToken;
   if (asis) {
-    Take();
+    TAKE_TOKEN();
     CommitCgen(kCgenKnownBank, 0, 0, status);
     CommitCgen(kCgenRawAddresses, 1, 0, status);
   }
-  while (status == STATUS_NO_ERROR && Code() != kTokEndAsm) {
-    if (Code() == kTokEndOfFile) {
+  while (status == STATUS_NO_ERROR && TOKEN_CODE() != kTokEndAsm) {
+    if (TOKEN_CODE() == kTokEndOfFile) {
       TOKEN_POS() = block;
       SET_ERROR_DETAIL("#ENDASM");
       status = kExpectingOpcode;
-    } else if (Code() == kTokIdentifier) {
+    } else if (TOKEN_CODE() == kTokIdentifier) {
       LabelDefinition(status);
-    } else if (Code() == kTokAsmMnemonic) {
+    } else if (TOKEN_CODE() == kTokAsmMnemonic) {
       Instruction(asis, status);
     } else {
       SET_STATUS_HERE(status, kExpectingOpcode);
@@ -194,7 +191,7 @@ void ASM_BLOCK(uint8_t& status) {
   if (status != STATUS_NO_ERROR) {
     SkipBlock();
   } else {
-    Take();
+    TAKE_TOKEN();
   }
   uint8_t framing = STATUS_NO_ERROR;
   if (asis) CommitCgen(kCgenRawAddresses, 0, GET_PREV_TOKEN_SOURCE_LINE() + 1, framing);

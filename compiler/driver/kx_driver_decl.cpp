@@ -27,23 +27,15 @@ namespace {
 
 FunctionState function_state;
 
-void Take() {
-  uint8_t code, status;
-  uint32_t value;
-  ADVANCE_TOKEN(code, value, status);
-}
-
-uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
-
 bool IsSpaceName() {
-  return Code() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) != 0;
+  return TOKEN_CODE() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) != 0;
 }
 
 // With constants in program memory the token stream hands CONST over as a
 // name: the qualifier of a constant table.
-bool IsConstName() { return Code() == kTokIdentifier && IS_CONST_WORD_ID(CURRENT_TOKEN_VALUE()); }
+bool IsConstName() { return TOKEN_CODE() == kTokIdentifier && IS_CONST_WORD_ID(CURRENT_TOKEN_VALUE()); }
 
-bool IsConstWord() { return Code() == kTokConst || IsConstName(); }
+bool IsConstWord() { return TOKEN_CODE() == kTokConst || IsConstName(); }
 
 struct Declaration {
   uint32_t attributes = 0;
@@ -53,13 +45,13 @@ struct Declaration {
 
 // Bank directive and prefix words in any order.
 void ReadPrefixes(Declaration& d) {
-  if (Code() == kTokBank) {
+  if (TOKEN_CODE() == kTokBank) {
     const uint32_t bank = CURRENT_TOKEN_VALUE();
     d.attributes |= bank == 1 ? Attr(kAttrBank1) : bank == 2 ? Attr(kAttrBank2) : Attr(kAttrBank3);
-    Take();
+    TAKE_TOKEN();
   }
   for (;;) {
-    switch (Code()) {
+    switch (TOKEN_CODE()) {
       case kTokExtern: d.attributes |= Attr(kAttrExtern); break;
       case kTokStatic: d.attributes |= Attr(kAttrStatic); break;
       case kTokInline: d.attributes |= Attr(kAttrInline); break;
@@ -71,7 +63,7 @@ void ReadPrefixes(Declaration& d) {
       case kTokVolatile: d.attributes |= Attr(kAttrVol); d.storage_class = true; break;
       default: return;
     }
-    Take();
+    TAKE_TOKEN();
   }
 }
 
@@ -93,15 +85,15 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   const bool main_function = name == MAIN_ID();
   if (main_function) CommitMainStartup(opening_line, status);
   if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(opening_line, status);
-  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
+  while (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRBrace && TOKEN_CODE() != kTokEndOfFile)
     COMPILE_NEXT_STATEMENT(status, function_state.emit);
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
   // Before the "}" is taken: a comment after it belongs to no function.
   DeclarationHooks().esym_function("");
-  if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
-  if (status == STATUS_NO_ERROR && Code() == kOpRBrace) Take();
+  if (status == STATUS_NO_ERROR && TOKEN_CODE() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
+  if (status == STATUS_NO_ERROR && TOKEN_CODE() == kOpRBrace) TAKE_TOKEN();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   if (status == STATUS_NO_ERROR) CHECK_JUMPS_INTO_LEFT_OUT_CODE(status);
@@ -121,26 +113,26 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
   DeclarationHooks().esym_function(IdName(name));
   PUSH_SOURCE_MARK('f', name);
   if (ORG_SEGMENT_ACTIVE()) attributes |= Attr(kAttrSeparate);
-  if (Code() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
+  if (TOKEN_CODE() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
   if (storage_class) return SET_STATUS_HERE(status, kBadFunctionType);
   const uint16_t symbol = DECLARE_FUNCTION_HEAD(name, type ? type : 8, attributes, status, typedef_mode);
   if (status != STATUS_NO_ERROR) return;
-  const uint8_t next = Code();
+  const uint8_t next = TOKEN_CODE();
   const SOURCE_POSITION start = TOKEN_POS();
   if (function_pointer) {
     if (next != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
-    Take();
+    TAKE_TOKEN();
     RTOS_TRACK_FUNCTION(symbol);
     RTOS_TRACK_FUNCTION(0xFFFF);
     return;
   }
   if (next == kOpSemicolon) {
-    Take();
+    TAKE_TOKEN();
     PUSH_SOURCE_MARK('P', name);
     RTOS_TRACK_FUNCTION(symbol);
     RTOS_TRACK_FUNCTION(0xFFFF);
   } else if (next == kOpLBrace) {
-    Take();
+    TAKE_TOKEN();
     const uint16_t opening = NEW_LABEL();
     PUSH_SOURCE_MARK('{', opening);
     COMPILE_FUNCTION_BODY(name, symbol, interrupt, status, start, opening, !(attributes & Attr(kAttrVoid)));
@@ -153,20 +145,20 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
 
 // "(" "*" name ")" of a function pointer.
 void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, bool typedef_mode) {
-  Take();
-  if (Code() != kOpStar) return SET_STATUS_HERE(status, kExpectingStar);
-  Take();
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+  TAKE_TOKEN();
+  if (TOKEN_CODE() != kOpStar) return SET_STATUS_HERE(status, kExpectingStar);
+  TAKE_TOKEN();
+  if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   // The signature is the function "*name"; the variable (or type) is name.
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   const uint16_t signature = ADD_ID("*" + IdName(name));
-  Take();
-  if (Code() != kOpRParen) {
+  TAKE_TOKEN();
+  if (TOKEN_CODE() != kOpRParen) {
     // The declarator names one pointer; an array of them takes a typedef.
-    if (Code() == kOpLBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
+    if (TOKEN_CODE() == kOpLBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
     return SET_STATUS_HERE(status, kExpectingCloseParen);
   }
-  Take();
+  TAKE_TOKEN();
   COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, signature);
   DECLARE_FUNCTION_POINTER(name, typedef_mode, status);
 }
@@ -195,11 +187,11 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
   ReadPrefixes(d);
   TYPE_CODE type = 0;
   bool is_void = false;
-  if (Code() == kTokVoid || (Code() == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) &&
+  if (TOKEN_CODE() == kTokVoid || (TOKEN_CODE() == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) &&
                              TYPEDEF_TYPE(uint16_t(CURRENT_TOKEN_VALUE())) == 0)) {
-    Take();
-    if (Code() == kOpStar) {
-      Take();
+    TAKE_TOKEN();
+    if (TOKEN_CODE() == kOpStar) {
+      TAKE_TOKEN();
       type = 8;
       d.attributes |= Attr(kAttrPtr);
     } else {
@@ -208,14 +200,14 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
     }
   } else {
     if (IsSpaceName()) {
-      Take();
+      TAKE_TOKEN();
       d.attributes |= Attr(kAttrTypeM);
     }
     if (IsConstWord()) {
-      Take();
+      TAKE_TOKEN();
       d.attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
-    } else if (Code() == kTokReadOnly) {
-      Take();
+    } else if (TOKEN_CODE() == kTokReadOnly) {
+      TAKE_TOKEN();
       d.attributes |= Attr(kAttrReadOnly);
     }
   }
@@ -224,30 +216,30 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
     bool is_char = false;
     type = PARSE_TYPE_SPECIFIER(status, typedef_mode, tag_body, is_char);
     if (is_char) d.attributes |= Attr(kAttrChar);
-    if (status == STATUS_NO_ERROR && Code() == kOpStar) {
-      Take();
+    if (status == STATUS_NO_ERROR && TOKEN_CODE() == kOpStar) {
+      TAKE_TOKEN();
       d.attributes |= Attr(kAttrPtr);
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Code() == kOpLParen) return CompileFunctionPointer(d, type, status, typedef_mode);
-  if (Code() != kTokIdentifier && Code() != kOpStar) {
-    if (IsConstWord() || Code() == kTokReadOnly) {
+  if (TOKEN_CODE() == kOpLParen) return CompileFunctionPointer(d, type, status, typedef_mode);
+  if (TOKEN_CODE() != kTokIdentifier && TOKEN_CODE() != kOpStar) {
+    if (IsConstWord() || TOKEN_CODE() == kTokReadOnly) {
       uint32_t offset = 0;
       return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
     }
-    const bool end_of_body = Code() == kOpSemicolon && tag_body;
-    Take();
+    const bool end_of_body = TOKEN_CODE() == kOpSemicolon && tag_body;
+    TAKE_TOKEN();
     if (!end_of_body) status = is_void ? 70 : 22;
     return;
   }
-  if (Code() == kOpStar) {
+  if (TOKEN_CODE() == kOpStar) {
     uint32_t offset = 0;
     return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
   }
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
-  Take();
-  if ((Code() != kOpLParen && !is_void) || typedef_mode) {
+  TAKE_TOKEN();
+  if ((TOKEN_CODE() != kOpLParen && !is_void) || typedef_mode) {
     uint32_t offset = 0;
     return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, name, offset, kCtxVariable);
   }
@@ -255,40 +247,40 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
 }
 
 void COMPILE_TYPEDEF(uint8_t& status) {
-  Take();
-  if (IsTypeWordToken(Code()) || Code() == kTokVoid || Code() < kTokWord8 || Code() == kTokIdentifier)
+  TAKE_TOKEN();
+  if (IsTypeWordToken(TOKEN_CODE()) || TOKEN_CODE() == kTokVoid || TOKEN_CODE() < kTokWord8 || TOKEN_CODE() == kTokIdentifier)
     return COMPILE_DECLARATION(status, true);
   SET_STATUS_HERE(status, kUnknownType);
 }
 
 void COMPILE_ADDRESSMOD(uint8_t& status) {
-  Take();
-  const bool angle = Code() == kOpLess;
-  if (Code() != kOpLParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
-  Take();
+  TAKE_TOKEN();
+  const bool angle = TOKEN_CODE() == kOpLess;
+  if (TOKEN_CODE() != kOpLParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
+  TAKE_TOKEN();
   std::vector<int32_t> record;
   uint16_t name = 0;
   auto comma = [&] {
     if (status != STATUS_NO_ERROR) return;
-    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
-    Take();
+    if (TOKEN_CODE() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
+    TAKE_TOKEN();
   };
   auto function_or_empty = [&] {
     int32_t value = 0;
-    if (Code() == kTokIdentifier) {
+    if (TOKEN_CODE() == kTokIdentifier) {
       value = int32_t(CURRENT_TOKEN_VALUE());
-      Take();
+      TAKE_TOKEN();
     }
     record.push_back(value);
   };
   if (!angle) {
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+    if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     name = uint16_t(CURRENT_TOKEN_VALUE());
-    Take();
+    TAKE_TOKEN();
     record.push_back(3);
   } else {
     SET_NO_RELATIONAL_MODE(true);
-    record.push_back(Code() == kOpComma ? 3 : PARSE_CONSTANT_EXPRESSION(status));
+    record.push_back(TOKEN_CODE() == kOpComma ? 3 : PARSE_CONSTANT_EXPRESSION(status));
   }
   comma();
   if (status == STATUS_NO_ERROR) function_or_empty();
@@ -303,26 +295,26 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
     const int32_t last = PARSE_CONSTANT_EXPRESSION(status);
     record.push_back(first);
     record.push_back(last - first + 1);
-    if (Code() == closing) break;
+    if (TOKEN_CODE() == closing) break;
   }
   SET_NO_RELATIONAL_MODE(false);
   if (status != STATUS_NO_ERROR) return;
-  Take();
+  TAKE_TOKEN();
   if (angle) {
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+    if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     name = uint16_t(CURRENT_TOKEN_VALUE());
-    Take();
+    TAKE_TOKEN();
   }
   DefineAddressSpace(name, record, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
-  Take();
+  if (TOKEN_CODE() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
+  TAKE_TOKEN();
 }
 
 void COMPILE_DECLARATIONS(uint8_t& status) {
   for (;;) {
     if (status != STATUS_NO_ERROR) return;
-    const uint8_t code = Code();
+    const uint8_t code = TOKEN_CODE();
     const bool name_of_type =
         code == kTokIdentifier && (IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) || IsSpaceName() || IsConstName());
     if ((code >= 2 && code <= 33) || name_of_type)
@@ -342,12 +334,12 @@ void COMPILE_TOP_LEVEL(uint8_t& status) {
   bool end = false;
   try {
     do {
-      const uint8_t code = Code();
+      const uint8_t code = TOKEN_CODE();
       if (code == kTokError) {
         status = uint8_t(CURRENT_TOKEN_VALUE());
-        Take();
+        TAKE_TOKEN();
       } else if (code == kTokNothing) {
-        Take();
+        TAKE_TOKEN();
       } else if ((code >= 2 && code <= 33) || code == kTokIdentifier || code == kTokInline ||
                  code == kTokSeparate || code == kTokInterrupt) {
         COMPILE_DECLARATION(status, false);
@@ -367,7 +359,7 @@ void COMPILE_TOP_LEVEL(uint8_t& status) {
       if (ABORT_REQUESTED()) status = kUserAborted;
       if (status != STATUS_NO_ERROR) {
         status = REPORT_DIAGNOSTIC(status, kPosToken);
-        Take();
+        TAKE_TOKEN();
       }
     } while (!end && DIAGNOSTIC_COUNT(0) == 0 && status == STATUS_NO_ERROR);
   } catch (const Ecerror& e) {
@@ -384,7 +376,7 @@ void COMPILE_TOP_LEVEL(uint8_t& status) {
 
 void COMPILE_CDEBUG() {
   const uint32_t level = CURRENT_TOKEN_VALUE();
-  Take();
+  TAKE_TOKEN();
   if (level == 6) Compile().cdebug_dump_defines = true;
   if (level == 7) Compile().cdebug_dump_labels = true;
 }

@@ -5,6 +5,7 @@
 
 #include "backend/kx_prc.h"
 #include "driver/kx_driver_decl.h"
+#include "driver/kx_driver_stmt.h"
 #include "driver/kx_driver_rom.h"
 #include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
@@ -24,14 +25,6 @@ constexpr uint8_t kBitKind = 1;
 constexpr uint8_t kLocateKind = 0;
 constexpr uint8_t kWordKind = 16;
 constexpr uint32_t kBankBytes = 32;
-
-void Take() {
-  uint8_t code, status;
-  uint32_t value;
-  ADVANCE_TOKEN(code, value, status);
-}
-
-uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
 
 // A real constant n.b of a located-data directive: the address n and the
 // bit b (b has one or two fraction digits).
@@ -67,15 +60,15 @@ void ReserveByte(uint32_t address, uint8_t& status) {
 // Terms "+ k" / "- k" after the value.
 void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit, bool& bit_given, uint8_t size_kind,
                uint8_t& status) {
-  while (status == STATUS_NO_ERROR && (Code() == kOpPlus || Code() == kOpMinus)) {
-    const bool plus = Code() == kOpPlus;
-    Take();
-    if (Code() == kTokInteger) {
+  while (status == STATUS_NO_ERROR && (TOKEN_CODE() == kOpPlus || TOKEN_CODE() == kOpMinus)) {
+    const bool plus = TOKEN_CODE() == kOpPlus;
+    TAKE_TOKEN();
+    if (TOKEN_CODE() == kTokInteger) {
       const uint32_t k = CURRENT_TOKEN_VALUE();
       uint32_t& target = relative ? offset : address;
       target = plus ? target + k : target - k;
-      Take();
-    } else if (relative && Code() == kTokReal) {
+      TAKE_TOKEN();
+    } else if (relative && TOKEN_CODE() == kTokReal) {
       if (!plus) {
         SET_ERROR_DETAIL("Must be positive");
         status = kConstantOutOfRange;
@@ -83,7 +76,7 @@ void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit,
       }
       SplitReal(RealValue(), offset, bit);
       bit_given = true;
-      Take();
+      TAKE_TOKEN();
       if (size_kind == kBitKind && offset > 31) {
         SET_ERROR_DETAIL(std::to_string(offset) + " is not 0..31");
         status = kConstantOutOfRange;
@@ -96,21 +89,21 @@ void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit,
 }
 
 void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
-  if (Code() == kTokAuto) {
-    Take();
-    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
-    Take();
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+  if (TOKEN_CODE() == kTokAuto) {
+    TAKE_TOKEN();
+    if (TOKEN_CODE() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
+    TAKE_TOKEN();
+    if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     const uint8_t space = ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true);
     if (space == 0) return SET_STATUS_HERE(status, kBadAddressmodRange);
-    Take();
+    TAKE_TOKEN();
     SET_AUTO_RAM(space);
     NOTE_PLACED_LOCALS();
     return;
   }
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+  if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
-  Take();
+  TAKE_TOKEN();
   uint8_t lookup = STATUS_NO_ERROR;
   if (const uint16_t existing = FIND_VARIABLE(name, lookup); existing != 0 && lookup == STATUS_NO_ERROR) {
     bool single_bit = false;
@@ -120,29 +113,29 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
   // A new name is no error here: the look-up leaves no subject behind for
   // a later diagnostic (or the no-error line) to show.
   if (lookup != STATUS_NO_ERROR) SET_ERROR_SUBJECT("");
-  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
-  Take();
+  if (TOKEN_CODE() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
+  TAKE_TOKEN();
   uint16_t base = 0;
   uint32_t address = 0, offset = 0;
   uint8_t bit = 0;
   bool bit_given = false;
-  if (Code() == kTokReal) {
+  if (TOKEN_CODE() == kTokReal) {
     SplitReal(RealValue(), address, bit);
     bit_given = true;
-    Take();
-  } else if (Code() == kTokIdentifier) {
+    TAKE_TOKEN();
+  } else if (TOKEN_CODE() == kTokIdentifier) {
     base = uint16_t(CURRENT_TOKEN_VALUE());
-    Take();
-  } else if (Code() == kTokInteger) {
+    TAKE_TOKEN();
+  } else if (TOKEN_CODE() == kTokInteger) {
     address = CURRENT_TOKEN_VALUE();
-    Take();
+    TAKE_TOKEN();
   } else {
     return SET_STATUS_HERE(status, kExpectingConstantOrVariable);
   }
   if (!bit_given) ReadTerms(base != 0, offset, address, bit, bit_given, size_kind, status);
   if (status != STATUS_NO_ERROR) return;
   if (size_kind == kBitKind && !bit_given) {
-    if (Code() == kTokReal) {
+    if (TOKEN_CODE() == kTokReal) {
       // The scanner does not count the digits of a number that starts with
       // ".", so the value tells one digit from two.
       const double value = RealValue();
@@ -150,13 +143,13 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
       if (GET_FRACTION_DIGITS() == 2 || std::fabs(value * 10 - double(number)) > 0.01) number = std::lround(value * 100);
       if (number > 31) return SET_STATUS_HERE(status, kBitCountOutOfRange);
       bit = uint8_t(number);
-      Take();
-    } else if (Code() == kOpDot) {
-      Take();
-      if (Code() != kTokInteger) return SET_STATUS_HERE(status, kExpectingNumeric);
+      TAKE_TOKEN();
+    } else if (TOKEN_CODE() == kOpDot) {
+      TAKE_TOKEN();
+      if (TOKEN_CODE() != kTokInteger) return SET_STATUS_HERE(status, kExpectingNumeric);
       if (CURRENT_TOKEN_VALUE() > 31) return SET_STATUS_HERE(status, kBitCountOutOfRange);
       bit = uint8_t(CURRENT_TOKEN_VALUE());
-      Take();
+      TAKE_TOKEN();
     } else {
       return SET_STATUS_HERE(status, kExpectingDot);
     }
@@ -179,8 +172,8 @@ void RESERVE_DIRECTIVE(uint8_t& status) {
   for (;;) {
     const uint32_t first = uint16_t(PARSE_CONSTANT_EXPRESSION(status));
     uint32_t last = first;
-    if (status == STATUS_NO_ERROR && Code() == kOpColon) {
-      Take();
+    if (status == STATUS_NO_ERROR && TOKEN_CODE() == kOpColon) {
+      TAKE_TOKEN();
       last = uint16_t(PARSE_CONSTANT_EXPRESSION(status));
     }
     if (status != STATUS_NO_ERROR) return;
@@ -192,8 +185,8 @@ void RESERVE_DIRECTIVE(uint8_t& status) {
     uint8_t byte_status = STATUS_NO_ERROR;
     for (uint32_t a = first; a <= last; ++a) ReserveByte(a, byte_status);
     if (byte_status != STATUS_NO_ERROR) status = byte_status;
-    if (Code() != kOpComma) return;
-    Take();
+    if (TOKEN_CODE() != kOpComma) return;
+    TAKE_TOKEN();
   }
 }
 
@@ -201,7 +194,7 @@ void RESERVE_DIRECTIVE(uint8_t& status) {
 
 void COMPILE_PLACEMENT_DIRECTIVE(uint8_t code, uint8_t& status) {
   const uint32_t value = CURRENT_TOKEN_VALUE();
-  Take();
+  TAKE_TOKEN();
   if (code == kTokLocated) return LOCATE_DIRECTIVE(uint8_t(value), status);
   if (code == kTokReserve) return RESERVE_DIRECTIVE(status);
   if (code == kTokOrg) MARK_CODE_STARTED();

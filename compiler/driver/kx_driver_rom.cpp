@@ -9,6 +9,7 @@
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc_rom.h"
 #include "driver/kx_driver_decl.h"
+#include "driver/kx_driver_stmt.h"
 #include "driver/kx_driver_wiring.h"
 #include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
@@ -23,16 +24,8 @@ namespace lusk {
 
 namespace {
 
-void Take() {
-  uint8_t code, status;
-  uint32_t value;
-  ADVANCE_TOKEN(code, value, status);
-}
-
-uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
-
 bool IdentifierIs(const char* word) {
-  if (Code() != kTokIdentifier) return false;
+  if (TOKEN_CODE() != kTokIdentifier) return false;
   std::string name;
   ID_NAME(int(CURRENT_TOKEN_VALUE()), name);
   return plat::UpperCase(name) == word;
@@ -40,7 +33,7 @@ bool IdentifierIs(const char* word) {
 
 // INT and CHAR keep their own word in the token value whatever type #type
 // gave them.
-bool TypeWordIs(uint8_t word) { return IsTypeWordToken(Code()) && CURRENT_TOKEN_VALUE() == word; }
+bool TypeWordIs(uint8_t word) { return IsTypeWordToken(TOKEN_CODE()) && CURRENT_TOKEN_VALUE() == word; }
 
 // The bytes of one #ROM list from its byte address on: values one or two
 // bytes each, or 7-bit characters packed two to a word.
@@ -87,8 +80,8 @@ class RomListWriter {
 };
 
 void ReadRomItems(RomListWriter& writer, uint8_t& status) {
-  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) {
-    if (Code() == kTokString) {
+  while (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRBrace && TOKEN_CODE() != kTokEndOfFile) {
+    if (TOKEN_CODE() == kTokString) {
       std::string text;
       TAKE_STRING_LITERAL(text);
       for (char c : text) writer.Character(uint8_t(c), status);
@@ -96,18 +89,18 @@ void ReadRomItems(RomListWriter& writer, uint8_t& status) {
     } else {
       writer.Value(PARSE_CONSTANT_EXPRESSION(status), status);
     }
-    if (status != STATUS_NO_ERROR || Code() == kOpRBrace) break;
-    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
-    Take();
+    if (status != STATUS_NO_ERROR || TOKEN_CODE() == kOpRBrace) break;
+    if (TOKEN_CODE() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
+    TAKE_TOKEN();
   }
   writer.Finish(status);
-  if (status == STATUS_NO_ERROR && Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-  if (status == STATUS_NO_ERROR) Take();
+  if (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  if (status == STATUS_NO_ERROR) TAKE_TOKEN();
 }
 
 void ROM_DIRECTIVE(uint8_t& status) {
   bool bytes_only = false, packed = false;
-  for (;; Take()) {
+  for (;; TAKE_TOKEN()) {
     if (TypeWordIs(kTokWord8)) bytes_only = true;
     else if (TypeWordIs(kTokChar)) packed = true;
     else break;
@@ -115,19 +108,19 @@ void ROM_DIRECTIVE(uint8_t& status) {
   const uint32_t word = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
   if (status != STATUS_NO_ERROR) return;
   const uint32_t byte_address = 2 * word;
-  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
-  Take();
+  if (TOKEN_CODE() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
+  TAKE_TOKEN();
   uint32_t count = 0;
   if (IdentifierIs("CHECKSUM") || IdentifierIs("CRC16")) {
     const bool checksum = IdentifierIs("CHECKSUM");
-    Take();
+    TAKE_TOKEN();
     ROM_DATA_PUT_BYTE(byte_address, 0, status);
     ROM_DATA_PUT_BYTE(byte_address + 1, 0, status);
     (checksum ? PROGRAM_IMAGE().checksum_word_address : PROGRAM_IMAGE().crc_word_address) = byte_address;
     count = 2;
   } else {
-    if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-    Take();
+    if (TOKEN_CODE() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+    TAKE_TOKEN();
     RomListWriter writer(byte_address, bytes_only, packed);
     ReadRomItems(writer, status);
     count = writer.count();
@@ -151,12 +144,12 @@ std::string Hex4(uint32_t value) {
 
 void ORG_DIRECTIVE(uint8_t& status) {
   if (IdentifierIs("DEFAULT")) {
-    Take();
+    TAKE_TOKEN();
     return SET_ORG_DEFAULT(false);
   }
   const uint32_t start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kOpComma) {
+  if (TOKEN_CODE() != kOpComma) {
     if (InResetRange(start)) {
       SET_ERROR_DETAIL("Reset vector is at 0x" + Hex4(start));
       status = kBadOrgRange;
@@ -164,32 +157,32 @@ void ORG_DIRECTIVE(uint8_t& status) {
     }
     if (!CREATE_SEGMENT(start, 0)) FAIL_SEGMENT(start, 0, "for #org");
     if (IdentifierIs("DEFAULT")) {
-      Take();
+      TAKE_TOKEN();
       SET_ORG_DEFAULT(true);
     }
     return;
   }
-  Take();
+  TAKE_TOKEN();
   const uint32_t end = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
   if (status != STATUS_NO_ERROR) return;
   if (InResetRange(start) || end < start || !CREATE_SEGMENT(start, end)) FAIL_SEGMENT(start, end, "for #org");
   if (IdentifierIs("AUTO")) {
-    Take();
-    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
-    Take();
+    TAKE_TOKEN();
+    if (TOKEN_CODE() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
+    TAKE_TOKEN();
     const uint32_t auto_start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
     if (status != STATUS_NO_ERROR) return;
     SET_ORG_AUTO(auto_start + 1);
     NOTE_PLACED_LOCALS();
   }
   if (IdentifierIs("DEFAULT")) {
-    Take();
+    TAKE_TOKEN();
     SET_ORG_DEFAULT(true);
   }
-  if (Code() == kOpLBrace) {
-    Take();
-    if (Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-    Take();
+  if (TOKEN_CODE() == kOpLBrace) {
+    TAKE_TOKEN();
+    if (TOKEN_CODE() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+    TAKE_TOKEN();
     END_ORG_SEGMENT();
   }
 }

@@ -34,7 +34,7 @@ struct Context {
   uint16_t continue_label = 0;
   uint16_t break_label = 0;
 };
-Context context;
+Context statement_context;
 bool code_emitted = false;
 // The code committed last ends in a jump (goto, break, continue, return):
 // what follows it is reached only through a label placed after it.
@@ -72,8 +72,8 @@ void InsertOps(const EXPR_RECORD& record, uint32_t index, uint32_t line) {
 }
 
 struct ContextRestore {
-  const Context saved = context;
-  ~ContextRestore() { context = saved; }
+  const Context saved = statement_context;
+  ~ContextRestore() { statement_context = saved; }
   ContextRestore() = default;
   ContextRestore(const ContextRestore&) = delete;
   ContextRestore& operator=(const ContextRestore&) = delete;
@@ -97,14 +97,6 @@ struct StatementDepth {
   StatementDepth& operator=(const StatementDepth&) = delete;
 };
 
-void Take() {
-  uint8_t code, status;
-  uint32_t value;
-  ADVANCE_TOKEN(code, value, status);
-}
-
-uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
-
 uint32_t LineOf(uint32_t position) {
   if (position == 0) return GET_TOKEN_SOURCE_LINE();
   if (position == kPreviousLine) return GET_PREV_TOKEN_SOURCE_LINE();
@@ -118,7 +110,7 @@ void Commit(EXPR_RECORD& record, uint32_t position, uint8_t& status) { COMMIT_ST
 int32_t ConstantValue(EXPR_RECORD& record) { return Last(record).operand1.value; }
 
 bool ExpectOpenParen(uint8_t& status) {
-  if (Code() != kOpLParen) {
+  if (TOKEN_CODE() != kOpLParen) {
     SET_STATUS_HERE(status, kExpectingOpenParen);
     return false;
   }
@@ -137,11 +129,11 @@ void CompileDecidedIf(bool taken, EXPR_RECORD& condition, uint8_t& status) {
   const uint16_t skip = keep ? NEW_LABEL() : 0;
   if (keep && !taken) EMIT_GOTO_AT(skip, kPreviousLine);
   Nested(status, taken || keep, 0, 0);
-  if (status != STATUS_NO_ERROR || Code() != kTokElse) {
+  if (status != STATUS_NO_ERROR || TOKEN_CODE() != kTokElse) {
     if (keep) EMIT_LABEL_AT(skip, 0);
     return;
   }
-  Take();
+  TAKE_TOKEN();
   if (!keep) return Nested(status, !taken, 0, 0);
   const uint16_t end = NEW_LABEL();
   EMIT_GOTO_AT(end, kPreviousLine);
@@ -151,7 +143,7 @@ void CompileDecidedIf(bool taken, EXPR_RECORD& condition, uint8_t& status) {
 }
 
 void CompileIf(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
@@ -172,8 +164,8 @@ void CompileIf(uint8_t& status) {
   EMIT_LABEL_AT(true_label, 0);
   Nested(status, true, 0, 0);
   uint16_t end = false_label;
-  if (status == STATUS_NO_ERROR && Code() == kTokElse) {
-    Take();
+  if (status == STATUS_NO_ERROR && TOKEN_CODE() == kTokElse) {
+    TAKE_TOKEN();
     end = NEW_LABEL();
     MARK_JOIN(end);
     EMIT_GOTO_AT(end, kPreviousLine);
@@ -193,7 +185,7 @@ std::optional<bool> FirstTest(const EXPR_RECORD& condition) {
 }
 
 void CompileWhile(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
@@ -245,15 +237,15 @@ void CompileWhile(uint8_t& status) {
 }
 
 void CompileDo(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   const uint16_t top = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
   const LoopValues loop;
   EMIT_LABEL_AT(top, 0);
   Nested(status, true, next, exit);
   EMIT_LABEL_AT(next, 0);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokWhile) return SET_STATUS_HERE(status, kExpectingWhile);
-  Take();
+  if (TOKEN_CODE() != kTokWhile) return SET_STATUS_HERE(status, kExpectingWhile);
+  TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
@@ -273,11 +265,11 @@ void CompileDo(uint8_t& status) {
 }
 
 void CompileFor(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
   const uint16_t test = NEW_LABEL(), body = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
-  Take();
-  if (Code() != kOpSemicolon) {
+  TAKE_TOKEN();
+  if (TOKEN_CODE() != kOpSemicolon) {
     EXPR_RECORD init;
     EXPR_INIT(init);
     PARSE_EXPRESSION_STATEMENT(init, status);
@@ -288,7 +280,7 @@ void CompileFor(uint8_t& status) {
   EXPR_RECORD condition;
   EXPR_INIT(condition);
   bool constant = true;
-  if (Code() == kOpSemicolon) {
+  if (TOKEN_CODE() == kOpSemicolon) {
     SET_CONST_OPERAND(condition, 3, 1, TC_BYTE);
   } else {
     PARSE_CONDITION(condition, true, false, status);
@@ -314,10 +306,10 @@ void CompileFor(uint8_t& status) {
   EXPECT_SEMICOLON(status);
   EXPR_RECORD increment;
   EXPR_INIT(increment);
-  if (status == STATUS_NO_ERROR && Code() != kOpRParen) PARSE_EXPRESSION_STATEMENT(increment, status);
+  if (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRParen) PARSE_EXPRESSION_STATEMENT(increment, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
-  Take();
+  if (TOKEN_CODE() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
+  TAKE_TOKEN();
   Nested(status, runs, next, exit);
   if (!runs) return;
   EMIT_LABEL_AT(next, 0);
@@ -335,10 +327,10 @@ void CompileFor(uint8_t& status) {
 }
 
 void CompileGoto(uint8_t& status) {
-  Take();
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
+  TAKE_TOKEN();
+  if (TOKEN_CODE() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   uint16_t label = uint16_t(CURRENT_TOKEN_VALUE());
-  Take();
+  TAKE_TOKEN();
   uint16_t other = 0;
   LOOKUP_OR_DEFINE_LABEL(false, label, other, status);
   if (other != 0) return SET_STATUS_HERE(status, kBadLabel);
@@ -347,11 +339,11 @@ void CompileGoto(uint8_t& status) {
 }
 
 void CompileReturn(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   FunctionState& f = CurrentFunction();
   EXPR_RECORD record;
   EXPR_INIT(record);
-  if (Code() == kOpSemicolon) {
+  if (TOKEN_CODE() == kOpSemicolon) {
     APPEND_BLANK_OP(record);
     if (!f.void_function) {
       POINT_ERROR_AT_SYMBOL(f.symbol);
@@ -383,7 +375,7 @@ void CompileReturn(uint8_t& status) {
 }
 
 void CompileJump(uint16_t label, uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (label != 0) EMIT_GOTO_AT(label, 0);
   EXPECT_SEMICOLON(status);
 }
@@ -420,7 +412,7 @@ int32_t CaseValue(uint8_t& status) { return PARSE_CONSTANT_EXPRESSION(status); }
 void JumpOverDefault(SwitchArms& arms) {
   if (!arms.emitting) EMIT_GOTO_AT(arms.break_label, 0);
   arms.entry = NEW_LABEL();
-  if (!context.emit) return;
+  if (!statement_context.emit) return;
   EXPR_RECORD jump;
   EXPR_INIT(jump);
   EMIT_OP(jump, OP_GOTO, OPERAND_LABEL(arms.entry), OPERAND_NONE(), OPERAND_NONE());
@@ -428,7 +420,7 @@ void JumpOverDefault(SwitchArms& arms) {
 }
 
 void CompileCase(SwitchArms& arms, uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   const int32_t value = CaseValue(status);
   if (status != STATUS_NO_ERROR) return;
   if (value >= 65536) {
@@ -458,13 +450,13 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
     if (arms.dispatch) arms.dispatch->MarkDispatchTarget(label);
     EMIT_OP(*arms.record, OP_CASE, OPERAND_CONST(value), OPERAND_LABEL(label), OPERAND_NONE());
   }
-  if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
-  Take();
+  if (TOKEN_CODE() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
+  TAKE_TOKEN();
   if (label) EMIT_LABEL_AT(label, 0);
 }
 
 void CompileDefault(SwitchArms& arms, uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (arms.default_seen) return SET_STATUS_HERE(status, kDuplicateDefault);
   arms.default_seen = true;
   if (arms.constant && !arms.equal_case_seen) {
@@ -476,8 +468,8 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
   }
   if (!arms.constant || arms.keep) arms.default_label = NEW_LABEL();
   if (arms.dispatch) arms.dispatch->MarkDispatchTarget(arms.default_label);
-  if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
-  Take();
+  if (TOKEN_CODE() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
+  TAKE_TOKEN();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
   // The dispatch jumps to the default in whatever bank its comparisons
   // left: a case right behind is reached by falling through from here.
@@ -485,20 +477,20 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
 }
 
 void CompileArms(SwitchArms& arms, uint8_t& status) {
-  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) {
-    if (Code() == kTokCase) {
+  while (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRBrace && TOKEN_CODE() != kTokEndOfFile) {
+    if (TOKEN_CODE() == kTokCase) {
       arms.arm_seen = true;
       CompileCase(arms, status);
-    } else if (Code() == kTokDefault) {
+    } else if (TOKEN_CODE() == kTokDefault) {
       arms.arm_seen = true;
       CompileDefault(arms, status);
     } else if (!arms.arm_seen) {
       SET_STATUS_HERE(status, kExpectingCase);
     } else {
-      const bool is_break = Code() == kTokBreak;
+      const bool is_break = TOKEN_CODE() == kTokBreak;
       if (arms.constant && !arms.keep) {
         if (is_break) {
-          Take();
+          TAKE_TOKEN();
           EXPECT_SEMICOLON(status);
           arms.emitting = false;
         } else {
@@ -511,16 +503,16 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingCloseBrace);
-  Take();
+  if (TOKEN_CODE() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingCloseBrace);
+  TAKE_TOKEN();
 }
 
 // Only the arms the selector takes are compiled, unless this compile keeps
 // dead code: then every arm is, and the one taken is jumped to. What holds
 // at every break and at the end of the last arm holds after the switch.
 void CompileConstantSwitch(SwitchArms& arms, uint8_t& status) {
-  if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-  Take();
+  if (TOKEN_CODE() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  TAKE_TOKEN();
   arms.constant = true;
   arms.keep = !CONDITIONS_DECIDED();
   if (arms.keep) {
@@ -571,7 +563,7 @@ void DispatchOnMaskedByte(EXPR_RECORD& selector, uint16_t head_index) {
 }
 
 void CompileSwitch(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD selector;
   EXPR_INIT(selector);
@@ -605,15 +597,15 @@ void CompileSwitch(uint8_t& status) {
   const uint32_t index = NextStagedOpIndex(second_before);
   // The selector runs ahead of the arms, where it is inserted below.
   std::optional<RunTimeSwitchValues> dispatch;
-  if (context.emit) dispatch.emplace(selector, index == 1);
+  if (statement_context.emit) dispatch.emplace(selector, index == 1);
   const uint16_t head_index = selector.op_count;
   OP_RECORD& head = Last(selector);
   const TYPE_CODE selector_type = head.operand1.type;
   head.op_code = OP_SWITCH;
   head.operand2 = head.operand1;
   head.operand1 = OPERAND_NONE();
-  if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-  Take();
+  if (TOKEN_CODE() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  TAKE_TOKEN();
   const uint16_t dispatch_end = NEW_LABEL();
   arms.record = &selector;
   arms.dispatch = dispatch ? &*dispatch : nullptr;
@@ -642,7 +634,7 @@ void CompileSwitch(uint8_t& status) {
   }
   if (!arms.default_seen && arms.dispatch) arms.dispatch->MarkDispatchTarget(arms.break_label);
   EMIT_LABEL_AT(arms.break_label, 0);
-  if (!context.emit) return;
+  if (!statement_context.emit) return;
   DispatchOnMaskedByte(selector, head_index);
   uint32_t second_after = 0;
   NextStagedOpIndex(second_after);
@@ -659,7 +651,7 @@ void EmitBlockMark(uint16_t label) {
 }
 
 void CompileBlock(uint8_t& status) {
-  Take();
+  TAKE_TOKEN();
   uint16_t mark = 0;
   BLOCK_SCOPE(true, mark);
   COMPILE_DECLARATIONS(status);
@@ -667,20 +659,20 @@ void CompileBlock(uint8_t& status) {
   const uint16_t opening = NEW_LABEL();
   EmitBlockMark(opening);
   PUSH_SOURCE_MARK('{', opening);
-  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
+  while (status == STATUS_NO_ERROR && TOKEN_CODE() != kOpRBrace && TOKEN_CODE() != kTokEndOfFile)
     COMPILE_NEXT_STATEMENT(status, true);
   const uint16_t closing = NEW_LABEL();
   EmitBlockMark(closing);
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR) {
-    if (Code() == kOpRBrace) Take();
+    if (TOKEN_CODE() == kOpRBrace) TAKE_TOKEN();
     else SET_STATUS_HERE(status, kExpectingCloseBrace);
   }
   BLOCK_SCOPE(false, mark);
 }
 
 void CompileExpressionOrLabel(uint8_t& status, uint16_t continue_label, uint16_t break_label) {
-  const uint16_t name = Code() == kTokIdentifier ? uint16_t(CURRENT_TOKEN_VALUE()) : 0;
+  const uint16_t name = TOKEN_CODE() == kTokIdentifier ? uint16_t(CURRENT_TOKEN_VALUE()) : 0;
   EXPR_RECORD record;
   EXPR_INIT(record);
   PARSE_EXPRESSION_STATEMENT(record, status);
@@ -689,9 +681,9 @@ void CompileExpressionOrLabel(uint8_t& status, uint16_t continue_label, uint16_t
     uint16_t label = name, other = 0;
     const uint16_t symbol = LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
     PUSH_SOURCE_MARK('L', label);
-    if (context.after_jump) context.emit = true;
+    if (statement_context.after_jump) statement_context.emit = true;
     PLACE_PROGRAM_LABEL(label, symbol);
-    return Nested(status, context.emit, continue_label, break_label);
+    return Nested(status, statement_context.emit, continue_label, break_label);
   }
   if (status != STATUS_NO_ERROR) return;
   Commit(record, 0, status);
@@ -704,28 +696,28 @@ void CompileExpressionOrLabel(uint8_t& status, uint16_t continue_label, uint16_t
 }
 
 void Dispatch(uint8_t& status) {
-  switch (Code()) {
+  switch (TOKEN_CODE()) {
     case kTokGoto: return CompileGoto(status);
     case kTokReturn: return CompileReturn(status);
-    case kTokBreak: return CompileJump(context.break_label, status);
-    case kTokContinue: return CompileJump(context.continue_label, status);
+    case kTokBreak: return CompileJump(statement_context.break_label, status);
+    case kTokContinue: return CompileJump(statement_context.continue_label, status);
     case kTokIf: return CompileIf(status);
     case kTokFor: return CompileFor(status);
     case kTokDo: return CompileDo(status);
     case kTokWhile: return CompileWhile(status);
     case kTokSwitch: return CompileSwitch(status);
     case kOpLBrace: return CompileBlock(status);
-    case kOpSemicolon: return Take();
+    case kOpSemicolon: return TAKE_TOKEN();
     case kTokCdebug: return COMPILE_CDEBUG();
     case kTokAsm: return ASM_BLOCK(status);
     case kTokEndOfFile: return SET_STATUS_HERE(status, kExpectingCloseBrace);
-    default: return CompileExpressionOrLabel(status, context.continue_label, context.break_label);
+    default: return CompileExpressionOrLabel(status, statement_context.continue_label, statement_context.break_label);
   }
 }
 
 // Skips to the next "{", "}", ";" or the end of source.
 void Resynchronise() {
-  while (Code() != kOpLBrace && Code() != kOpRBrace && Code() != kOpSemicolon && Code() != kTokEndOfFile) Take();
+  while (TOKEN_CODE() != kOpLBrace && TOKEN_CODE() != kOpRBrace && TOKEN_CODE() != kOpSemicolon && TOKEN_CODE() != kTokEndOfFile) TAKE_TOKEN();
 }
 
 }  // namespace
@@ -733,7 +725,7 @@ void Resynchronise() {
 bool& CODE_EMITTED() { return code_emitted; }
 
 void COMPILE_NEXT_STATEMENT(uint8_t& status, bool emit) {
-  next_after_jump = emit && context.emit && jumped_away && CONDITIONS_DECIDED();
+  next_after_jump = emit && statement_context.emit && jumped_away && CONDITIONS_DECIDED();
   COMPILE_STATEMENT(status, emit && !next_after_jump, 0, 0);
 }
 
@@ -744,28 +736,33 @@ void SkipTooDeepStatement() {
   SET_ERROR_DETAIL("statements nest at most " + std::to_string(kMaxStatementDepth) + " deep");
   REPORT_DIAGNOSTIC(kLimitReached, kPosToken);
   int open = 0;
-  while (Code() != kTokEndOfFile) {
-    const uint8_t code = Code();
+  while (TOKEN_CODE() != kTokEndOfFile) {
+    const uint8_t code = TOKEN_CODE();
     if (code == kOpRBrace && open == 0) return;
-    Take();
+    TAKE_TOKEN();
     if (code == kOpLBrace) ++open;
     else if (code == kOpRBrace) --open;
     if (open == 0 && (code == kOpRBrace || code == kOpSemicolon)) return;
   }
 }
 
-void TAKE_TOKEN() { Take(); }
-uint8_t TOKEN_CODE() { return Code(); }
+void TAKE_TOKEN() {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+}
+
+uint8_t TOKEN_CODE() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
 
 void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
   if (status != STATUS_NO_ERROR) return;
   AddStatement();
   // Restored also when the compile is abandoned to start again.
   const ContextRestore restore;
-  context.emit = restore.saved.emit && emit;
-  context.after_jump = std::exchange(next_after_jump, false);
-  if (continue_label) context.continue_label = continue_label;
-  if (break_label) context.break_label = break_label;
+  statement_context.emit = restore.saved.emit && emit;
+  statement_context.after_jump = std::exchange(next_after_jump, false);
+  if (continue_label) statement_context.continue_label = continue_label;
+  if (break_label) statement_context.break_label = break_label;
   const StatementDepth depth;
   try {
     if (statement_depth > kMaxStatementDepth) SkipTooDeepStatement();
@@ -786,7 +783,7 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
 
 void PLACE_PROGRAM_LABEL(uint16_t label, uint16_t symbol) {
   NOTE_PROGRAM_LABEL();
-  if (!context.emit) left_out_labels.emplace(label, symbol);
+  if (!statement_context.emit) left_out_labels.emplace(label, symbol);
   EMIT_LABEL_AT(label, 0);
 }
 
@@ -810,7 +807,7 @@ void CHECK_JUMPS_INTO_LEFT_OUT_CODE(uint8_t& status) {
 }
 
 void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& status) {
-  if (status != STATUS_NO_ERROR || !context.emit) return;
+  if (status != STATUS_NO_ERROR || !statement_context.emit) return;
   for (uint16_t i = 1; i <= record.op_count; ++i)
     for (const OPERAND_RECORD* o : {&record.operations[i].operand1, &record.operations[i].operand2,
                                     &record.operations[i].operand3})
@@ -841,8 +838,8 @@ void EMIT_GOTO_AT(uint16_t label, uint32_t position) {
 
 void EXPECT_SEMICOLON(uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
-  Take();
+  if (TOKEN_CODE() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
+  TAKE_TOKEN();
 }
 
 void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to) {
