@@ -68,80 +68,20 @@ void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   BranchOnBit(BIT_Z, g.t, g.f, g.next, g.here, rel == REL_EQ ? 0 : 1);
 }
 
-bool InScratch(const OPERAND_RECORD& o) {
-  if (!IsRegisterOperand(o)) return false;
-  for (int n = 0; n < 4; ++n) {
-    if (o.value == SCRATCH(n)) return true;
-  }
-  return false;
-}
-
-// x against the constant c through MOVLW c; SUBWF x,W: C is x >= c and Z
-// is x == c. A relation that needs x > c compares with c + 1.
-void RelConstInPlace(Rel rel, const OPERAND_RECORD& x, int c, bool constRight, const Targets& g) {
-  if (g.ThreeWay()) {
-    // Strict: the left side below the right one at this byte.
-    EMIT_LITERAL(IC_MOVLW, c);
+// The byte x against `bound` (1 to 255): to `below` when x < bound, else
+// to `atLeast`. MOVLW bound; SUBWF x,W leaves C as x >= bound; x >= 1 is
+// x != 0 and x >= 128 is x's top bit, a word shorter each.
+void BranchAtLeast(const OPERAND_RECORD& x, int bound, int32_t atLeast, int32_t below, const Targets& g) {
+  if (bound == 1) {
+    EMIT_FILE(IC_MOVF_F, x);
+    BranchOnBit(BIT_Z, atLeast, below, g.next, g.here, 1);
+  } else if (bound == 128) {
+    BranchOnBit(static_cast<uint16_t>(x.value * 8 + 7), atLeast, below, g.next, g.here, 0);
+  } else {
+    EMIT_LITERAL(IC_MOVLW, bound);
     EMIT_FILE(IC_SUBWF_W, x);
-    EMIT_BIT(IC_BTFSS, BIT_C);  // x < c
-    Goto(constRight ? g.strict : g.f);
-    EMIT_BIT(IC_BTFSS, BIT_Z);  // x > c
-    Goto(constRight ? g.f : g.strict);
-    GotoUnlessNext(g.equal, g.here, g.next);
-    return;
+    BranchOnBit(BIT_C, atLeast, below, g.next, g.here, 0);
   }
-  // x < c: !(x >= c); x <= c: !(x >= c + 1); c < x: x >= c + 1; c <= x: x >= c.
-  const bool plusOne = (rel == REL_LE) == constRight;
-  if (plusOne && c == 255) {
-    GotoUnlessNext(constRight ? g.t : g.f, g.here, g.next);  // x <= 255 always, 255 < x never
-    return;
-  }
-  EMIT_LITERAL(IC_MOVLW, plusOne ? c + 1 : c);
-  EMIT_FILE(IC_SUBWF_W, x);
-  BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, constRight ? 1 : 0);
-}
-
-void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
-  const bool constRight = IS_CONST(r);
-  int c = (constRight ? r.value : l.value) & 0xFF;
-  OPERAND_RECORD x = constRight ? l : r;
-  if ((rel == REL_LT && constRight && c == 0) || (rel == REL_LT && !constRight && c == 255)) {
-    GotoUnlessNext(g.f, g.here, g.next);
-    return;
-  }
-  if (rel == REL_LE && !constRight && c == 0) {
-    if (!g.ThreeWay()) {
-      GotoUnlessNext(g.t, g.here, g.next);
-      return;
-    }
-    if (IsRegisterOperand(x)) EMIT_FILE(IC_MOVF_F, x);
-    else EMIT_LITERAL(IC_XORLW, 0);
-    BranchOnBit(BIT_Z, g.equal, g.strict, g.next, g.here, 0);
-    return;
-  }
-  if (InScratch(x)) {
-    // The constant cannot be parked in scratch 0 while the scratch bytes
-    // hold the value compared (a long in W): x - c is formed instead.
-    RelConstInPlace(rel, x, c, constRight, g);
-    return;
-  }
-  // x < c becomes x <= c - 1; c <= x becomes c - 1 < x.
-  const bool adjusted = (rel == REL_LT) == constRight;
-  if (adjusted) c = (c - 1) & 0xFF;
-  EMIT_LITERAL(IC_MOVLW, c);
-  EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-  LOAD_W(x);
-  EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
-  const int sense = constRight ? 0 : 1;
-  if (!g.ThreeWay()) {
-    BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, sense);
-    return;
-  }
-  BranchOnBit(BIT_C, kNone, g.f, 0, kNone, sense);
-  if (adjusted) EMIT_LITERAL(IC_XORLW, 0xFF);
-  EMIT_BIT(IC_BTFSS, BIT_Z);
-  Goto(g.strict);
-  GotoUnlessNext(g.equal, g.here, g.next);
 }
 
 void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
@@ -188,6 +128,9 @@ void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   }
 }
 
+void CompareWithConstant(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& r, int n, const Targets& g,
+                         WALK_STATE& walk);
+
 void MakeRel(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   // An ordered comparison with a constant loads the constant through W
   // (x <= 0 included), so a W operand is parked first.
@@ -206,7 +149,10 @@ void MakeRel(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
     const bool holds = rel == REL_LT ? a < b : a <= b;
     GotoUnlessNext(holds ? g.t : g.f, g.here, g.next);
   } else if (IS_CONST(l) || IS_CONST(r)) {
-    RelConst(rel, l, r, g);
+    // A wide comparison takes its constant whole, never byte by byte.
+    if (g.ThreeWay()) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+    WALK_STATE walk;
+    CompareWithConstant(rel, l, r, 1, g, walk);
   } else {
     RelVar(rel, l, r, g);
   }
@@ -339,6 +285,74 @@ WideBytes Widened(const OPERAND_RECORD& o, const OPERAND_RECORD& other, int n, W
   return w;
 }
 
+// x against a constant over n bytes, decided by x >= k: k is the constant,
+// or the constant + 1 for x <= c and c < x. Bytes of k that are 0 from
+// the bottom up change nothing. From the top down a byte of k that is 0
+// or 255 decides unless x's byte equals it; the bytes below are then
+// subtracted from the lowest up, each borrow passed on in the constant
+// (C ends as x >= k), with no copy of either side.
+void CompareWithConstant(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& r, int n, const Targets& g,
+                         WALK_STATE& walk) {
+  const bool constRight = IS_CONST(r);
+  const OPERAND_RECORD& x = constRight ? l : r;
+  const int size = std::min(n, OPERAND_SIZE(x));
+  const uint64_t k = (static_cast<uint32_t>((constRight ? r : l).value) & ((uint64_t(1) << (8 * n)) - 1)) +
+                     ((rel == REL_LE) == constRight ? 1 : 0);
+  const int32_t atLeast = constRight ? g.f : g.t, below = constRight ? g.t : g.f;
+  if (k == 0 || k >> (8 * size) != 0) {
+    GotoUnlessNext(k == 0 ? atLeast : below, g.here, g.next);
+    return;
+  }
+  auto byteOfK = [&](int b) { return static_cast<int>((k >> (8 * b)) & 0xFF); };
+  int low = 0;
+  while (byteOfK(low) == 0) ++low;
+  int top = size - 1;
+  while (top > low) {
+    if (byteOfK(top) == 255) {
+      EMIT_FILE(IC_INCFSZ_W, BYTE_OF(x, top, walk));
+      Goto(below);
+      --top;
+      continue;
+    }
+    if (byteOfK(top) != 0) break;
+    // A run of zero bytes: x's bytes there ORed. When all that is left
+    // below is k's byte 1, x >= k is x's bytes down to it not all 0.
+    int end = top;
+    while (end > low && byteOfK(end) == 0) --end;
+    const bool notZero = end == low && byteOfK(low) == 1;
+    for (int b = top; b >= (notZero ? low : end + 1); --b) EMIT_FILE(b == top ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(x, b, walk));
+    if (notZero) {
+      BranchOnBit(BIT_Z, atLeast, below, g.next, g.here, 1);
+      return;
+    }
+    EMIT_BIT(IC_BTFSS, BIT_Z);
+    Goto(atLeast);
+    top = end;
+  }
+  if (top == low) {
+    BranchAtLeast(BYTE_OF(x, low, walk), byteOfK(low), atLeast, below, g);
+    return;
+  }
+  const OPERAND_RECORD first = BYTE_OF(x, low, walk);
+  EMIT_LITERAL(IC_MOVLW, byteOfK(low));
+  EMIT_FILE(IC_SUBWF_W, first);
+  for (int b = low + 1; b <= top; ++b) {
+    const OPERAND_RECORD xb = BYTE_OF(x, b, walk);
+    const int kb = byteOfK(b);
+    // A borrow from below subtracts kb + 1: x's byte less 1 for kb 0, never
+    // enough for kb 255.
+    EMIT_LITERAL(IC_MOVLW, kb == 0 ? 1 : kb);
+    if (kb == 0 || kb == 255) {
+      EMIT_BIT(kb == 0 ? IC_BTFSS : IC_BTFSC, BIT_C);
+    } else {
+      EMIT_BIT(IC_BTFSS, BIT_C);
+      EMIT_LITERAL(IC_MOVLW, kb + 1);
+    }
+    EMIT_FILE(IC_SUBWF_W, xb);
+  }
+  BranchOnBit(BIT_C, atLeast, below, g.next, g.here, 0);
+}
+
 void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   WALK_STATE walk;
   for (OPERAND_RECORD* o : {&l, &r}) {
@@ -351,6 +365,11 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   }
   if (IS_CONST(l)) l.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
   if (IS_CONST(r)) r.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
+  if (IS_CONST(l) != IS_CONST(r)) {
+    CompareWithConstant(rel, l, r, n, g, walk);
+    RESTORE_FSR(walk, false);
+    return;
+  }
   const WideBytes wl = Widened(l, r, n, walk), wr = Widened(r, l, n, walk);
   for (int k = n - 1; k >= 1; --k) {
     const uint16_t goOn = NEW_LABEL();
@@ -371,7 +390,7 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
     }
     PLACE_LABEL(goOn);
   }
-  MakeRel(rel, BYTE_OF(l, 0, walk), BYTE_OF(r, 0, walk), g);
+  MakeRel(rel, wl.At(0, walk), wr.At(0, walk), g);
   RESTORE_FSR(walk, false);
 }
 
@@ -386,6 +405,8 @@ bool SignDecidesEquality(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD&
   const OPERAND_RECORD& u = CG_IS_SIGNED(l.type) ? r : l;
   return OPERAND_SIZE(s) <= OPERAND_SIZE(u);
 }
+
+bool IsZero(const OPERAND_RECORD& o) { return IS_CONST(o) && o.value == 0; }
 
 int32_t UnequalTarget(Rel rel, const Targets& g) { return rel == REL_EQ ? g.f : g.t; }
 
@@ -412,7 +433,20 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
   }
   const bool ordered = rel == REL_LT || rel == REL_LE;
   const bool ls = ordered && CG_IS_SIGNED(l.type), rs = ordered && CG_IS_SIGNED(r.type);
-  if (ls && rs) {
+  if (ls && rs && IS_CONST(l) != IS_CONST(r)) {
+    // A negative constant: a register of the same sign compares as its
+    // byte, one at 0 or above is the greater.
+    OPERAND_RECORD& c = IS_CONST(l) ? l : r;
+    OPERAND_RECORD& s = IS_CONST(l) ? r : l;
+    if (IS_W(s)) {
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+      s = ADDR_OPERAND(SCRATCH(1));
+    }
+    EMIT_BIT(IC_BTFSS, static_cast<uint16_t>(s.value * 8 + 7));
+    Goto(&s == &l ? g.f : g.t);
+    s.type = TC_BYTE;
+    c = CONST_OPERAND(c.value & 0xFF);
+  } else if (ls && rs) {
     // Both flip their sign bits in W: an operand already in W goes first,
     // the other is loaded once W's value is kept in scratch 0.
     bool wTaken = false;
@@ -449,6 +483,24 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
     s.type = TC_BYTE;
   }
   MakeRel(rel, l, r, g);
+}
+
+// To g.t when the value is 0, else to g.f.
+void ZeroTest(const OPERAND_RECORD& value, const Targets& g) {
+  WALK_STATE walk;
+  const int size = OPERAND_SIZE(value);
+  if (size == 1 || IS_CONST(value) || IS_BIT_FIELD_TYPE(value.type)) {
+    MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+    return;
+  }
+  // A wider value is zero when all its bytes ORed are: from the top byte
+  // down, so that a walk through FSR ends where it started.
+  if (IS_W(value) && size == 2) {
+    EMIT_ADDRESS(IC_IORWF_W, SCRATCH(3));
+  } else {
+    for (int k = size - 1; k >= 0; --k) EMIT_FILE(k == size - 1 ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(value, k, walk));
+  }
+  MakeRel(REL_EQ, W_OPERAND(), CONST_OPERAND(0), g);
 }
 
 int32_t LabelOf(const OPERAND_RECORD& o) { return o.value == 0 ? kNone : o.value; }
@@ -498,6 +550,11 @@ void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left_operand, const OPERAND_R
   if (OPERAND_SIZE(left) == 1 && OPERAND_SIZE(right) == 1 && !(IS_CONST(left) && (left.value < -128 || left.value > 255)) &&
       !(IS_CONST(right) && (right.value < -128 || right.value > 255))) {
     CompareByte(rel, left, right, g);
+  } else if ((rel == REL_EQ || rel == REL_NE) && IsZero(left) != IsZero(right) &&
+             (IsRegisterOperand(left) || IS_W(left) || IsRegisterOperand(right) || IS_W(right))) {
+    Targets zero = g;
+    if (rel == REL_NE) std::swap(zero.t, zero.f);
+    ZeroTest(IsZero(left) ? right : left, zero);
   } else if (rel == REL_EQ || rel == REL_NE) {
     WALK_STATE walk;
     OPERAND_RECORD l = left, r = right;
@@ -537,20 +594,7 @@ void GEN_EQ_ZERO(const OPERAND_RECORD& value, const OPERAND_RECORD& falseLabel, 
   g.t = LabelOf(trueLabel);
   g.f = LabelOf(falseLabel);
   g.next = index + 1;
-  WALK_STATE walk;
-  const int size = OPERAND_SIZE(value);
-  if (size == 1 || IS_CONST(value) || IS_BIT_FIELD_TYPE(value.type)) {
-    MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
-    return;
-  }
-  // A wider value is zero when all its bytes ORed are: from the top byte
-  // down, so that a walk through FSR ends where it started.
-  if (IS_W(value) && size == 2) {
-    EMIT_ADDRESS(IC_IORWF_W, SCRATCH(3));
-  } else {
-    for (int k = size - 1; k >= 0; --k) EMIT_FILE(k == size - 1 ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(value, k, walk));
-  }
-  MakeRel(REL_EQ, W_OPERAND(), CONST_OPERAND(0), g);
+  ZeroTest(value, g);
 }
 
 void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) {

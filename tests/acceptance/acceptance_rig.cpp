@@ -445,4 +445,17 @@ std::string RunThroughTheLibrary(const std::string& source, const char* part) {
   return RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path());
 }
 
+std::vector<std::string> RunEachThroughTheLibrary(const std::vector<ProgramOnPart>& programs) {
+  std::vector<std::string> sources;
+  for (const ProgramOnPart& program : programs) sources.push_back(program.source);
+  testsupport::TempDir ahead;
+  ComputeAheadOnHost(sources, ahead.path());
+  std::vector<std::string> outcomes;
+  for (const ProgramOnPart& program : programs) {
+    const std::string outcome = RunThroughTheLibrary(program.source, program.part);
+    outcomes.push_back(outcome.empty() ? "" : program.title + " on the " + program.part + ": " + outcome);
+  }
+  return outcomes;
+}
+
 }  // namespace acceptance

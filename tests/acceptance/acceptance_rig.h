@@ -100,4 +100,14 @@ std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, R
 // temporary folder of its own.
 std::string RunThroughTheLibrary(const std::string& source, const char* part);
 
+// A program for a part (named like "16F57") and a title for its messages.
+struct ProgramOnPart {
+  std::string source, title;
+  const char* part;
+};
+// Each program through the library, in a folder of its own, gcc's values
+// of all worked out ahead in one host build; the outcome of each as
+// RunLikeTheHost gives it, with its title and part in front when it fails.
+std::vector<std::string> RunEachThroughTheLibrary(const std::vector<ProgramOnPart>& programs);
+
 }  // namespace acceptance

@@ -161,11 +161,7 @@ TEST(ShiftsRun, EveryCountInEveryShape) {
                            {"signed int16", "-18493", "<<", 16}, {"signed int16", "0x5AC3", ">>", 16},
                            {"int32", "0xB5C3E1A7", "<<", 32},    {"int32", "0xB5C3E1A7", ">>", 32},
                            {"signed int32", "-1245249881", "<<", 32}, {"signed int32", "0x5AC3E1A7", ">>", 32}};
-  struct Program {
-    std::string source, title;
-    const char* part;
-  };
-  std::vector<Program> programs;
+  std::vector<ProgramOnPart> programs;
   for (const Values& v : values) {
     const int last = v.bits == 32 ? 31 : v.bits;
     for (const char* part : {"16F505", "16F57"}) {
@@ -179,15 +175,7 @@ TEST(ShiftsRun, EveryCountInEveryShape) {
       }
     }
   }
-  std::vector<std::string> sources;
-  for (const Program& program : programs) sources.push_back(program.source);
-  testsupport::TempDir ahead;
-  ComputeAheadOnHost(sources, ahead.path());
-  for (const Program& program : programs) {
-    testsupport::TempDir dir;
-    EXPECT_EQ(RunLikeTheHost(program.source, *pic12::FindPart(program.part), Route::Library, dir.path()), "")
-        << program.title << " on the " << program.part;
-  }
+  for (const std::string& outcome : RunEachThroughTheLibrary(programs)) EXPECT_EQ(outcome, "");
 }
 
 TEST(ShiftsRun, LeaveTheHostsValues) {

@@ -8,8 +8,11 @@
 // to int: each expression below has the same value either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "temp_dir.h"
@@ -2268,6 +2271,140 @@ TEST(BankAtStart, MainSelectsBankZeroWhateverTheResetLeft) {
     ASSERT_TRUE(RunToEnd(part, compiled.words, run, error, {{0x04, 0xE0}})) << error;
     EXPECT_EQ(run.ram.at(0x10), 0x5A) << source;
   }
+}
+
+// A type of the comparison programs: its name, its limits and the
+// constants it is compared with (as the program writes them).
+struct ComparedType {
+  const char* name;
+  int bytes;
+  bool isSigned;
+  std::vector<int64_t> constants;
+};
+
+std::string ConstantText(int64_t v, const ComparedType& t) {
+  // The least value of a signed type has no literal of its own.
+  if (t.isSigned && v == -(int64_t(1) << (8 * t.bytes - 1))) return "(" + std::to_string(v + 1) + " - 1)";
+  return std::to_string(v);
+}
+
+// Every value worth comparing with the constants: each constant, one below
+// and one above, and the type's limits and 0.
+std::vector<int64_t> ValuesBeside(const ComparedType& t, const std::vector<int64_t>& constants) {
+  const int64_t lo = t.isSigned ? -(int64_t(1) << (8 * t.bytes - 1)) : 0;
+  const int64_t hi = t.isSigned ? (int64_t(1) << (8 * t.bytes - 1)) - 1 : (int64_t(1) << (8 * t.bytes)) - 1;
+  std::vector<int64_t> values = {lo, hi, 0};
+  for (int64_t c : constants) {
+    for (int64_t v : {c - 1, c, c + 1}) {
+      if (v >= lo && v <= hi && std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+    }
+  }
+  return values;
+}
+
+// A program comparing a variable (directly, and an element reached through
+// FSR) with each constant by every operator, either way round, in branches
+// and as values; each value of a constant table is compared in a loop and
+// the outcomes of each constant are folded into a result byte.
+std::string ComparisonProgram(const ComparedType& t, const std::vector<int64_t>& constants) {
+  const std::vector<int64_t> values = ValuesBeside(t, constants);
+  std::string source = std::string(t.name) + " x, a[2];\nint8 j;\nint8 r[" + std::to_string(constants.size()) +
+                       "];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\nconst " + t.name + " values[" +
+                       std::to_string(values.size()) + "] = {";
+  for (size_t k = 0; k < values.size(); ++k) source += (k ? ", " : "") + ConstantText(values[k], t);
+  source += "};\n";
+  std::string clears, calls;
+  for (size_t n = 0; n < constants.size(); ++n) {
+    const std::string c = ConstantText(constants[n], t), f = "c" + std::to_string(n), rn = "r[" + std::to_string(n) + "]";
+    source += "void " + f + "(void) {\n  int8 b, v;\n  b = 0;\n" +
+              "  if (x < " + c + ") b |= 1;\n  if (x <= " + c + ") b |= 2;\n  if (" + c + " < x) b |= 4;\n" +
+              "  if (" + c + " <= x) b |= 8;\n  if (a[j] > " + c + ") b |= 16;\n  if (" + c + " >= a[j]) b |= 32;\n" +
+              "  v = (x >= " + c + ");\n  b |= v << 6;\n  v = (a[j] < " + c + ");\n  b |= v << 7;\n" +
+              "  " + rn + " = (" + rn + " << 1 | " + rn + " >> 7) ^ b;\n}\n";
+    clears += "  " + rn + " = 0;\n";
+    calls += "    " + f + "();\n";
+  }
+  return source + "void main(void) {\n  int8 i;\n" + clears + "  for (i = 0; i < " + std::to_string(values.size()) +
+         "; i++) {\n    x = values[i];\n    j = i & 1;\n    a[j] = x;\n" + calls + "  }\n}\n";
+}
+
+class ComparisonsWithConstants : public testing::TestWithParam<ComparedType> {};
+
+void PrintTo(const ComparedType& t, std::ostream* out) { *out << t.name; }
+
+// Comparisons of 8-, 16- and 32-bit variables, unsigned and signed, with
+// constants at the edges (0, 1, 255, 256, the type's limits, constants
+// whose low bytes are 0 or 255, negative ones), each against the values
+// beside the constant, on the 16F505 in gpsim and on the 16F57, against gcc.
+TEST_P(ComparisonsWithConstants, LeaveTheHostsValues) {
+  using namespace acceptance;
+  const ComparedType& t = GetParam();
+  std::vector<ProgramOnPart> programs;
+  for (const char* part : {"16F505", "16F57"}) {
+    // As many constants to a program as fit the part's memory.
+    const bool small = std::string(part) == "16F505";
+    const size_t group = t.bytes == 1 ? 9 : t.bytes == 2 ? (small ? 4 : 7) : (small ? 2 : 5);
+    for (size_t first = 0; first < t.constants.size(); first += group) {
+      const auto from = t.constants.begin() + static_cast<std::ptrdiff_t>(first);
+      const std::vector<int64_t> some(from, from + static_cast<std::ptrdiff_t>(std::min(group, t.constants.size() - first)));
+      const std::string source = ComparisonProgram(t, some);
+      programs.push_back({source, source, part});
+    }
+  }
+  for (const std::string& outcome : RunEachThroughTheLibrary(programs)) EXPECT_EQ(outcome, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ComparisonsWithConstants,
+    testing::Values(
+        ComparedType{"int8", 1, false, {0, 1, 2, 6, 127, 128, 129, 254, 255}},
+        ComparedType{"signed int8", 1, true, {-128, -127, -6, -1, 0, 1, 6, 126, 127}},
+        ComparedType{"int16", 2, false, {0, 1, 255, 256, 511, 767, 1000, 0x7FFF, 0x8000, 0xFF00, 0xFF80, 0xFFFE, 0xFFFF}},
+        ComparedType{"signed int16", 2, true, {-32768, -32767, -1000, -256, -255, -1, 0, 1, 255, 256, 1000, 32767}},
+        ComparedType{"int32", 4, false, {0, 1, 5, 255, 65535, 65536, 100000, 0xFFFFFF, 0x80000000ll, 0xFF0000FFll,
+                                         0xFFFFFF00ll, 0xFFFFFFFFll}},
+        ComparedType{"signed int32", 4, true, {-2147483648ll, -100000, -65536, -1, 0, 1, 65536, 100000, 0x7FFFFFFF}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// A comparison of a variable with a constant reads the variable where it
+// lies: no copy of either side into a scratch byte. Words of the test (the
+// program with it less the program without it) on the 16F57; a loop's
+// i < 6 costs what i != 6 costs.
+TEST(ConstantComparisons, TakeTheShortestForm) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& source) {
+    testsupport::TempDir dir;
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Library, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return static_cast<int>(compiled.words.size());
+  };
+  const auto test = [&](const std::string& type, const std::string& condition) {
+    const auto program = [&](const std::string& statement) {
+      return "int8 r;\nvoid f(" + type + " x) {\n  " + statement + "r = 1;\n}\nvoid main(void) {\n  f(3);\n  f(9);\n}\n";
+    };
+    return words(program("if (" + condition + ") ")) - words(program(""));
+  };
+  const struct {
+    const char* type;
+    const char* condition;
+    int words;
+  } cases[] = {
+      {"int8", "x < 6", 4},          {"int8", "x > 6", 4},          {"int8", "x <= 0", 3},
+      {"int8", "x >= 128", 2},       {"signed int8", "x < 6", 6},   {"signed int8", "x < -6", 6},
+      {"int16", "x < 1000", 8},      {"int16", "x < 256", 3},       {"int16", "x <= 0x1FF", 4},
+      {"int16", "x > 0", 4},         {"int16", "x < 0xFF80", 4},    {"signed int16", "x > 1000", 10},
+      {"int32", "x < 100000", 15},   {"int32", "x < 0x10000", 4},   {"int32", "x != 0", 6},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test(c.type, c.condition), c.words) << c.type << " " << c.condition;
+  const auto loop = [&](const std::string& condition) {
+    return words("int8 g[8];\nvoid main(void) {\n  int8 i;\n  for (i = 0; " + condition + "; i++) g[i] = i;\n}\n");
+  };
+  EXPECT_EQ(loop("i < 6"), loop("i != 6"));
 }
 
 }  // namespace
