@@ -1226,6 +1226,34 @@ const char kBitChoosesAConstant[] =
     "    t = (x & 1) && (y & 4);\n    r[k + 8] = t;\n"
     "    t = (x & 1) ? 3 : ((y & 4) ? 7 : 8);\n    t += (y & 4) ? 0x60 : 0x20;\n    r[k + 12] = t;\n  }\n}\n";
 
+// int1 members negated in place through a run-time index and a pointer, at
+// every bit position of their byte; beside them stores that read another
+// element, another bit or a volatile index, and a member stored into
+// itself, which must keep their own forms.
+const char kBitMembersNegated[] =
+    "struct flags8 { int1 b0; int1 b1; int1 b2; int1 b3; int1 b4; int1 b5; int1 b6; int1 b7; int8 level; };\n"
+    "struct channel { int1 on; int1 busy; int8 level; };\n"
+    "struct flags8 f[3];\nstruct channel d[4];\nint8 r[8];\nvolatile int8 vi;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void set_up(void) {\n  int8 i;\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    f[i].b0 = i & 1; f[i].b1 = i > 0; f[i].b2 = 1; f[i].b3 = 0; f[i].b4 = i == 2;\n"
+    "    f[i].b5 = 0; f[i].b6 = 1; f[i].b7 = i != 1; f[i].level = i + 40;\n"
+    "    d[i].on = i & 1; d[i].busy = 1; d[i].level = i;\n  }\n"
+    "  d[3].on = 0; d[3].busy = 0; d[3].level = 9;\n}\n"
+    "int8 packed(struct flags8* q) {\n"
+    "  return q->b0 + q->b1 * 2 + q->b2 * 4 + q->b3 * 8 + q->b4 * 16 + q->b5 * 32 + q->b6 * 64 + q->b7 * 128;\n}\n"
+    "void main(void) {\n  int8 i, j;\n  struct flags8* p;\n  set_up();\n"
+    "  for (i = 0; i < 3; i++) {\n    f[i].b0 = !f[i].b0;\n    if (i != 1) f[i].b3 = !f[i].b3;\n"
+    "    f[i].b7 = !f[i].b7;\n  }\n"
+    "  for (i = 0; i < 4; i++) d[i].on = !d[i].on;\n  d[2].busy = !d[2].busy;\n"
+    "  p = &f[1];\n  p->b1 = !p->b1; p->b2 = !p->b2; p->b4 = !p->b4; p->b5 = !p->b5; p->b6 = !p->b6;\n"
+    "  i = 2; j = 0;\n  f[j].b6 = !f[i].b6;\n  f[i].b5 = !f[i].b4;\n  f[i + 0].b3 = !f[i].b3;\n"
+    "  f[i].b2 = f[i].b2;\n  vi = 1;\n  d[vi].busy = !d[vi].busy;\n"
+    "  for (i = 0; i < 3; i++) r[i] = packed(&f[i]);\n"
+    "  for (i = 0; i < 4; i++) r[i + 3] = d[i].on + d[i].busy * 2 + d[i].level * 4;\n"
+    "  r[7] = f[2].level;\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -1917,6 +1945,8 @@ const ValueProgram kValuePrograms[] = {
      "  r[0] = SIGNED32(a) >= g[0];\n  r[1] = SIGNED32(((int32)(7)) & 1) >= g[1];\n  r[2] = b >= g[0];\n"
      "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},
     {"BitChoosesAConstant", "16F57", kBitChoosesAConstant},
+    {"BitMembersNegated", "16F57", kBitMembersNegated},
+    {"BitMembersNegated", "16F505", kBitMembersNegated},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
     {"MasksOfMasks", "16F57", kMasksOfMasks},
     {"MasksOfMasks", "16F505", kMasksOfMasks},
@@ -2104,6 +2134,31 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
     return ProgramWords(
         "struct cell { int1 on; int1 busy; int8 level; };\nint8 a[6];\nstruct cell d[4];\nint8 i, v;\n"
         "#locate a = 0x10\n#locate d = 0x18\n#locate i = 0x30\n#locate v = 0x31\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// An int1 member negated in place through a pointer or a run-time index is
+// one XOR through FSR once FSR holds the element's address. Words of the
+// statement (the program with it less the program without it).
+TEST(BitMembersThroughFsr, NegatedByOneXor) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"d[i].on = !d[i].on;", 8},
+      {"d[i].busy = !d[i].busy;", 8},
+      {"p->busy = !p->busy;", 4},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
+        "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n"
         "void main(void) {\n  " + statement + "\n}\n", part);
   };
   const size_t without = words("");
