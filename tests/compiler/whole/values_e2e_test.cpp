@@ -1254,6 +1254,35 @@ const char kBitMembersNegated[] =
     "  for (i = 0; i < 4; i++) r[i + 3] = d[i].on + d[i].busy * 2 + d[i].level * 4;\n"
     "  r[7] = f[2].level;\n}\n";
 
+// Switches on values of two and four bytes: sparse cases, cases sharing
+// their high bytes, a case of 0, no default; selectors in bank 0, in
+// another bank, read through a pointer and worked out by an expression.
+// Each case value, values beside them and between them go through.
+const char kWideSwitches[] =
+    "int8 r[16];\nint8 q[14];\nint16 g;\nint32 gl;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#locate g = 0x18\n#locate gl = 0x50\n#endif\n"
+    "int8 sparse(int16 key) {\n  switch (key) {\n    case 1000: return 1;\n    case 7: return 2;\n"
+    "    case 0x4000: return 3;\n    case 515: return 4;\n    case 60000: return 5;\n    case 0: return 6;\n"
+    "    case 0x03E9: return 7;\n    default: return 9;\n  }\n}\n"
+    "int8 small(int16* p) {\n  int8 v;\n  v = 0;\n  switch (*p) {\n    case 1: v = 1;\n    case 2: v += 2; break;\n"
+    "    case 5: v = 5; break;\n    case 256: v = 8; break;\n  }\n  return v;\n}\n"
+    "int8 longs(int32 key) {\n  switch (key) {\n    case 0x5678: return 1;\n    case 0x0078: return 2;\n"
+    "    case 0x5600: return 3;\n    case 0xFFFF: return 4;\n    case 0: return 5;\n"
+    "    case 0x8000: return 6;\n    default: return 7;\n  }\n}\n"
+    "void main(void) {\n  int8 i;\n"
+    "  const int16 keys[16] = {1000, 7, 0x4000, 515, 60000, 0, 0x03E9, 0x03E7, 8, 6, 0x4001, 0x3FFF, 0x0203, 0x0303,\n"
+    "                          0xEA61, 0xE860};\n"
+    "  for (i = 0; i < 16; i++) r[i] = sparse(keys[i]);\n"
+    "  g = 1; q[0] = small(&g);\n  g = 2; q[1] = small(&g);\n  g = 5; q[2] = small(&g);\n  g = 256; q[3] = small(&g);\n"
+    "  g = 0x0101; q[4] = small(&g);\n  g = 0x0500; q[5] = small(&g) * 16 + sparse(g + 1000 - 0x0500);\n"
+    "  gl = 0x12345678; q[6] = longs(gl);\n  gl = 0x5600; q[7] = longs(gl);\n"
+    "  gl = 0xFFFFFFFF; q[8] = longs(gl);\n  gl = 0x345678; q[9] = longs(gl) * 16 + longs(0x8000);\n"
+    "  for (i = 0; i < 3; i++) {\n    g = i == 0 ? 0x0500 : i == 1 ? 5 : 0x0505;\n"
+    "    switch (g) {\n      case 0x0500: q[10 + i] = 1; break;\n      case 5: q[10 + i] = 2; break;\n"
+    "      default: q[10 + i] = 3;\n    }\n  }\n"
+    "  gl = 0x8078;\n  switch (gl) {\n    case 0x78: q[13] = 1; break;\n    case 0x8078: q[13] = 2; break;\n"
+    "    default: q[13] = 3;\n  }\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -1947,6 +1976,8 @@ const ValueProgram kValuePrograms[] = {
     {"BitChoosesAConstant", "16F57", kBitChoosesAConstant},
     {"BitMembersNegated", "16F57", kBitMembersNegated},
     {"BitMembersNegated", "16F505", kBitMembersNegated},
+    {"WideSwitches", "16F57", kWideSwitches},
+    {"WideSwitches", "16F505", kWideSwitches},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
     {"MasksOfMasks", "16F57", kMasksOfMasks},
     {"MasksOfMasks", "16F505", kMasksOfMasks},
@@ -2163,6 +2194,24 @@ TEST(BitMembersThroughFsr, NegatedByOneXor) {
   };
   const size_t without = words("");
   for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// A switch on a word splits its cases by the byte with the fewest values
+// among them: cases sharing their high byte cost one XOR chain over the
+// low bytes, and a selector in bank 0 is read where it lies. Words of the
+// statement (the program with it less the program without it).
+TEST(WideSwitches, ShareTheHighByteTest) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "int16 w;\nint8 v;\n#locate w = 0x10\n#locate v = 0x12\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  const std::string arms = "case 1: v = 1; break;\n  case 2: v = 5; break;\n  case 7: v = 9; break;\n";
+  EXPECT_LE(words("switch (w) {\n  " + arms + "  }") - without, 26u);
+  EXPECT_LE(words("switch (w) {\n  " + arms + "  case 300: v = 3;\n  }") - without, 36u);
 }
 
 // A value of two or four bytes moved, added or combined between an element
