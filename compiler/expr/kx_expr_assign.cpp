@@ -212,7 +212,7 @@ void LoadBitTargetPointer(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16
 
 // Two operands alike, a temporary of one standing for a temporary of the
 // other as `temporaries` pairs them.
-bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b, std::map<int32_t, int32_t>& temporaries) {
+bool AlikeUpToTemporaries(const OPERAND_RECORD& a, const OPERAND_RECORD& b, std::map<int32_t, int32_t>& temporaries) {
   if (a.kind != b.kind || a.type != b.type || a.offset != b.offset || a.bit != b.bit) return false;
   switch (a.kind) {
     case OK_NONE: case OK_W: return true;
@@ -247,11 +247,11 @@ bool IsNegationOfPointerTarget(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& tar
     if (last) {
       const OPERAND_RECORD& fsr = again.operand1;
       if (fsr.kind != OK_ADDR || fsr.value != ADDR_FSR || mine.operand1.value != target.operand.value) return false;
-    } else if (!SameOperand(mine.operand1, again.operand1, temporaries)) {
+    } else if (!AlikeUpToTemporaries(mine.operand1, again.operand1, temporaries)) {
       return false;
     }
-    if (!SameOperand(mine.operand2, again.operand2, temporaries) ||
-        !SameOperand(mine.operand3, again.operand3, temporaries))
+    if (!AlikeUpToTemporaries(mine.operand2, again.operand2, temporaries) ||
+        !AlikeUpToTemporaries(mine.operand3, again.operand3, temporaries))
       return false;
   }
   return true;
