@@ -328,8 +328,8 @@ bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
     case OK_DYN_ADDRESS: first = CG_TEMP_ADDRESS(CG().function, o.value); break;
     default: return false;
   }
-  const int32_t last = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
-  return first <= high && last >= low;
+  const int32_t end = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
+  return first <= high && end > low;
 }
 
 enum class Behind { Read, Dead, Neither };
