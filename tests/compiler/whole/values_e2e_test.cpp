@@ -1283,6 +1283,26 @@ const char kWideSwitches[] =
     "  gl = 0x8078;\n  switch (gl) {\n    case 0x78: q[13] = 1; break;\n    case 0x8078: q[13] = 2; break;\n"
     "    default: q[13] = 3;\n  }\n}\n";
 
+// int1 values times each power of two from 2 to 128, added up, stored and
+// passed on: globals, members of a constant element, members through a
+// pointer and a run-time index, and a bit of a local.
+const char kBitsTimesPowersOfTwo[] =
+    "struct cell { int1 on; int1 busy; int8 level; };\n"
+    "struct cell d[3];\nint1 g0, g1;\nint8 r[12];\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 twice(int8 v) { return v + v; }\n"
+    "void main(void) {\n  int8 i, k;\n  int1 b;\n  struct cell* p;\n"
+    "  d[0].on = 1; d[0].busy = 0; d[1].on = 0; d[1].busy = 1; d[2].on = 1; d[2].busy = 1;\n"
+    "  g0 = 1; g1 = 0;\n"
+    "  r[0] = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;\n"
+    "  r[1] = d[2].on * 16 + d[2].busy * 32 + g0 * 64 + g1 * 128;\n"
+    "  r[2] = g0 * 128 + d[2].busy * 64 + d[1].busy * 2;\n"
+    "  p = &d[2];\n  r[3] = p->on * 4 + p->busy * 8 + 1;\n"
+    "  for (i = 0; i < 3; i++) r[4 + i] = d[i].on * 2 + d[i].busy * 16;\n"
+    "  for (i = 0; i < 2; i++) {\n    b = i == 1;\n    k = b * 32;\n    r[7 + i] = k + b * 4;\n  }\n"
+    "  r[9] = twice(g0 * 8) + twice(g1 * 8);\n"
+    "  r[10] = (d[0].on * 2) | (d[2].busy * 64);\n  r[11] = r[0] + d[1].busy * 128;\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -1978,6 +1998,8 @@ const ValueProgram kValuePrograms[] = {
     {"BitMembersNegated", "16F505", kBitMembersNegated},
     {"WideSwitches", "16F57", kWideSwitches},
     {"WideSwitches", "16F505", kWideSwitches},
+    {"BitsTimesPowersOfTwo", "16F57", kBitsTimesPowersOfTwo},
+    {"BitsTimesPowersOfTwo", "16F505", kBitsTimesPowersOfTwo},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
     {"MasksOfMasks", "16F57", kMasksOfMasks},
     {"MasksOfMasks", "16F505", kMasksOfMasks},
@@ -2190,6 +2212,30 @@ TEST(BitMembersThroughFsr, NegatedByOneXor) {
     return ProgramWords(
         "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
         "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// An int1 times a power of two is the power or 0 formed in W: a test and
+// two loads, no shift of a byte made from the bit. Words of the statement
+// (the program with it less the program without it).
+TEST(BitsTimesPowersOfTwo, TestAndLoadInW) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"r = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;", 18},
+      {"r = g * 64;", 4},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nint1 g;\nint8 r;\n"
+        "#locate d = 0x18\n#locate r = 0x10\n"
         "void main(void) {\n  " + statement + "\n}\n", part);
   };
   const size_t without = words("");
