@@ -148,6 +148,9 @@ void GenerateOp(int32_t& index) {
   if (IsRejected(op.op_code)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(op.source_reference));
   switch (op.op_code) {
     case OP_MOVE:
+      if (GEN_BIT_TIMES_POWER_OF_TWO(a, index)) break;
+      GEN_MOVE(op.op_code, d, a, b);
+      break;
     case OP_MOVE_SE: GEN_MOVE(op.op_code, d, a, b); break;
     case OP_MOVE_PART: GEN_MOVE_PART(d, a, b, index); break;
     case OP_NOT: GEN_NOT(d, a, index); break;

@@ -1,6 +1,8 @@
 // Calls, returns, jumps, switch, machine code, RAM clearing and the ends
 // of functions.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "backend/kx_cg.h"
@@ -304,67 +306,150 @@ void GEN_GOTO(const OPERAND_RECORD& target) {
   EMIT_ADDRESS(IC_MOVWF, REG_PCL);
 }
 
+namespace {
+
+// RAM below this address is bank 0's or every bank's on every part.
+constexpr int32_t kFirstBankedAbove = 0x20;
+
+struct SwitchCase {
+  uint32_t value;
+  uint16_t label;
+};
+
+// The dispatch of a switch on a value of several bytes: the cases are
+// split by the byte with the fewest distinct values among them (an XOR
+// chain over those values, each leading to the cases that share it), then
+// by the next, down to the arms. Every way through reads each byte once.
+class WideDispatch {
+ public:
+  WideDispatch(std::vector<OPERAND_RECORD> bytes, uint16_t defaultLabel)
+      : bytes_(std::move(bytes)), default_(defaultLabel) {}
+
+  void Split(const std::vector<SwitchCase>& cases, std::vector<int> left) {
+    const int k = FewestValues(cases, left);
+    left.erase(std::find(left.begin(), left.end(), k));
+    std::vector<std::pair<int, std::vector<SwitchCase>>> groups;
+    for (const SwitchCase& c : cases) {
+      const int byte = ByteOf(c, k);
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == byte; });
+      if (it == groups.end()) groups.push_back({byte, {}}), it = groups.end() - 1;
+      it->second.push_back(c);
+    }
+    LOAD_W(bytes_[k]);
+    int previous = 0;
+    std::vector<uint16_t> labels;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      // Z tells whether the byte is the group's: after the load for a 0,
+      // else after the XOR with the group's value (W holds byte ^ previous).
+      if (groups[g].first != previous) EMIT_LITERAL(IC_XORLW, groups[g].first ^ previous);
+      previous = groups[g].first;
+      const bool arms = left.empty();
+      const bool last = g + 1 == groups.size();
+      EMIT_CONTROL(CG().function, 1, 0);
+      if (!arms && last) {
+        // The last group follows straight on.
+        EMIT_BIT(IC_BTFSS, BIT_Z);
+        EMIT_GOTO_LABEL(default_);
+        break;
+      }
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      labels.push_back(arms ? groups[g].second.front().label : NEW_LABEL());
+      EMIT_GOTO_LABEL(labels.back());
+    }
+    if (left.empty()) {
+      EMIT_GOTO_LABEL(default_);
+      return;
+    }
+    Split(groups.back().second, left);
+    for (size_t g = 0; g + 1 < groups.size(); ++g) {
+      PLACE_LABEL(labels[g]);
+      Split(groups[g].second, left);
+    }
+  }
+
+ private:
+  static int ByteOf(const SwitchCase& c, int k) { return static_cast<int>((c.value >> (8 * k)) & 0xFF); }
+
+  // Of the bytes left, the one whose values among the cases are fewest
+  // (the highest of equals).
+  static int FewestValues(const std::vector<SwitchCase>& cases, const std::vector<int>& left) {
+    int best = left.front();
+    size_t fewest = SIZE_MAX;
+    for (const int k : left) {
+      std::vector<int> seen;
+      for (const SwitchCase& c : cases)
+        if (std::find(seen.begin(), seen.end(), ByteOf(c, k)) == seen.end()) seen.push_back(ByteOf(c, k));
+      if (seen.size() < fewest || (seen.size() == fewest && k > best)) best = k, fewest = seen.size();
+    }
+    return best;
+  }
+
+  std::vector<OPERAND_RECORD> bytes_;
+  uint16_t default_;
+};
+
+}  // namespace
+
 void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
   const PR_TYPE& ops = *CG().ops;
   const int size = OPERAND_SIZE(value);
-  const bool wide = size > 1;
-  // Where byte k of a wide value is compared: a word in scratch 0 (low)
-  // and scratch 3 (high), a longer value in scratch 0 to 3.
-  std::vector<uint16_t> place;
-  if (size == 2) place = {SCRATCH(0), SCRATCH(3)};
-  if (size > 2) place = {SCRATCH(0), SCRATCH(1), SCRATCH(2), SCRATCH(3)};
-  WALK_STATE walk;
-  if (!wide) {
-    LOAD_W(BYTE_OF(value, 0, walk));
-  } else if (IS_W(value)) {
-    if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-    if (size == 3) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
-  } else {
-    for (int k = static_cast<int>(place.size()) - 1; k >= 0; --k)
-      MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
-  }
-  RESTORE_FSR(walk, !wide);
-  int32_t previous = 0;
+  std::vector<SwitchCase> cases;
+  uint16_t defaultLabel = 0;
   while (index + 1 < static_cast<int32_t>(ops.size()) &&
          (ops[index + 1].op_code == OP_CASE || ops[index + 1].op_code == OP_DEFAULT)) {
     ++index;
     const OP_RECORD& op = ops[index];
     const uint16_t label = static_cast<uint16_t>(op.operand2.value);
-    if (op.op_code == OP_DEFAULT) {
-      EMIT_GOTO_LABEL(label);
-      continue;
-    }
-    const uint32_t c = static_cast<uint32_t>(op.operand1.value);
-    uint16_t notThis = 0;
-    if (wide) {
-      // The high bytes first; any that differs leaves this case.
-      notThis = NEW_LABEL();
-      for (int k = static_cast<int>(place.size()) - 1; k >= 1; --k) {
-        const int byte = (c >> (8 * k)) & 0xFF;
-        if (byte != 0) {
-          EMIT_LITERAL(IC_MOVLW, byte);
-          EMIT_ADDRESS(IC_SUBWF_W, place[k]);
-        } else {
-          EMIT_ADDRESS(IC_MOVF_W, place[k]);
-        }
-        EMIT_BIT(IC_BTFSS, BIT_Z);
-        EMIT_GOTO_LABEL(notThis);
-      }
-      if ((c & 0xFF) == 0) {
-        EMIT_ADDRESS(IC_MOVF_F, SCRATCH(0));
-      } else {
-        EMIT_LITERAL(IC_MOVLW, c & 0xFF);
-        EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
-      }
-    } else {
-      EMIT_LITERAL(IC_XORLW, static_cast<int>((c ^ previous) & 0xFF));
-      previous = static_cast<int32_t>(c);
-    }
-    EMIT_CONTROL(CG().function, 1, 0);
-    EMIT_BIT(IC_BTFSC, BIT_Z);
-    EMIT_GOTO_LABEL(label);
-    if (notThis) PLACE_LABEL(notThis);
+    if (op.op_code == OP_DEFAULT) defaultLabel = label;
+    else cases.push_back({static_cast<uint32_t>(op.operand1.value), label});
   }
+  WALK_STATE walk;
+  if (size == 1) {
+    LOAD_W(BYTE_OF(value, 0, walk));
+    RESTORE_FSR(walk, true);
+    int32_t previous = 0;
+    for (const SwitchCase& c : cases) {
+      EMIT_LITERAL(IC_XORLW, static_cast<int>((c.value ^ previous) & 0xFF));
+      previous = static_cast<int32_t>(c.value);
+      EMIT_CONTROL(CG().function, 1, 0);
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      EMIT_GOTO_LABEL(c.label);
+    }
+    if (defaultLabel) EMIT_GOTO_LABEL(defaultLabel);
+    return;
+  }
+  // The bytes are compared where they lie when a variable of bank 0 (or of
+  // the bytes every bank shares) holds them, else in the scratch bytes,
+  // which need no bank select: a word in scratch 0 (low) and scratch 3
+  // (high), a longer value in scratch 0 to 3.
+  std::vector<OPERAND_RECORD> bytes;
+  const int count = size == 2 ? 2 : 4;
+  if (IS_DIRECT(value) && size == count && value.value + size <= kFirstBankedAbove) {
+    for (int k = 0; k < count; ++k) bytes.push_back(BYTE_OF(value, k, walk));
+  } else {
+    std::vector<uint16_t> place;
+    if (size == 2) place = {SCRATCH(0), SCRATCH(3)};
+    if (size > 2) place = {SCRATCH(0), SCRATCH(1), SCRATCH(2), SCRATCH(3)};
+    if (IS_W(value)) {
+      if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      if (size == 3) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
+    } else {
+      for (int k = static_cast<int>(place.size()) - 1; k >= 0; --k)
+        MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
+    }
+    RESTORE_FSR(walk, false);
+    for (const uint16_t p : place) bytes.push_back(ADDR_OPERAND(p));
+  }
+  // Without a default the dispatch ends where it stands.
+  const uint16_t otherwise = defaultLabel ? defaultLabel : NEW_LABEL();
+  if (cases.empty()) {
+    EMIT_GOTO_LABEL(otherwise);
+  } else {
+    std::vector<int> left;
+    for (int k = count - 1; k >= 0; --k) left.push_back(k);
+    WideDispatch(std::move(bytes), otherwise).Split(cases, left);
+  }
+  if (!defaultLabel) PLACE_LABEL(otherwise);
 }
 
 void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, int32_t index) {

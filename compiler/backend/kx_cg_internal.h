@@ -70,6 +70,10 @@ void FOLD_OFFSETS_INTO_ADDRESSES(PR_TYPE& ops, int32_t first, int32_t last);
 // again in the statement, or a temporary that kept it) is left out.
 void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
 // A byte temporary one op forms and the next op alone reads is handed on in W.
+// A bit made a byte and shifted left by a constant (b * 4): the power of
+// two or 0 in W, stored where the shift would store it; the shift is taken
+// along (index moves to it). False when the ops are not of that form.
+bool GEN_BIT_TIMES_POWER_OF_TWO(const OPERAND_RECORD& bit, int32_t& index);
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
 
 // Emission on byte operands.

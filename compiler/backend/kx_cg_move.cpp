@@ -328,8 +328,8 @@ bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
     case OK_DYN_ADDRESS: first = CG_TEMP_ADDRESS(CG().function, o.value); break;
     default: return false;
   }
-  const int32_t last = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
-  return first <= high && last >= low;
+  const int32_t end = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
+  return first <= high && end > low;
 }
 
 enum class Behind { Read, Dead, Neither };
@@ -553,6 +553,36 @@ bool NamesW(const OP_RECORD& op) {
 }
 
 }  // namespace
+
+bool GEN_BIT_TIMES_POWER_OF_TWO(const OPERAND_RECORD& bit, int32_t& index) {
+  const CG_STATE& cg = CG();
+  const PR_TYPE& ops = *cg.ops;
+  if (index + 1 > cg.lastIndex || index + 1 >= static_cast<int32_t>(ops.size())) return false;
+  const OP_RECORD& made = ops[index];
+  const OP_RECORD& shift = ops[index + 1];
+  const OPERAND_RECORD& temporary = made.operand1;
+  if (made.op_code != OP_MOVE || made.operand3.kind != OK_NONE || made.operand2.type != TC_BIT ||
+      !IsByteTemporary(temporary) || bit.bit != MARK_BIT_ADDRESS)
+    return false;
+  if (shift.op_code != OP_SHIFT_LEFT || shift.label != 0 || !SameMoveOperand(shift.operand2, temporary) ||
+      shift.operand3.kind != OK_CONST || shift.operand3.value < 1 || shift.operand3.value > 7)
+    return false;
+  const OPERAND_RECORD d = RESOLVE_OPERAND(cg.function, shift.operand1, shift.source_reference);
+  if (OPERAND_SIZE(d) != 1 || (!IS_W(d) && !IS_DIRECT(d)) || IS_BIT_FIELD_TYPE(d.type) || d.type == TC_BIT)
+    return false;
+  const uint16_t at = CG_TEMP_ADDRESS(cg.function, temporary.value);
+  // A temporary holds nothing past the function's end.
+  const auto behind = [&](const OP_RECORD& op) {
+    return op.op_code == OP_END_FUNC ? Behind::Dead : TemporaryBehind(op, temporary);
+  };
+  if (!DeadBehind(index + 1, at, at, behind)) return false;
+  EMIT_LITERAL(IC_MOVLW, 0);
+  EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(bit.value));
+  EMIT_LITERAL(IC_MOVLW, 1 << shift.operand3.value);
+  if (!IS_W(d)) EMIT_FILE(IC_MOVWF, d);
+  ++index;
+  return true;
+}
 
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
   for (int32_t i = first; i < last && i + 1 < static_cast<int32_t>(ops.size()); ++i) {

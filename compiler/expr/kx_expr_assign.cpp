@@ -1,5 +1,6 @@
 // The assignment level: plain and compound assignments and the store of
 // the right side into the target.
+#include <map>
 #include <string>
 
 #include "expr/kx_expr_parse.h"
@@ -184,6 +185,78 @@ void UPDATE_FIELD_THROUGH_POINTER(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, OP_C
   GEN_UPDATE_OP(r, target, left, op, status);
 }
 
+OPERAND_RECORD IndirectBit(const VALUE_DESCRIPTOR& target) {
+  OPERAND_RECORD bit = OPERAND_ADDR_TYPED(ADDR_INDF, TC_BIT);
+  bit.bit = target.operand.bit;
+  return bit;
+}
+
+// Inserts at `at` the load of FSR with a bit target's pointer; the pointer
+// saved just before goes to FSR straight away.
+void LoadBitTargetPointer(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t at) {
+  INSERT_OP(r, at);
+  OP_RECORD& load = r.operations[at];
+  load.op_code = OP_MOVE;
+  load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
+  load.operand2 = OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER);
+  const uint16_t save = uint16_t(at - 1);
+  const OP_RECORD& saved = r.operations[save];
+  if (save >= 1 && save == target.position && saved.op_code == OP_MOVE && saved.operand1.kind == OK_DYN &&
+      saved.operand1.value == target.operand.value) {
+    load.operand2 = saved.operand2;
+    load.operand2.type = TC_BYTE_POINTER;
+    REMOVE_OP(r, save);
+    FREE_TEMP(r, target.operand.value, TC_BYTE_POINTER);
+  }
+}
+
+// Two operands alike, a temporary of one standing for a temporary of the
+// other as `temporaries` pairs them.
+bool AlikeUpToTemporaries(const OPERAND_RECORD& a, const OPERAND_RECORD& b, std::map<int32_t, int32_t>& temporaries) {
+  if (a.kind != b.kind || a.type != b.type || a.offset != b.offset || a.bit != b.bit) return false;
+  switch (a.kind) {
+    case OK_NONE: case OK_W: return true;
+    case OK_CONST: case OK_VAR_ADDRESS: return a.value == b.value;
+    case OK_VAR: return a.value == b.value && IS_PLAIN_RAM_READ(a);
+    case OK_DYN: return temporaries.emplace(a.value, b.value).first->second == b.value;
+    default: return false;
+  }
+}
+
+// Whether the right side of a store into the bit at a pointer is the
+// negation of that same bit: its address worked out again, by the same
+// operations on the same plain variables, into FSR just before the test.
+bool IsNegationOfPointerTarget(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start) {
+  const OP_RECORD& test = r.operations[r.op_count];
+  const OP_RECORD& saved = r.operations[target.position];
+  if (test.op_code != OP_NOT_BIT_TEST || test.label != 0 || test.operand1.kind != OK_ADDR ||
+      test.operand1.value != ADDR_INDF || test.operand1.bit != target.operand.bit || right_start < 2 ||
+      target.position != right_start - 1 || target.operand.kind != OK_DYN || saved.op_code != OP_MOVE ||
+      saved.operand1.kind != OK_DYN || saved.operand1.value != target.operand.value)
+    return false;
+  const uint16_t length = uint16_t(r.op_count - right_start);
+  if (length == 0 || length > target.position) return false;
+  std::map<int32_t, int32_t> temporaries;
+  for (uint16_t k = 0; k < length; ++k) {
+    const OP_RECORD& mine = r.operations[target.position - length + 1 + k];
+    const OP_RECORD& again = r.operations[right_start + k];
+    const bool pure = again.op_code == OP_MOVE || again.op_code == OP_ADD || again.op_code == OP_SUB ||
+                      again.op_code == OP_SHIFT_LEFT || again.op_code == OP_MUL;
+    if (!pure || mine.op_code != again.op_code || mine.label != 0 || again.label != 0) return false;
+    const bool last = k + 1 == length;
+    if (last) {
+      const OPERAND_RECORD& fsr = again.operand1;
+      if (fsr.kind != OK_ADDR || fsr.value != ADDR_FSR || mine.operand1.value != target.operand.value) return false;
+    } else if (!AlikeUpToTemporaries(mine.operand1, again.operand1, temporaries)) {
+      return false;
+    }
+    if (!AlikeUpToTemporaries(mine.operand2, again.operand2, temporaries) ||
+        !AlikeUpToTemporaries(mine.operand3, again.operand3, temporaries))
+      return false;
+  }
+  return true;
+}
+
 void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
   DECIDE_KNOWN_BIT(r);
   if (IS_CONST_EXPR(r)) {
@@ -197,23 +270,8 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
     o.operand2 = OPERAND_CONST_BIT(uint16_t(value));
     o.operand1 = target.operand;
     if (target.kind == VD_POINTER) {
-      o.operand1 = OPERAND_ADDR_TYPED(ADDR_INDF, TC_BIT);
-      o.operand1.bit = target.operand.bit;
-      INSERT_OP(r, r.op_count);
-      OP_RECORD& load = r.operations[r.op_count - 1];
-      load.op_code = OP_MOVE;
-      load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
-      load.operand2 = OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER);
-      // The pointer saved just before goes to FSR straight away.
-      const uint16_t save = uint16_t(r.op_count - 2);
-      OP_RECORD& saved = r.operations[save];
-      if (save >= 1 && save == target.position && saved.op_code == OP_MOVE && saved.operand1.kind == OK_DYN &&
-          saved.operand1.value == target.operand.value) {
-        load.operand2 = saved.operand2;
-        load.operand2.type = TC_BYTE_POINTER;
-        REMOVE_OP(r, save);
-        FREE_TEMP(r, target.operand.value, TC_BYTE_POINTER);
-      }
+      o.operand1 = IndirectBit(target);
+      LoadBitTargetPointer(r, target, r.op_count);
     }
     NEW_OP_ON_RESULT(r);
     return;
@@ -222,6 +280,15 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD test = LAST_OP(r);
   if (!IS_TEST_OP(test.op_code)) return SET_FIRST_ERROR(status, kExpectingNumeric);
+  if (target.kind == VD_POINTER && IsNegationOfPointerTarget(r, target, right_start)) {
+    // p->b = !p->b: one XOR through the target's pointer.
+    const OPERAND_RECORD bit = IndirectBit(target);
+    TRUNCATE_EXPR(r, uint16_t(right_start - 1));
+    LoadBitTargetPointer(r, target, uint16_t(r.op_count + 1));
+    EMIT_OP(r, OP_BIT_NBIT, bit, bit, OPERAND_NONE());
+    r.operations[NEW_OP(r)].operand1 = bit;
+    return;
+  }
   const int32_t f = test.operand2.value, t = test.operand3.value;
   if (test.label == 0 && target.kind == VD_PLAIN && test.operand1.kind != OK_NONE &&
       !LabelUsedBefore(r, f, r.op_count) && !LabelUsedBefore(r, t, r.op_count)) {
@@ -233,11 +300,7 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
     r.operations[NEW_OP(r)].operand1 = target.operand;
     return;
   }
-  OPERAND_RECORD destination = target.operand;
-  if (target.kind == VD_POINTER) {
-    destination = OPERAND_ADDR_TYPED(ADDR_INDF, TC_BIT);
-    destination.bit = target.operand.bit;
-  }
+  const OPERAND_RECORD destination = target.kind == VD_POINTER ? IndirectBit(target) : target.operand;
   auto load_pointer = [&] {
     if (target.kind == VD_POINTER)
       EMIT_MOVE(r, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER),

@@ -1229,6 +1229,83 @@ const char kBitChoosesAConstant[] =
     "    t = (x & 1) && (y & 4);\n    r[k + 8] = t;\n"
     "    t = (x & 1) ? 3 : ((y & 4) ? 7 : 8);\n    t += (y & 4) ? 0x60 : 0x20;\n    r[k + 12] = t;\n  }\n}\n";
 
+// int1 members negated in place through a run-time index and a pointer, at
+// every bit position of their byte; beside them stores that read another
+// element, another bit or a volatile index, and a member stored into
+// itself, which must keep their own forms.
+const char kBitMembersNegated[] =
+    "struct flags8 { int1 b0; int1 b1; int1 b2; int1 b3; int1 b4; int1 b5; int1 b6; int1 b7; int8 level; };\n"
+    "struct channel { int1 on; int1 busy; int8 level; };\n"
+    "struct flags8 f[3];\nstruct channel d[4];\nint8 r[8];\nvolatile int8 vi;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void set_up(void) {\n  int8 i;\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    f[i].b0 = i & 1; f[i].b1 = i > 0; f[i].b2 = 1; f[i].b3 = 0; f[i].b4 = i == 2;\n"
+    "    f[i].b5 = 0; f[i].b6 = 1; f[i].b7 = i != 1; f[i].level = i + 40;\n"
+    "    d[i].on = i & 1; d[i].busy = 1; d[i].level = i;\n  }\n"
+    "  d[3].on = 0; d[3].busy = 0; d[3].level = 9;\n}\n"
+    "int8 packed(struct flags8* q) {\n"
+    "  return q->b0 + q->b1 * 2 + q->b2 * 4 + q->b3 * 8 + q->b4 * 16 + q->b5 * 32 + q->b6 * 64 + q->b7 * 128;\n}\n"
+    "void main(void) {\n  int8 i, j;\n  struct flags8* p;\n  set_up();\n"
+    "  for (i = 0; i < 3; i++) {\n    f[i].b0 = !f[i].b0;\n    if (i != 1) f[i].b3 = !f[i].b3;\n"
+    "    f[i].b7 = !f[i].b7;\n  }\n"
+    "  for (i = 0; i < 4; i++) d[i].on = !d[i].on;\n  d[2].busy = !d[2].busy;\n"
+    "  p = &f[1];\n  p->b1 = !p->b1; p->b2 = !p->b2; p->b4 = !p->b4; p->b5 = !p->b5; p->b6 = !p->b6;\n"
+    "  i = 2; j = 0;\n  f[j].b6 = !f[i].b6;\n  f[i].b5 = !f[i].b4;\n  f[i + 0].b3 = !f[i].b3;\n"
+    "  f[i].b2 = f[i].b2;\n  vi = 1;\n  d[vi].busy = !d[vi].busy;\n"
+    "  for (i = 0; i < 3; i++) r[i] = packed(&f[i]);\n"
+    "  for (i = 0; i < 4; i++) r[i + 3] = d[i].on + d[i].busy * 2 + d[i].level * 4;\n"
+    "  r[7] = f[2].level;\n}\n";
+
+// Switches on values of two and four bytes: sparse cases, cases sharing
+// their high bytes, a case of 0, no default; selectors in bank 0, in
+// another bank, read through a pointer and worked out by an expression.
+// Each case value, values beside them and between them go through.
+const char kWideSwitches[] =
+    "int8 r[16];\nint8 q[14];\nint16 g;\nint32 gl;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#locate g = 0x18\n#locate gl = 0x50\n#endif\n"
+    "int8 sparse(int16 key) {\n  switch (key) {\n    case 1000: return 1;\n    case 7: return 2;\n"
+    "    case 0x4000: return 3;\n    case 515: return 4;\n    case 60000: return 5;\n    case 0: return 6;\n"
+    "    case 0x03E9: return 7;\n    default: return 9;\n  }\n}\n"
+    "int8 small(int16* p) {\n  int8 v;\n  v = 0;\n  switch (*p) {\n    case 1: v = 1;\n    case 2: v += 2; break;\n"
+    "    case 5: v = 5; break;\n    case 256: v = 8; break;\n  }\n  return v;\n}\n"
+    "int8 longs(int32 key) {\n  switch (key) {\n    case 0x5678: return 1;\n    case 0x0078: return 2;\n"
+    "    case 0x5600: return 3;\n    case 0xFFFF: return 4;\n    case 0: return 5;\n"
+    "    case 0x8000: return 6;\n    default: return 7;\n  }\n}\n"
+    "void main(void) {\n  int8 i;\n"
+    "  const int16 keys[16] = {1000, 7, 0x4000, 515, 60000, 0, 0x03E9, 0x03E7, 8, 6, 0x4001, 0x3FFF, 0x0203, 0x0303,\n"
+    "                          0xEA61, 0xE860};\n"
+    "  for (i = 0; i < 16; i++) r[i] = sparse(keys[i]);\n"
+    "  g = 1; q[0] = small(&g);\n  g = 2; q[1] = small(&g);\n  g = 5; q[2] = small(&g);\n  g = 256; q[3] = small(&g);\n"
+    "  g = 0x0101; q[4] = small(&g);\n  g = 0x0500; q[5] = small(&g) * 16 + sparse(g + 1000 - 0x0500);\n"
+    "  gl = 0x12345678; q[6] = longs(gl);\n  gl = 0x5600; q[7] = longs(gl);\n"
+    "  gl = 0xFFFFFFFF; q[8] = longs(gl);\n  gl = 0x345678; q[9] = longs(gl) * 16 + longs(0x8000);\n"
+    "  for (i = 0; i < 3; i++) {\n    g = i == 0 ? 0x0500 : i == 1 ? 5 : 0x0505;\n"
+    "    switch (g) {\n      case 0x0500: q[10 + i] = 1; break;\n      case 5: q[10 + i] = 2; break;\n"
+    "      default: q[10 + i] = 3;\n    }\n  }\n"
+    "  gl = 0x8078;\n  switch (gl) {\n    case 0x78: q[13] = 1; break;\n    case 0x8078: q[13] = 2; break;\n"
+    "    default: q[13] = 3;\n  }\n}\n";
+
+// int1 values times each power of two from 2 to 128, added up, stored and
+// passed on: globals, members of a constant element, members through a
+// pointer and a run-time index, and a bit of a local.
+const char kBitsTimesPowersOfTwo[] =
+    "struct cell { int1 on; int1 busy; int8 level; };\n"
+    "struct cell d[3];\nint1 g0, g1;\nint8 r[12];\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 twice(int8 v) { return v + v; }\n"
+    "void main(void) {\n  int8 i, k;\n  int1 b;\n  struct cell* p;\n"
+    "  d[0].on = 1; d[0].busy = 0; d[1].on = 0; d[1].busy = 1; d[2].on = 1; d[2].busy = 1;\n"
+    "  g0 = 1; g1 = 0;\n"
+    "  r[0] = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;\n"
+    "  r[1] = d[2].on * 16 + d[2].busy * 32 + g0 * 64 + g1 * 128;\n"
+    "  r[2] = g0 * 128 + d[2].busy * 64 + d[1].busy * 2;\n"
+    "  p = &d[2];\n  r[3] = p->on * 4 + p->busy * 8 + 1;\n"
+    "  for (i = 0; i < 3; i++) r[4 + i] = d[i].on * 2 + d[i].busy * 16;\n"
+    "  for (i = 0; i < 2; i++) {\n    b = i == 1;\n    k = b * 32;\n    r[7 + i] = k + b * 4;\n  }\n"
+    "  r[9] = twice(g0 * 8) + twice(g1 * 8);\n"
+    "  r[10] = (d[0].on * 2) | (d[2].busy * 64);\n  r[11] = r[0] + d[1].busy * 128;\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -1920,6 +1997,12 @@ const ValueProgram kValuePrograms[] = {
      "  r[0] = SIGNED32(a) >= g[0];\n  r[1] = SIGNED32(((int32)(7)) & 1) >= g[1];\n  r[2] = b >= g[0];\n"
      "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},
     {"BitChoosesAConstant", "16F57", kBitChoosesAConstant},
+    {"BitMembersNegated", "16F57", kBitMembersNegated},
+    {"BitMembersNegated", "16F505", kBitMembersNegated},
+    {"WideSwitches", "16F57", kWideSwitches},
+    {"WideSwitches", "16F505", kWideSwitches},
+    {"BitsTimesPowersOfTwo", "16F57", kBitsTimesPowersOfTwo},
+    {"BitsTimesPowersOfTwo", "16F505", kBitsTimesPowersOfTwo},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
     {"MasksOfMasks", "16F57", kMasksOfMasks},
     {"MasksOfMasks", "16F505", kMasksOfMasks},
@@ -2111,6 +2194,73 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
   };
   const size_t without = words("");
   for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// An int1 member negated in place through a pointer or a run-time index is
+// one XOR through FSR once FSR holds the element's address. Words of the
+// statement (the program with it less the program without it).
+TEST(BitMembersThroughFsr, NegatedByOneXor) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"d[i].on = !d[i].on;", 8},
+      {"d[i].busy = !d[i].busy;", 8},
+      {"p->busy = !p->busy;", 4},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
+        "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// An int1 times a power of two is the power or 0 formed in W: a test and
+// two loads, no shift of a byte made from the bit. Words of the statement
+// (the program with it less the program without it).
+TEST(BitsTimesPowersOfTwo, TestAndLoadInW) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"r = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;", 18},
+      {"r = g * 64;", 4},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nint1 g;\nint8 r;\n"
+        "#locate d = 0x18\n#locate r = 0x10\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+// A switch on a word splits its cases by the byte with the fewest values
+// among them: cases sharing their high byte cost one XOR chain over the
+// low bytes, and a selector in bank 0 is read where it lies. Words of the
+// statement (the program with it less the program without it).
+TEST(WideSwitches, ShareTheHighByteTest) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "int16 w;\nint8 v;\n#locate w = 0x10\n#locate v = 0x12\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  const std::string arms = "case 1: v = 1; break;\n  case 2: v = 5; break;\n  case 7: v = 9; break;\n";
+  EXPECT_LE(words("switch (w) {\n  " + arms + "  }") - without, 26u);
+  EXPECT_LE(words("switch (w) {\n  " + arms + "  case 300: v = 3;\n  }") - without, 36u);
 }
 
 // A value of two or four bytes moved, added or combined between an element
