@@ -82,12 +82,12 @@ TYPE_CODE ParameterType(uint16_t parameter) {
   return t;
 }
 
-bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
+bool IsPlainIntegerType(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
 // A parameter of a plain integer type that takes a copy of its argument.
 bool TakesPlainCopy(uint16_t parameter) {
   constexpr uint32_t kNotACopy = Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrPtr) | Attr(kAttrSeparate);
-  return parameter && !(ENTRY(parameter).attributes & kNotACopy) && IsPlainInteger(ParameterType(parameter));
+  return parameter && !(ENTRY(parameter).attributes & kNotACopy) && IsPlainIntegerType(ParameterType(parameter));
 }
 
 uint16_t ParameterEntry(const Call& call, size_t position) {
@@ -356,7 +356,7 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
       return SaveArgument(record, call, object, status);
   }
   if (UsableAsItIs(record) || kind == 'L') return call.arguments.push_back(TakeOperand(record));
-  if (!call.by_pointer && TakesPlainCopy(parameter) && IsPlainInteger(value.type))
+  if (!call.by_pointer && TakesPlainCopy(parameter) && IsPlainIntegerType(value.type))
     return StoreIntoParameter(record, call, parameter, status);
   SaveArgument(record, call, value.type, status);
 }
@@ -541,7 +541,7 @@ OPERAND_RECORD KnownArgument(const EXPR_RECORD& record, const Call& call, size_t
                              const OPERAND_RECORD& argument) {
   const uint16_t parameter = ParameterEntry(call, position);
   if (argument.kind != OK_VAR || argument.value == parameter) return argument;
-  if (!TakesPlainCopy(parameter) || !IsPlainInteger(argument.type)) return argument;
+  if (!TakesPlainCopy(parameter) || !IsPlainIntegerType(argument.type)) return argument;
   const std::optional<int64_t> value = KNOWN_OPERAND_VALUE(record, argument);
   return value ? OPERAND_CONST_TYPED(int32_t(*value), argument.type) : argument;
 }
