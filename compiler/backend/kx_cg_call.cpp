@@ -85,16 +85,24 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
   if (!straightOn) PLACE_LABEL(back);
 }
 
+// Whether the argument is the parameter's own bytes: a value the caller
+// worked out straight into the parameter.
+bool InItsParameter(const OPERAND_RECORD& source, const SYMBOL_PLACE& place, TYPE_CODE type) {
+  return source.kind == OK_VAR && source.offset == 0 && !place.bitVariable &&
+         CG_SYMBOL_PLACE(source.value).address == place.address && CG_TYPE_SIZE(source.type) == CG_TYPE_SIZE(type);
+}
+
 // The k-th argument into the k-th parameter of the receiver: a signed
 // value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
 void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
+  const SYMBOL_PLACE place = CG_PARAMETER_PLACE(receiver, k);
+  const TYPE_CODE type = CG_PARAMETER_TYPE(receiver, k);
+  if (InItsParameter(argument.operand1, place, type)) return;
   OPERAND_RECORD source = argument.operand1;
   if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
   OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
   const bool signedValue = CG_IS_SIGNED(value.type);
   if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
-  const SYMBOL_PLACE place = CG_PARAMETER_PLACE(receiver, k);
-  const TYPE_CODE type = CG_PARAMETER_TYPE(receiver, k);
   OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
   if (place.bitVariable) {
     to.type = TC_BIT;

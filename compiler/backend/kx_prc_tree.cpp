@@ -20,12 +20,21 @@ namespace lusk {
 namespace {
 
 constexpr size_t kEdgeGrowth = 2000;
+constexpr uint16_t kScopeMask = 0x3FFF;
+
+// A function whose parameters a caller wrote before calling the routine:
+// the routine's locals must not share the parameters' bytes.
+struct HeldParameters {
+  uint16_t function = 0;
+  uint16_t routine = 0;
+};
 
 struct CallTree {
   std::vector<CTREE_EDGE> edges = std::vector<CTREE_EDGE>(kEdgeGrowth + 1);
   uint16_t edge_count = 0;
   uint16_t highest_level = 0;
   uint16_t current_locals = 0xFFFF;
+  std::vector<HeldParameters> held;
 };
 
 CallTree& Tree() {
@@ -98,17 +107,78 @@ void MarkRtosTasks(const OP_RECORD& op) {
   }
 }
 
+// The function record of the function whose parameter the operand names,
+// when that is not the function `own`; 0 otherwise.
+uint16_t OtherFunctionsParameter(const OPERAND_RECORD& o, uint16_t own) {
+  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > int32_t(SYMBOL_COUNT())) return 0;
+  const uint16_t symbol = RESOLVE_ALIAS(uint16_t(o.value));
+  if (ENTRY(symbol).kind != kKindPara) return 0;
+  const uint16_t owner = ENTRY(symbol).scope & kScopeMask;
+  return owner == own ? 0 : FIND_FUNCTION_RECORD(owner);
+}
+
+// Follows which functions' parameters the caller's operations have written
+// ahead of their calls (the arguments worked out straight into them), and
+// notes each routine called meanwhile.
+class ParameterWrites {
+ public:
+  explicit ParameterWrites(uint16_t caller) : caller_(FUNCTION(caller).symbol) {}
+
+  void Follow(const OP_RECORD& op) {
+    if (op.op_code == OP_END_FUNC) in_arguments_ = false;
+    if (in_arguments_ || op.op_code == OP_END_FUNC) return;
+    if (op.op_code == OP_FUNCTION) {
+      in_arguments_ = true;
+      if (op.operand3.bit == 1) return;
+      const uint16_t callee = FIND_FUNCTION_RECORD(uint16_t(op.operand3.value));
+      std::erase(written_, callee);
+      for (uint16_t function : written_) Tree().held.push_back({function, callee});
+      return;
+    }
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      const uint16_t function = OtherFunctionsParameter(*o, caller_);
+      if (function != 0 && std::find(written_.begin(), written_.end(), function) == written_.end())
+        written_.push_back(function);
+    }
+  }
+
+ private:
+  uint16_t caller_;
+  bool in_arguments_ = false;  // between a call and the end of its argument list
+  std::vector<uint16_t> written_;
+};
+
 void WalkOps(uint16_t index, uint16_t level, uint8_t context) {
   const uint32_t first = FUNCTION(index).pr;
   const uint32_t count = FUNCTION(index).prn;
+  ParameterWrites writes(index);
   for (uint32_t i = first; i < first + count; ++i) {
     OP_RECORD& op = PROGRAM_OP(i);
+    writes.Follow(op);
     if (op.op_code == OP_DISP) {
       MarkRtosTasks(op);
     } else if (op.op_code == OP_FUNCTION && op.operand3.bit == 1) {
       VisitPointerTargets(index, op, level, context);
     } else if (op.op_code == OP_FUNCTION) {
       VisitDirectCall(index, op, level, context);
+    }
+  }
+}
+
+// Each routine called while a function's parameters hold arguments lies
+// above that function's parameters and locals, as if the function called
+// it; raised until every such pair holds (the routines called there are
+// the library's multiply and divide, which call no function back).
+void PlaceRoutinesAboveHeldParameters() {
+  for (size_t round = 0, raised = 1; raised != 0; ++round) {
+    if (round > Tree().held.size()) throw Ecerror(kInternalError, "held parameters");
+    raised = 0;
+    for (const HeldParameters& pair : Tree().held) {
+      const FUNCTION_RECORD& f = FUNCTION(pair.function);
+      const uint16_t level = CalleeLevel(f, f.mem_at, 0);
+      if (pair.routine == 0 || FUNCTION(pair.routine).mem_at >= level) continue;
+      RAISE_LOCAL_LEVEL(pair.routine, level, 0);
+      ++raised;
     }
   }
 }
@@ -268,6 +338,7 @@ void AssignFunctionLocals(uint16_t index) {
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
     if (FUNCTION(i).calls_interrupt != 0 || FUNCTION(i).kind == FK_ROOT)
       FUNCTION(i).mem_at = uint16_t(FUNCTION(i).mem_at + shift);
+  PlaceRoutinesAboveHeldParameters();
 }
 
 }  // namespace
@@ -278,6 +349,7 @@ void RESET_CALL_TREE() {
   Tree().edges.assign(kEdgeGrowth + 1, CTREE_EDGE{});
   Tree().edge_count = 0;
   Tree().current_locals = 0xFFFF;
+  Tree().held.clear();
 }
 
 uint16_t CALL_EDGE_COUNT() { return Tree().edge_count; }
@@ -348,6 +420,7 @@ void WALK_CALL_TREE() {
   CallTree& t = Tree();
   t.edge_count = 0;
   t.highest_level = 0;
+  t.held.clear();
   Driver().link_phase = kCallTreeFromMain;
   if (MAIN_FUNCTION() == 0) throw Ecerror(kNoMainFunction, "");
   Visit(FUNCTION(MAIN_FUNCTION()).symbol, 0, 1, nullptr, 0);
@@ -358,6 +431,7 @@ void WALK_CALL_TREE() {
   Driver().link_phase = kCallTreeFromOrgRoots;
   VisitOrgRoots();
   VisitUncalledAddressTargets();
+  PlaceRoutinesAboveHeldParameters();
   Driver().link_phase = kCallTreeClassify;
   CLASSIFY_FUNCTIONS();
 }

@@ -35,10 +35,14 @@ struct Call {
   uint16_t name = 0;
   uint16_t function = 0;  // user function or the signature of a pointer call
   bool builtin = false;
+  bool by_pointer = false;
   uint16_t count_code = 0;
   std::string kinds;
   std::vector<OPERAND_RECORD> arguments;
   std::vector<std::pair<uint8_t, TYPE_CODE>> temporaries;
+  // The arguments worked out straight into their parameters: the position
+  // and the index of the op that stores each.
+  std::vector<std::pair<size_t, uint16_t>> stored;
 };
 
 // Whether the value of the call the parser handed over last is used.
@@ -76,6 +80,14 @@ TYPE_CODE ParameterType(uint16_t parameter) {
   t = RESOLVE_TYPEDEF(t);
   if (ENTRY(parameter).attributes & Attr(kAttrPtr)) return POINTER_INT_TYPE();
   return t;
+}
+
+bool IsPlainIntegerType(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
+
+// A parameter of a plain integer type that takes a copy of its argument.
+bool TakesPlainCopy(uint16_t parameter) {
+  constexpr uint32_t kNotACopy = Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrPtr) | Attr(kAttrSeparate);
+  return parameter && !(ENTRY(parameter).attributes & kNotACopy) && IsPlainIntegerType(ParameterType(parameter));
 }
 
 uint16_t ParameterEntry(const Call& call, size_t position) {
@@ -305,6 +317,19 @@ void SaveArgument(EXPR_RECORD& record, Call& call, TYPE_CODE type, uint8_t& stat
   if (status == STATUS_NO_ERROR) call.arguments.push_back(saved);
 }
 
+// A worked-out value for a plain integer parameter of a function called by
+// name goes straight into the parameter, as the call would move it there
+// (widened by its own sign or cut); the argument then names the parameter.
+void StoreIntoParameter(EXPR_RECORD& record, Call& call, uint16_t parameter, uint8_t& status) {
+  EXPR_TO_VALUE(record, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD value = LastOp(record).operand1;
+  const OPERAND_RECORD into = OPERAND_VAR(parameter, ParameterType(parameter));
+  EMIT_OP(record, IS_SIGNED_TYPE(value.type) ? OP_MOVE_SE : OP_MOVE, into, value, OPERAND_NONE());
+  call.stored.emplace_back(call.arguments.size(), record.op_count);
+  call.arguments.push_back(into);
+}
+
 // Takes the record's newest value as the argument at `position`.
 void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& status) {
   const uint16_t parameter = ParameterEntry(call, position);
@@ -331,6 +356,8 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
       return SaveArgument(record, call, object, status);
   }
   if (UsableAsItIs(record) || kind == 'L') return call.arguments.push_back(TakeOperand(record));
+  if (!call.by_pointer && TakesPlainCopy(parameter) && IsPlainIntegerType(value.type))
+    return StoreIntoParameter(record, call, parameter, status);
   SaveArgument(record, call, value.type, status);
 }
 
@@ -512,22 +539,51 @@ void EmitResult(EXPR_RECORD& record, TYPE_CODE type) {
 // call widens or cuts it as it does the variable).
 OPERAND_RECORD KnownArgument(const EXPR_RECORD& record, const Call& call, size_t position,
                              const OPERAND_RECORD& argument) {
-  if (argument.kind != OK_VAR) return argument;
   const uint16_t parameter = ParameterEntry(call, position);
-  constexpr uint32_t kNotACopy = Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrPtr) | Attr(kAttrSeparate);
-  if (!parameter || (ENTRY(parameter).attributes & kNotACopy)) return argument;
-  const auto plain = [](TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; };
-  const TYPE_CODE p = ParameterType(parameter);
-  if (!plain(p) || !plain(argument.type)) return argument;
+  if (argument.kind != OK_VAR || argument.value == parameter) return argument;
+  if (!TakesPlainCopy(parameter) || !IsPlainIntegerType(argument.type)) return argument;
   const std::optional<int64_t> value = KNOWN_OPERAND_VALUE(record, argument);
   return value ? OPERAND_CONST_TYPED(int32_t(*value), argument.type) : argument;
 }
 
-void EmitFunctionOps(EXPR_RECORD& record, const Call& call, const OPERAND_RECORD* pointer) {
+// An argument stored into its parameter before a later argument calls a
+// function other than a multiply or divide routine (which may reach the
+// callee and write its parameters) waits in a temporary instead, as an
+// argument does that no parameter takes straight.
+void HoldStoresAheadOfCalls(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  if (call.stored.empty()) return;
+  uint16_t last_call = 0;
+  for (uint16_t i = call.stored.front().second; i <= record.op_count; ++i)
+    if (record.operations[i].op_code == OP_FUNCTION && !CALLS_MULDIV_ROUTINE(record.operations[i])) last_call = i;
+  auto held = call.stored.begin();
+  for (; held != call.stored.end() && held->second < last_call; ++held) {
+    OP_RECORD& store = record.operations[held->second];
+    const TYPE_CODE type = store.operand1.type;
+    const uint8_t temp = ALLOC_TEMP_LIVE_ACROSS(record, type, held->second, status);
+    if (status != STATUS_NO_ERROR) return;
+    store.operand1 = OPERAND_TEMP_TYPED(temp, type);
+    call.arguments[held->first] = store.operand1;
+    call.temporaries.emplace_back(temp, type);
+  }
+  call.stored.erase(call.stored.begin(), held);
+}
+
+// The temporaries the call finds holding values: those in use, and those
+// the operations after an argument stored into its parameter name (the
+// callee's parameters lie above them).
+int32_t TemporariesKeptByCall(const EXPR_RECORD& record, const Call& call) {
+  const uint8_t in_use = HIGHEST_TEMP_IN_USE(record);
+  if (call.stored.empty()) return in_use;
+  return std::max(in_use, HIGHEST_TEMP_NAMED_FROM(record, uint16_t(call.stored.front().second + 1)));
+}
+
+void EmitFunctionOps(EXPR_RECORD& record, Call& call, const OPERAND_RECORD* pointer, uint8_t& status) {
+  HoldStoresAheadOfCalls(record, call, status);
+  if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE result = ResultType(call.function);
   OPERAND_RECORD rid;
   SET_OPERAND(rid, OK_RID, call.name, 0, 0, 0);
-  const int32_t extra = HIGHEST_TEMP_IN_USE(record) + (result && TYPE_SIZE(result) > 4 ? 6 : 0);
+  const int32_t extra = TemporariesKeptByCall(record, call) + (result && TYPE_SIZE(result) > 4 ? 6 : 0);
   OPERAND_RECORD callee = OPERAND_VAR(call.function, result);
   if (pointer) {
     OPERAND_RECORD address = *pointer;
@@ -657,7 +713,7 @@ void FinishCall(EXPR_RECORD& record, Call& call, const OPERAND_RECORD* pointer, 
   if (call.builtin) {
     CallBuiltin(record, call, had_ops, status);
   } else if (status == STATUS_NO_ERROR) {
-    EmitFunctionOps(record, call, pointer);
+    EmitFunctionOps(record, call, pointer, status);
   }
   if (status != STATUS_NO_ERROR) return;
   if (Next() != kOpRParen) return Fail(status, kExpectingCloseParen);
@@ -740,6 +796,7 @@ void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint
   Call call;
   call.function = signature;
   call.name = ENTRY(signature).name;
+  call.by_pointer = true;
   if (signature < kFirstEntry || ENTRY(signature).kind != kKindProc) return Fail(status, kExpectingFunctionName);
   if (Next() != kOpLParen) return Fail(status, kExpectingOpenParen);
   Take();

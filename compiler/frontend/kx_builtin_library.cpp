@@ -1,6 +1,10 @@
 #include "frontend/kx_builtin_library.h"
 
+#include <string>
+
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 
@@ -52,5 +56,14 @@ uint16_t BuiltinLibrary::READBITA_ROUTINE() { NotAvailable("READBITA_ROUTINE"); 
 uint16_t BuiltinLibrary::READBBITA_ROUTINE() { NotAvailable("READBBITA_ROUTINE"); }
 uint16_t BuiltinLibrary::WRITEBITA_ROUTINE() { NotAvailable("WRITEBITA_ROUTINE"); }
 uint16_t BuiltinLibrary::WRITEBBITA_ROUTINE() { NotAvailable("WRITEBBITA_ROUTINE"); }
+
+bool CALLS_MULDIV_ROUTINE(const OP_RECORD& call) {
+  const OPERAND_RECORD& callee = call.operand3;
+  if (call.op_code != OP_FUNCTION || callee.kind != OK_VAR || callee.bit == 1 || callee.value < kFirstEntry ||
+      callee.value > int32_t(SYMBOL_COUNT()) || ENTRY(uint32_t(callee.value)).kind != kKindProc)
+    return false;
+  const std::string name = SYMBOL_NAME_TEXT(uint16_t(callee.value));
+  return name.rfind("@MUL", 0) == 0 || name.rfind("@DIV", 0) == 0;
+}
 
 }  // namespace lusk

@@ -16,6 +16,7 @@ namespace lusk {
 
 // Records of the intermediate code, defined with it.
 struct EXPR_RECORD;
+struct OP_RECORD;
 struct OPERAND_RECORD;
 
 class BuiltinLibrary {
@@ -101,5 +102,9 @@ void SetBuiltinLibrary(BuiltinLibrary* library);
 // The library the default is: the built-in library installs itself here
 // (and as the library in use); null puts the defaults of the class back.
 void SetDefaultBuiltinLibrary(BuiltinLibrary* library);
+
+// Whether a FUNCTION op calls one of the library's integer multiply and
+// divide routines (@MUL..., @DIV...), which call no function themselves.
+bool CALLS_MULDIV_ROUTINE(const OP_RECORD& call);
 
 }  // namespace lusk

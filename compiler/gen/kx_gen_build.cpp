@@ -1,5 +1,6 @@
 #include "gen/kx_gen_build.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/kx_base_diag.h"
@@ -269,18 +270,23 @@ void FREE_TEMP(EXPR_RECORD& record, int first, TYPE_CODE type) {
 
 namespace {
 
-// Marks the temporary bytes an operand reads or writes: a temporary value,
-// the pointer an indirect access goes through, one whose address is taken
-// (its size unknown there: the widest value).
-void MarkOperandTemps(EXPR_RECORD& record, const OPERAND_RECORD& o) {
-  int first = o.value, count = 0;
+// The temporary bytes an operand reads or writes, from `first` on: a
+// temporary value, the pointer an indirect access goes through, one whose
+// address is taken (its size unknown there: the widest value).
+int OperandTemps(const OPERAND_RECORD& o, int& first) {
+  first = o.value;
   if (o.kind == OK_DYN) {
     first += o.offset;
-    count = TempBytesOf(o.type);
+    return TempBytesOf(o.type);
   }
-  if (o.kind == OK_INDIRECT_DYN) count = 2;
-  if (o.kind == OK_DYN_ADDRESS) count = 4;
-  if (count == 0) return;
+  if (o.kind == OK_INDIRECT_DYN) return 2;
+  if (o.kind == OK_DYN_ADDRESS) return 4;
+  return 0;
+}
+
+void MarkOperandTemps(EXPR_RECORD& record, const OPERAND_RECORD& o) {
+  int first = 0;
+  const int count = OperandTemps(o, first);
   for (int t = first; t < first + count; ++t)
     if (IsTempIndex(t)) MarkTemps(record, t, 1, true);
 }
@@ -307,6 +313,19 @@ uint8_t ALLOC_TEMP_LIVE_ACROSS(EXPR_RECORD& record, TYPE_CODE type, uint16_t fro
     if (call.operand2.value < live) call.operand2.value = live;
   }
   return temp;
+}
+
+uint8_t HIGHEST_TEMP_NAMED_FROM(const EXPR_RECORD& record, uint16_t from) {
+  int highest = 0;
+  for (uint32_t i = from; i <= record.op_count; ++i)
+    for (const OPERAND_RECORD* o :
+         {&record.operations[i].operand1, &record.operations[i].operand2, &record.operations[i].operand3}) {
+      int first = 0;
+      const int count = OperandTemps(*o, first);
+      for (int t = first; t < first + count; ++t)
+        if (IsTempIndex(t)) highest = std::max(highest, t);
+    }
+  return uint8_t(highest);
 }
 
 uint8_t HIGHEST_TEMP_IN_USE(const EXPR_RECORD& record) {

@@ -81,6 +81,8 @@ void SET_NEXT_LABEL(uint16_t next);
 uint8_t ALLOC_TEMP(EXPR_RECORD& record, TYPE_CODE type, uint8_t& status);
 void FREE_TEMP(EXPR_RECORD& record, int first, TYPE_CODE type);
 uint8_t HIGHEST_TEMP_IN_USE(const EXPR_RECORD& record);
+// The highest temporary byte the operations from `from` on name, 0 for none.
+uint8_t HIGHEST_TEMP_NAMED_FROM(const EXPR_RECORD& record, uint16_t from);
 // A temporary for a value written ahead of the operations from `from` on
 // (code placed before them) and read after them: it shares no byte with a
 // temporary those operations use, and each call among them keeps it.

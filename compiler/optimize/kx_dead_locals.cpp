@@ -5,10 +5,10 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <string>
 #include <tuple>
 #include <vector>
 
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_type_helpers.h"
@@ -547,7 +547,7 @@ class DeadStores {
       if (op.op_code == OP_FUNCTION) {
         // The library's multiply and divide routines never read FSR (a
         // 32-bit divide leaves an address there).
-        if (place.fsr && !CallsArithmeticRoutine(op)) return true;
+        if (place.fsr && !CALLS_MULDIV_ROUTINE(op)) return true;
         const uint32_t end = AfterTheCall(k, place);
         if (end == 0) return true;
         if (place.in_w && ops_[end].operand1.kind == OK_W)
@@ -756,21 +756,12 @@ class DeadStores {
     if (ops_[end].op_code != OP_END_FUNC || ops_[end].label != 0 || dropped_[end]) return 0;
     for (uint32_t k = end; k-- > 1;) {
       const OP_RECORD& op = ops_[k];
-      if (op.op_code == OP_FUNCTION) return CallsArithmeticRoutine(op) ? k : 0;
+      if (op.op_code == OP_FUNCTION) return CALLS_MULDIV_ROUTINE(op) ? k : 0;
       if (dropped_[k] || op.op_code != OP_NOP || op.label != 0 || !IsQuiet(op.operand1) ||
           op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE)
         return 0;
     }
     return 0;
-  }
-
-  static bool CallsArithmeticRoutine(const OP_RECORD& call) {
-    const OPERAND_RECORD& callee = call.operand3;
-    if (callee.kind != OK_VAR || callee.bit == 1 || !IsSymbol(callee.value) ||
-        ENTRY(uint32_t(callee.value)).kind != kKindProc)
-      return false;
-    const std::string name = SYMBOL_NAME_TEXT(uint16_t(callee.value));
-    return name.rfind("@MUL", 0) == 0 || name.rfind("@DIV", 0) == 0;
   }
 
   // Drops the expression that fed dropped store `i`, as much of it as

@@ -36,7 +36,8 @@ const char kHeader[] =
     "  return r;\n}\n";
 
 // The main unit: globals read by the other unit, a static of the same name
-// as one there, calls across the units both ways.
+// as one there, calls across the units both ways (arguments worked out into
+// the parameters of a function of the other unit, a product among them).
 const char kMainUnit[] =
     "#include \"units.h\"\n"
     "int8 r_sum, r_scaled;\nint16 r_wide;\n"
@@ -46,7 +47,7 @@ const char kMainUnit[] =
     "int8 call_back(int8 v) { return v ^ 0x5A; }\n"
     "void main(void) {\n  hidden = 40;\n  tally = 1;\n"
     "  r_sum = add_to_tally(5) + add_to_tally(hidden);\n  r_scaled = scale(base, 3);\n"
-    "  r_wide = widen(200, 100) + total + tally;\n}\n";
+    "  r_wide = widen(hidden + base, base * 3) + total + tally;\n}\n";
 
 const char kLibraryUnit[] =
     "#include \"units.h\"\n"

@@ -550,6 +550,78 @@ void main(void) {
 }
 )";
 
+// Products worked out as the arguments of six 16-bit parameters, three calls: each argument goes
+// into its parameter as soon as it is worked out, and the multiply routine called for the later
+// ones keeps clear of the parameters already written (the arguments were held in main's
+// temporaries until the call, which then needed more RAM than the part has).
+const char kProductsIntoSixParameters[] = R"(int16 r[3];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 buf[16];
+int16 f6(int16 a, int16 b, int16 c, int16 d, int16 e, int16 f) {
+  return a - b + c - d + e - f;
+}
+void main(void) {
+  int16 x = 7, y = 300, z = 1234;
+  buf[3] = 9;
+  r[0] = f6(x * y, x * 3 + y * 5, z, x - y, y + buf[3], z * 2);
+  r[1] = f6(x * z, y * 3 + z * 5, x, y * z, z, x);
+  r[2] = f6(x * 3, z * 3 + x * 5, y * z, x * y, x * 11, y * y);
+}
+)";
+
+// Later arguments that need temporaries of their own and call no routine, once after a product
+// was worked out into the first parameter and once without: the parameters lie above those
+// temporaries.
+const char kTemporariesOfLaterArguments[] = R"(int16 r[2];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int16 f4(int16 a, int16 b, int16 c, int16 d) {
+  return a - b + c - d;
+}
+void run(int16 x, int16 y, int16 z) {
+  r[0] = f4(x * y, (x + y) ^ (z - x), (x | z) - (y & z), (x - 1) + (y ^ z));
+  r[1] = f4(z, (x + y) ^ (z - x), (x | z) - (y & z), (x - 1) + (y ^ z));
+}
+void main(void) {
+  run(7, 300, 1234);
+}
+)";
+
+// Arguments worked out into parameters beside later arguments that call functions: one that calls
+// the callee itself, the callee in its own argument list, a divide routine, ?: arms, values
+// widened by their sign or cut into byte, 16- and 32-bit parameters.
+const char kArgumentsBesideLaterCalls[] = R"(int8 r[13];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int16 g3(int16 a, int16 b, int16 c) { return a * 3 + b - c; }
+int16 viaG(int16 v) { return g3(v, v * 2, 1); }
+int8 small(int8 a, signed int8 b) { return a + b; }
+signed int32 wide(signed int32 a, signed int16 b, signed int8 c) { return a - b * c; }
+int16 twice(int16 v) { return v + v; }
+void main(void) {
+  int16 x = 300, y = 7, t;
+  int8 a = 200, b = 3;
+  signed int8 s = -5;
+  signed int16 sy = -7;
+  signed int32 l;
+  t = g3(x * y, viaG(y), x * 2);
+  r[0] = t; r[1] = t >> 8;
+  t = g3(x * y, twice(y * 3), (int8)(b * a));
+  r[2] = t; r[3] = t >> 8;
+  t = g3(x * 5, g3(y * 3, x * y, 2), y * y);
+  r[4] = t; r[5] = t >> 8;
+  r[6] = small(a * b, s * (signed int8)b);
+  l = wide((signed int32)x * 1000, sy * 9, s * (signed int8)b);
+  r[7] = l; r[8] = l >> 8; r[9] = l >> 16; r[10] = l >> 24;
+  t = g3(b ? x * y : y * 2, (a > 100) ? x / y : 0, x % y);
+  r[11] = t; r[12] = t >> 8;
+}
+)";
+
 // A branch that known values never take, entered by a jump from elsewhere; else-if after a storing branch.
 const char kJumpsIntoDecidedBranches[] = R"(int8 r[12];
 #ifdef __LUSK__
@@ -3886,6 +3958,12 @@ const HazardProgram kHazardPrograms[] = {
     {"BanksAroundIndirectAccess", "16F57", kBanksAroundIndirectAccess, nullptr},
     {"CallsAsArguments", "12F509", kCallsAsArguments, nullptr},
     {"CallsAsArguments", "16F57", kCallsAsArguments, nullptr},
+    {"ProductsIntoSixParameters", "16F505", kProductsIntoSixParameters, nullptr},
+    {"ProductsIntoSixParameters", "16F57", kProductsIntoSixParameters, nullptr},
+    {"TemporariesOfLaterArguments", "16F505", kTemporariesOfLaterArguments, nullptr},
+    {"TemporariesOfLaterArguments", "16F57", kTemporariesOfLaterArguments, nullptr},
+    {"ArgumentsBesideLaterCalls", "16F505", kArgumentsBesideLaterCalls, nullptr},
+    {"ArgumentsBesideLaterCalls", "16F57", kArgumentsBesideLaterCalls, nullptr},
     {"JumpsIntoDecidedBranches", "12F509", kJumpsIntoDecidedBranches, nullptr},
     {"JumpsIntoDecidedBranches", "16F505", kJumpsIntoDecidedBranches, nullptr},
     {"GlobalsWrittenUnderOtherNames", "16F505", kGlobalsWrittenUnderOtherNames,
