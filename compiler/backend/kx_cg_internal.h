@@ -71,6 +71,9 @@ void FOLD_OFFSETS_INTO_ADDRESSES(PR_TYPE& ops, int32_t first, int32_t last);
 void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
 // A byte temporary one op forms and the next op alone reads is handed on in W.
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
+// `W := a op b; d := W` (add, subtract, logic) with nothing reading W
+// behind becomes `d := a op b`, formed in d's own bytes.
+void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last);
 
 // Emission on byte operands.
 void EMIT_FILE(INSTRUCTION_CODE code, const OPERAND_RECORD& byte);
