@@ -2290,6 +2290,24 @@ TEST(WideResults, FormedInTheirDestination) {
   EXPECT_LE(words("  r = twice(a ^ b) + 1;") - without, 34);
 }
 
+// A 32-bit step or a narrower operand leaves bytes whose other side is 0:
+// the carry or borrow goes into them by one skipped step each, the last
+// without passing it on.
+TEST(CarryIntoZeroBytes, TakesOneStepPerByte) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return static_cast<int>(ProgramWords(
+        "int32 l;\nint16 a, b;\n"
+        "void work(int16 x, int16 y) {\n  a = x; b = y; l = x;\n" + statement + "\n}\n"
+        "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n", part));
+  };
+  const int without = words("");
+  EXPECT_LE(words("  l--;") - without, 9);
+  EXPECT_LE(words("  l++;") - without, 9);
+  EXPECT_LE(words("  l -= b;") - without, 11);
+}
+
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
 // over a reset): main() selects bank 0 before it uses a banked register,
 // whatever the size of pointers.
