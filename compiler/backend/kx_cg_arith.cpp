@@ -114,10 +114,40 @@ bool FormsCarryByteInW(const OPERAND_RECORD& dk, const OPERAND_RECORD& ak, const
   return IS_CONST(bk) && (bk.value & 0xFF) != 255 && IsReg(ak) && !SameByte(dk, ak);
 }
 
+// The pending carry of an add (C set) or borrow of a subtract (C clear)
+// taken into the register alone, its other byte being 0: 1 is added or
+// subtracted only when it is pending, which leaves C as the next byte
+// needs it (a skipped step leaves C as it was).
+void ApplyPendingCarry(const OPERAND_RECORD& reg, bool add) {
+  EMIT_LITERAL(IC_MOVLW, 1);
+  EMIT_BIT(add ? IC_BTFSC : IC_BTFSS, BIT_C);
+  EMIT_FILE(add ? IC_ADDWF_F : IC_SUBWF_F, reg);
+}
+
+bool IsZeroByte(const OPERAND_RECORD& o) { return IS_CONST(o) && (o.value & 0xFF) == 0; }
+
 // W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
 void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  if (IsZeroByte(bk)) {
+    ApplyPendingCarry(ak, true);
+    return;
+  }
   LoadWithCarry(bk, true);
   EMIT_FILE(IC_ADDWF_F, ak);
+}
+
+// The register A_k minus B_k and the pending borrow, in place; on the last
+// byte a zero B_k needs no borrow out.
+void SubtractWithBorrow(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk, bool last) {
+  if (IsZeroByte(bk) && last) {
+    EMIT_BIT(IC_BTFSS, BIT_C);
+    EMIT_FILE(IC_DECF_F, ak);
+  } else if (IsZeroByte(bk)) {
+    ApplyPendingCarry(ak, false);
+  } else {
+    LoadWithCarry(bk, false);
+    EMIT_FILE(IC_SUBWF_F, ak);
+  }
 }
 
 }  // namespace
@@ -366,8 +396,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       OPERAND_RECORD g = dk;
       if (!IsReg(g) || SameByte(g, bk)) g = ADDR_OPERAND(SCRATCH(0));
       if (!SameByte(g, ak)) MOVE_BYTE(g, ak);
-      LoadWithCarry(bk, false);
-      EMIT_FILE(IC_SUBWF_F, g);
+      SubtractWithBorrow(g, bk, k == n - 1);
       if (!SameByte(g, dk)) MOVE_BYTE(dk, g);
     }
     ClearUpperBytes(d, n, !SameArithOperand(a, b) && CG_IS_SIGNED(d.type) && (CG_IS_SIGNED(a.type) || CG_IS_SIGNED(b.type)),

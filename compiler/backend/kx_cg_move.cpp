@@ -622,6 +622,102 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
 
 namespace {
 
+// The RAM bytes of a plain variable or temporary (first byte, count), or
+// count 0 for an operand that is not one: a constant, W, a bit, a bit
+// field, a register named by address or through FSR.
+struct ByteRange {
+  int32_t first = 0;
+  int32_t count = 0;
+};
+
+ByteRange PlainBytes(const OPERAND_RECORD& o) {
+  const bool plain = (o.kind == OK_VAR || o.kind == OK_DYN) && !IS_BIT_FIELD_TYPE(o.type) && o.type != TC_BIT &&
+                     o.bit != BIT_ADDRESS_MARK && o.bit != MARK_BIT_ADDRESS && !(o.bit >= 128 && o.bit <= 159);
+  if (!plain) return {};
+  if (o.kind == OK_DYN) return {CG_TEMP_ADDRESS(CG().function, o.value) + o.offset, CG_TYPE_SIZE(o.type)};
+  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(o.value);
+  if (place.bitVariable) return {};
+  return {place.address + o.offset, CG_TYPE_SIZE(o.type)};
+}
+
+// A destination the byte loops of add, subtract and logic may write byte
+// by byte, its bytes holding partial results on the way: RAM of the
+// program's own, not volatile, no special register.
+bool WritableByteByByte(const OPERAND_RECORD& d) {
+  const ByteRange r = PlainBytes(d);
+  if (r.count == 0 || (d.kind == OK_VAR && CG_IS_VOLATILE(d.value))) return false;
+  for (int32_t k = 0; k < r.count; ++k)
+    if (CG_SPECIAL_REGISTER(static_cast<uint16_t>(r.first + k))) return false;
+  return true;
+}
+
+// A source the byte loops read beside destination d: a constant, an
+// address, or plain RAM whose bytes are d's at the same rank or none of
+// d's (a loop writes byte k of d before it reads byte k + 1 of a source).
+bool ReadableBesideDestination(const OPERAND_RECORD& s, const ByteRange& d) {
+  if (s.kind == OK_CONST || s.kind == OK_VAR_ADDRESS || s.kind == OK_DYN_ADDRESS) return true;
+  const ByteRange r = PlainBytes(s);
+  if (r.count == 0) return false;
+  return r.first == d.first || r.first >= d.first + d.count || r.first + r.count <= d.first;
+}
+
+// Whether W and the scratch bytes are dead behind op `from`. A call next
+// (nothing but labelless no-ops between) leaves them dead unless an
+// argument is W or lies in the scratch bytes: the callee's code and its
+// return value write them.
+// A write of W narrower than the value formed leaves its upper bytes in the
+// scratch bytes, where a wider read of W behind it finds them.
+bool WDeadBehind(const PR_TYPE& ops, int32_t from, int32_t last, int size) {
+  const uint16_t low = SCRATCH(0), high = static_cast<uint16_t>(SCRATCH(0) + 3);
+  int32_t i = from + 1;
+  while (i <= last && ops[i].op_code == OP_NOP && ops[i].label == 0) ++i;
+  if (i > last || ops[i].op_code != OP_FUNCTION || ops[i].label != 0) {
+    return DeadBehind(from, low, high, [size](const OP_RECORD& op) {
+      const Behind verdict = ScratchBehind(op);
+      if (verdict == Behind::Dead && CG_TYPE_SIZE(op.operand1.type) < size) return Behind::Neither;
+      return verdict;
+    });
+  }
+  for (++i; i <= last && ops[i].op_code != OP_END_FUNC; ++i) {
+    const OPERAND_RECORD& argument = ops[i].operand1;
+    if (argument.kind == OK_W || ReachesRange(argument, low, high)) return false;
+  }
+  return i <= last;
+}
+
+}  // namespace
+
+void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last) {
+  const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(ops.size()) - 1);
+  for (int32_t i = first; i < end; ++i) {
+    OP_RECORD& made = ops[i];
+    const OP_CODE m = made.op_code;
+    const bool former = m == OP_ADD || m == OP_SUB || m == OP_BIT_AND || m == OP_XOR || m == OP_BIT_OR;
+    if (!former || made.operand1.kind != OK_W || made.operand3.kind == OK_NONE) continue;
+    int32_t s = i + 1;
+    while (s < end && ops[s].op_code == OP_NOP && ops[s].label == 0) ++s;
+    OP_RECORD& store = ops[s];
+    if (store.op_code != OP_MOVE || store.label != 0 || store.operand2.kind != OK_W ||
+        store.operand3.kind != OK_NONE || store.source_reference != made.source_reference)
+      continue;
+    const OPERAND_RECORD& d = store.operand1;
+    if (IS_BIT_FIELD_TYPE(made.operand1.type) || made.operand1.type == TC_BIT || store.operand2.type != made.operand1.type ||
+        CG_TYPE_SIZE(d.type) > CG_TYPE_SIZE(made.operand1.type) || !WritableByteByByte(d))
+      continue;
+    const ByteRange to = PlainBytes(d);
+    if (!ReadableBesideDestination(made.operand2, to) || !ReadableBesideDestination(made.operand3, to)) continue;
+    // A value parked only until FSR is loaded for a store through it goes
+    // there from W (HandsWOnToStoreThroughFsr).
+    const OP_RECORD& after = ops[std::min(s + 1, end)];
+    if (after.op_code == OP_MOVE && after.operand1.kind == OK_ADDR && after.operand1.value == REG_FSR) continue;
+    if (!WDeadBehind(ops, s, end, CG_TYPE_SIZE(made.operand1.type))) continue;
+    made.operand1 = d;
+    store.op_code = OP_NOP;
+  }
+}
+
+namespace {
+
 // What emission and generation change, to go back to after a trial.
 struct EmissionMark {
   EMISSION_STATE emission;

@@ -1386,6 +1386,24 @@ const char kScratchReadLater[] =
     "  arr[i] = arr[i + 2] ^ i;\n  r8[1] = arr[i];\n"                                                    \
     "  r16[1] = twice(wide[i]) + wide[i - 1];\n  r8[2] = (int8)(wide[i] / (arr[0] | 1));\n}\n"
 
+// Wide sums, differences and logic formed straight in the temporary or
+// variable they are stored into (arguments of a call, a local), beside a
+// member that shares bytes with the operand at another rank; 32-bit steps
+// whose carry or borrow runs through bytes the other operand leaves 0, in
+// a bank of its own.
+#define RESULTS_IN_THEIR_DESTINATION                                                                  \
+  "struct split { int8 lo; int16 mid; };\nunion view { int16 whole; struct split s; };\n"            \
+  "int16 r16[5];\nint32 r32[4];\nint16 a, b;\nint32 l;\nunion view u;\n"                            \
+  "#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r32 = 0x50\n#locate l = 0x70\n#endif\n"            \
+  "int16 pass(int16 x, int32 y) { return x + (int16)(y >> 16); }\n"                                  \
+  "void work(int16 x, int16 y, int32 z) {\n  int16 t;\n  a = x; b = y; l = z;\n"                     \
+  "  r16[0] = pass(a + b, l - b);\n  r16[1] = pass(a ^ b, l + a);\n"                                 \
+  "  t = a - b; r16[2] = t + (a & b);\n"                                                             \
+  "  u.whole = x; u.s.mid = u.whole + y; r16[3] = u.whole; r16[4] = u.s.mid;\n"                       \
+  "  l--; r32[0] = l;\n  l++; r32[1] = l;\n  l -= b; r32[2] = l;\n"                                \
+  "  l += a; l = l - 0x10000; r32[3] = l;\n}\n"                                                       \
+  "void main(void) {\n  work(0x12F4, 0x0F1D, 0x00FFFFFF);\n  work(0x0001, 0xFFFF, 0x01000000);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2015,6 +2033,8 @@ const ValueProgram kValuePrograms[] = {
     {"ScratchReadLater", "12F509", SCRATCH_READ_LATER_SMALL},
     {"ScratchReadLaterFiveBitPointers", "12F509", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
     {"ScratchReadLaterFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
+    {"ResultsInTheirDestination", "16F57", RESULTS_IN_THEIR_DESTINATION},
+    {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2405,6 +2425,42 @@ TEST(BytesHandedOn, CostNoTemporary) {
   EXPECT_LE(words("  j = (grid[1][2] >> 1) + i;") - without, 6);
 }
 
+// A wide sum, difference or logic result stored into a temporary (here a
+// call's argument) is formed there, not in the scratch bytes and copied.
+// Words of the statement (the program with it less the program without).
+TEST(WideResults, FormedInTheirDestination) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return static_cast<int>(ProgramWords(
+        "int16 a, b, r;\nint16 twice(int16 v) { return v + v; }\n"
+        "void work(int16 x, int16 y) {\n  a = x; b = y;\n" + statement + "\n}\n"
+        "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n", part));
+  };
+  const int without = words("");
+  EXPECT_LE(words("  r = twice(a + b);") - without, 31);
+  EXPECT_LE(words("  r = twice(a - b);") - without, 31);
+  EXPECT_LE(words("  r = twice(a ^ b) + 1;") - without, 34);
+}
+
+// A 32-bit step or a narrower operand leaves bytes whose other side is 0:
+// the carry or borrow goes into them by one skipped step each, the last
+// without passing it on.
+TEST(CarryIntoZeroBytes, TakesOneStepPerByte) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return static_cast<int>(ProgramWords(
+        "int32 l;\nint16 a, b;\n"
+        "void work(int16 x, int16 y) {\n  a = x; b = y; l = x;\n" + statement + "\n}\n"
+        "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n", part));
+  };
+  const int without = words("");
+  EXPECT_LE(words("  l--;") - without, 9);
+  EXPECT_LE(words("  l++;") - without, 9);
+  EXPECT_LE(words("  l -= b;") - without, 11);
+}
+
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
 // over a reset): main() selects bank 0 before it uses a banked register,
 // whatever the size of pointers.
@@ -2654,3 +2710,4 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef CONSTANT_STORE_AFTER_AN_IF_ELSE
 #undef SCRATCH_READ_LATER_SMALL
 #undef ELEMENTS_READ_AGAIN
+#undef RESULTS_IN_THEIR_DESTINATION
