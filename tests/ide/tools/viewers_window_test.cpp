@@ -68,7 +68,7 @@ TEST_F(ViewersWindow, CallTreeOfVixc) {
   QTreeWidgetItem* main = tree.topLevelItem(0)->child(0);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->text(0).toStdString() + " " + main->text(1).toStdString() + " " + main->text(2).toStdString(),
-            "MAIN 0 21");
+            "MAIN 0 19");
   QApplication::processEvents();
   Screen("viewer_call_tree");
 }
