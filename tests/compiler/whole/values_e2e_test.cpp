@@ -2189,80 +2189,63 @@ TEST(StoresNobodyReads, ScratchCopiesOfIndexesCostNoWords) {
   }
 }
 
+// Words of each statement (the program on the 16F57 with it less the
+// program without it), each at most its figure; `declarations` go before
+// main.
+struct StatementWords {
+  const char* text;
+  size_t words;
+};
+void ExpectStatementWordsAtMost(const std::string& declarations, std::initializer_list<StatementWords> statements) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(declarations + "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const StatementWords& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
 // An element read again in the same statement is read through the FSR
 // value already loaded, and a member's place joins the array's address
 // rather than being added at run time. Words of the statement (the
 // program with it less the program without it).
 TEST(ElementsReadAgain, LoadFsrOnce) {
-  using namespace acceptance;
-  struct Statement {
-    const char* text;
-    size_t words;
-  };
-  const Statement statements[] = {
-      {"v -= (a[i] - (a[i] ^ a[i]));", 13},
-      {"a[i] += a[i] >> 1;", 13},
-      {"if (a[i] > 20 && a[i] < 60) v++;", 28},
-      {"d[i].level = 7;", 9},
-  };
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return ProgramWords(
-        "struct cell { int1 on; int1 busy; int8 level; };\nint8 a[6];\nstruct cell d[4];\nint8 i, v;\n"
-        "#locate a = 0x10\n#locate d = 0x18\n#locate i = 0x30\n#locate v = 0x31\n"
-        "void main(void) {\n  " + statement + "\n}\n", part);
-  };
-  const size_t without = words("");
-  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+  ExpectStatementWordsAtMost(
+      "struct cell { int1 on; int1 busy; int8 level; };\nint8 a[6];\nstruct cell d[4];\nint8 i, v;\n"
+      "#locate a = 0x10\n#locate d = 0x18\n#locate i = 0x30\n#locate v = 0x31\n",
+      {
+          {"v -= (a[i] - (a[i] ^ a[i]));", 13},
+          {"a[i] += a[i] >> 1;", 13},
+          {"if (a[i] > 20 && a[i] < 60) v++;", 28},
+          {"d[i].level = 7;", 9},
+      });
 }
 
 // An int1 member negated in place through a pointer or a run-time index is
 // one XOR through FSR once FSR holds the element's address. Words of the
 // statement (the program with it less the program without it).
 TEST(BitMembersThroughFsr, NegatedByOneXor) {
-  using namespace acceptance;
-  struct Statement {
-    const char* text;
-    size_t words;
-  };
-  const Statement statements[] = {
-      {"d[i].on = !d[i].on;", 8},
-      {"d[i].busy = !d[i].busy;", 8},
-      {"p->busy = !p->busy;", 4},
-  };
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return ProgramWords(
-        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
-        "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n"
-        "void main(void) {\n  " + statement + "\n}\n", part);
-  };
-  const size_t without = words("");
-  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+  ExpectStatementWordsAtMost(
+      "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
+      "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n",
+      {
+          {"d[i].on = !d[i].on;", 8},
+          {"d[i].busy = !d[i].busy;", 8},
+          {"p->busy = !p->busy;", 4},
+      });
 }
 
 // An int1 times a power of two is the power or 0 formed in W: a test and
 // two loads, no shift of a byte made from the bit. Words of the statement
 // (the program with it less the program without it).
 TEST(BitsTimesPowersOfTwo, TestAndLoadInW) {
-  using namespace acceptance;
-  struct Statement {
-    const char* text;
-    size_t words;
-  };
-  const Statement statements[] = {
-      {"r = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;", 18},
-      {"r = g * 64;", 4},
-  };
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return ProgramWords(
-        "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nint1 g;\nint8 r;\n"
-        "#locate d = 0x18\n#locate r = 0x10\n"
-        "void main(void) {\n  " + statement + "\n}\n", part);
-  };
-  const size_t without = words("");
-  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+  ExpectStatementWordsAtMost(
+      "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nint1 g;\nint8 r;\n"
+      "#locate d = 0x18\n#locate r = 0x10\n",
+      {
+          {"r = d[0].on + d[0].busy * 2 + d[1].on * 4 + d[1].busy * 8;", 18},
+          {"r = g * 64;", 4},
+      });
 }
 
 // A switch on a word splits its cases by the byte with the fewest values
