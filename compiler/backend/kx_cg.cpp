@@ -379,7 +379,9 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
       if (op.op_code == OP_FUNCTION) {
         GEN_CALL(function, index);
       } else {
+        EMISSION().fsrLoadBank = FSR_LOAD_BANK(op);
         GenerateOp(index);
+        EMISSION().fsrLoadBank = -1;
       }
       sawReturn = sawReturn || work[index].op_code == OP_RETURN;
       ++index;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/kx_cg_internal.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 
@@ -294,6 +295,22 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
     if (d.kind == OK_VAR || (d.kind == OK_ADDR && d.value < SCRATCH_ADDRESS_0 && d.value != REG_FSR))
       held.VariableWritten();
   }
+}
+
+int FSR_LOAD_BANK(const OP_RECORD& op) {
+  const CodegenLinks& t = CodegenHooks();
+  if (t.pointer_bits != 8 || t.fsr_mirrored || t.bank_count <= 1) return -1;
+  if ((op.op_code != OP_MOVE && op.op_code != OP_ADD) || !IsFsr(op.operand1)) return -1;
+  const bool addressFirst = IS_VARIABLE_ADDRESS(op.operand2);
+  const OPERAND_RECORD& base = addressFirst ? op.operand2 : op.operand3;
+  const OPERAND_RECORD& other = addressFirst ? op.operand3 : op.operand2;
+  if (!IS_VARIABLE_ADDRESS(base) || IS_VARIABLE_ADDRESS(other)) return -1;
+  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(base.value);
+  const uint32_t bytes = SYMBOL_BYTES(uint32_t(base.value));
+  if (place.bitVariable || place.address == 0 || bytes == 0) return -1;
+  const unsigned first = place.address, last = place.address + bytes - 1;
+  if (first / 32 != last / 32) return -1;
+  return int((first / 32) & unsigned(t.bank_count - 1));
 }
 
 }  // namespace lusk

@@ -69,6 +69,10 @@ void FOLD_OFFSETS_INTO_ADDRESSES(PR_TYPE& ops, int32_t first, int32_t last);
 // An FSR load of the address FSR already holds (the same computation
 // again in the statement, or a temporary that kept it) is left out.
 void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
+// The bank an op loading FSR with the address of a part of a variable
+// selects (8-bit pointers): the variable's, where all its bytes lie in one
+// bank; -1 for any other op or address.
+int FSR_LOAD_BANK(const OP_RECORD& op);
 // A byte temporary one op forms and the next op alone reads is handed on in W.
 // A bit made a byte and shifted left by a constant (b * 4): the power of
 // two or 0 in W, stored where the shift would store it; the shift is taken

@@ -119,7 +119,7 @@ void SelectBank(uint8_t b) {
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
   if (differ != 0 && CodegenHooks().fsr_mirrored) e.fsrMoved = true;
-  if (differ != 0) e.fsrSynced = false;
+  if (differ != 0) e.fsrSynced = false, e.fsrBank = -1;
   e.bank = b;
 }
 
@@ -131,6 +131,7 @@ void PlaceLabelRaw(uint16_t label) {
   e.wContent = 0;
   e.fsrMoved = true;  // a jump may arrive after a bank select
   e.fsrSynced = false;
+  e.fsrBank = -1;
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
@@ -142,6 +143,7 @@ void ForgetBank() {
   EMISSION_STATE& e = EMISSION();
   e.bankUnknown = true;
   e.fsrReloadNeeded = true;
+  e.fsrBank = -1;
 }
 
 // A bank switch may not sit between a skip and what it skips: the skip
@@ -259,11 +261,36 @@ void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
     swapWithSave();
   }
-  e.bankUnknown = true;
+  // Where the pointer is known to address a variable lying in one bank,
+  // that bank is the one selected.
+  e.fsrBank = e.saveByteBank;
+  e.bankUnknown = e.fsrBank < 0;
+  if (e.fsrBank >= 0) e.bank = uint8_t(e.fsrBank);
   e.fsrReloadNeeded = false;
   e.fsrMoved = false;
   e.fsrSynced = true;
   e.fsrSteps = 0;
+}
+
+// Whether FSR still holds the pointer last loaded from the save byte (its
+// bank bits not changed since), as far as the bank state tells.
+bool FsrHoldsPointer(const EMISSION_STATE& e) { return e.bankUnknown || e.fsrBank >= 0; }
+
+// The bank of the pointer a write into FSR's save byte leaves there: an
+// op's load of a variable's address names it, a step inside the variable
+// keeps it, any other write (or one a skip may leave out) loses it.
+void NoteSaveByteWrite(INSTRUCTION_CODE c, uint16_t flags) {
+  EMISSION_STATE& e = EMISSION();
+  if (!WRITES_FILE(c)) return;
+  const bool step = c == IC_INCF_F || c == IC_DECF_F || (flags & IF_FSR_STEP_BACK);
+  if (e.afterSkip) {
+    e.saveByteBank = -1;
+  } else if (c == IC_MOVWF) {
+    e.saveByteBank = e.fsrLoadBank;
+    e.fsrLoadBank = -1;
+  } else if (!step) {
+    e.saveByteBank = -1;
+  }
 }
 
 // What the code placed since the last reset did with the save bytes'
@@ -295,6 +322,7 @@ void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint
   EmitRaw(c, o, s, g, r, REG_FSR);
   EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
   e.fsrSynced = false;
+  e.fsrBank = -1;
   e.bank = 0;
   e.bankUnknown = c != IC_CLRF;
   if (c == IC_MOVWF || c == IC_CLRF) e.fsrMoved = false;
@@ -362,6 +390,9 @@ void RESET_EMISSION() {
   e.shiftCounter = 0;
   e.fsrReloadNeeded = false;
   e.fsrMoved = true;
+  e.saveByteBank = -1;
+  e.fsrLoadBank = -1;
+  e.fsrBank = -1;
 }
 
 void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r, uint16_t a) {
@@ -374,7 +405,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (t.page_count > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
     if (t.page_count > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }
-  if (LeavesWUnknown(c)) e.fsrMoved = true, e.fsrSynced = false;  // a called function selects banks
+  if (LeavesWUnknown(c)) e.fsrMoved = true, e.fsrSynced = false, e.fsrBank = -1;  // a called function selects banks
   const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
   if (!UsesNoRegister(c)) {
     if (registerField >= t.scratch_start && registerField < t.scratch_start + t.scratch_size) g |= IF_SCRATCH;
@@ -390,7 +421,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
   }
   const bool reloadForIndirect =
       used == REG_INDF &&
-      (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded || e.fsrSteps != 0));
+      (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!FsrHoldsPointer(e) || e.fsrReloadNeeded || e.fsrSteps != 0));
   if (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
       // Clearing FSR (the start of main) also clears the real bank bits,
@@ -399,10 +430,12 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         EmitRaw(IC_CLRF, REG_FSR, s, 0, 0, REG_FSR);
         e.bank = 0;
         e.bankUnknown = false;
+        e.fsrBank = -1;
       }
       // A step of the pointer FSR still holds: FSR takes it at its next use.
-      const bool step = (c == IC_INCF_F || c == IC_DECF_F) && e.fsrSynced && e.bankUnknown && !e.afterSkip &&
+      const bool step = (c == IC_INCF_F || c == IC_DECF_F) && e.fsrSynced && FsrHoldsPointer(e) && !e.afterSkip &&
                         !e.fsrReloadNeeded;
+      NoteSaveByteWrite(c, g);
       if (step) e.fsrSteps += c == IC_INCF_F ? 1 : -1;
       used = t.save_byte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;
@@ -419,9 +452,10 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       PlaceLabelRaw(end);
       e.bank = before;
       e.bankUnknown = true;
+      e.fsrBank = -1;
       return;
     }
-    if (!mirrored && e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
+    if (!mirrored && e.fsrSynced && FsrHoldsPointer(e) && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
       // One or two steps cost less than any reload.
       for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, s, 0, 0, REG_FSR);
       for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, s, 0, 0, REG_FSR);
@@ -513,6 +547,7 @@ void EMIT_ON_OPERAND_OFFSET(INSTRUCTION_CODE code, const OPERAND_RECORD& operand
 void PLACE_LABEL(uint16_t label) {
   EMISSION_STATE& e = EMISSION();
   e.fsrSynced = false;
+  e.fsrBank = -1;
   if (e.bankEntriesCount != e.count) e.bankEntries.clear();
   e.lastPattern = 0;
   // A skip over one GOTO whose target lands right behind the instruction
@@ -608,6 +643,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
       break;
     case 2: e.shiftCounter = CG_TEMP_ADDRESS(function, value); break;
     case 3:
+      e.fsrBank = -1;
       if (value == 1) {
         e.rawAddresses = true;
         e.savedOptLevel = e.optLevel;
@@ -628,6 +664,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
       }
       e.bank = uint8_t(value);
       e.bankUnknown = false;
+      e.fsrBank = -1;
       break;
     case 6:
       if (value == 1) {
@@ -652,6 +689,7 @@ void SET_PROTECTED(uint8_t flag) { EMISSION().protectedStretch = flag; }
 INSTRUCTION_RECORD POP_INSTRUCTION() {
   EMISSION_STATE& e = EMISSION();
   e.fsrSynced = false;
+  e.fsrBank = -1;
   if (e.count == 0) return INSTRUCTION_RECORD{};
   const INSTRUCTION_RECORD r = e.buffer[e.count];
   --e.count;
@@ -663,6 +701,7 @@ INSTRUCTION_RECORD POP_INSTRUCTION() {
 void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
   EMISSION_STATE& e = EMISSION();
   e.fsrSynced = false;
+  e.fsrBank = -1;
   if (first == 0 || first > last || last > e.count) return;
   const uint16_t n = uint16_t(last - first + 1);
   const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;

@@ -59,6 +59,14 @@ struct EMISSION_STATE {
   // selects (or a jump or call arriving) may have moved FSR since the
   // program last loaded it.
   bool fsrMoved = true;
+  // 8-bit pointers: the bank the pointer in the save byte selects, where
+  // the code generator named it (the address of a variable lying in one
+  // bank; -1 unknown), the one the op being generated loads, and the one
+  // FSR selects while it still holds the pointer last loaded from the save
+  // byte (no bank select, label, call or jump since).
+  int saveByteBank = -1;
+  int fsrLoadBank = -1;
+  int fsrBank = -1;
 };
 
 EMISSION_STATE& EMISSION();

@@ -83,4 +83,57 @@ TEST(TemporaryBanks, GoWhereTheVariablesAreOnTheFourBankPart) {
   EXPECT_LE(BankSelects(words), 10);
 }
 
+// Arrays in banks 0 and 2, main's locals in another: element reads and
+// writes at run-time indices, a pointer chosen at run time and calls
+// between the accesses.
+const char kElementBanksProgram[] =
+    "int8 r[6];\n"
+    "int8 a[8];\n"
+    "int8 b[6];\n"
+    "#ifdef __LUSK__\n"
+    "#locate r = 0x10\n"
+    "#locate a = 0x16\n"
+    "#locate b = 0x50\n"
+    "#endif\n"
+    "int8 twice(int8 x) { return x + x; }\n"
+    "void main(void) {\n"
+    "  int8 i, s, t, *p;\n"
+    "  for (i = 0; i < 8; i++) a[i] = i * 3 + 1;\n"
+    "  for (i = 0; i < 6; i++) b[i] = 40 - i;\n"
+    "  s = 0;\n"
+    "  for (i = 0; i < 6; i++) {\n"
+    "    s += a[i];\n"
+    "    s ^= b[i];\n"
+    "    t = a[i + 1] - b[i];\n"
+    "    s += t;\n"
+    "  }\n"
+    "  r[0] = s;\n"
+    "  p = (s & 1) ? a : b;\n"
+    "  s = 0;\n"
+    "  for (i = 0; i < 6; i++) s += p[i] + twice(a[i]);\n"
+    "  r[1] = s;\n"
+    "  for (i = 0; i < 6; i++) b[i] += a[7 - i];\n"
+    "  r[2] = b[0] ^ b[5] ^ twice(b[3]);\n"
+    "  s = 0;\n"
+    "  for (i = 0; i < 6; i++)\n"
+    "    if (a[i] > 5 && b[i] < 40) s += a[i] - b[i];\n"
+    "  r[3] = s;\n"
+    "  r[4] = a[r[0] & 7] + b[r[1] % 6];\n"
+    "  r[5] = t;\n"
+    "}\n";
+
+// After FSR is loaded with the address of an element of an array lying in
+// one bank, that bank is the one selected: a local of another bank needs
+// only the bits that differ written, one of the same bank none (the
+// program took 67 selects before).
+TEST(TemporaryBanks, ElementAddressesSelectTheirArraysBank) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(kElementBanksProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
+        << part;
+    EXPECT_LE(BankSelects(words), 59) << part;
+  }
+}
+
 }  // namespace
