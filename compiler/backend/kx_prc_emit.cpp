@@ -29,6 +29,13 @@ bool LeavesWUnknown(INSTRUCTION_CODE c) {
          c == IC_GOTO_LABEL_FAR || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
 }
 
+// A jump to a label of the function, not a call or return by jump: the code
+// behind it is reached only where a skip leaves it out or at a label.
+bool JumpToLabel(INSTRUCTION_CODE c, uint16_t flags) {
+  return (c == IC_GOTO_LABEL || (c == IC_GOTO && (flags & IF_LABEL_OPERAND))) &&
+         !(flags & (IF_JUMP_CALL | IF_CALL_BY_JUMP));
+}
+
 bool WritesW(INSTRUCTION_CODE c) {
   switch (c) {
     case 1: case 3: case 5: case 7: case 9: case 11: case 13: case 15: case 17: case 19: case 20:
@@ -132,6 +139,7 @@ void PlaceLabelRaw(uint16_t label) {
   e.fsrMoved = true;  // a jump may arrive after a bank select
   e.fsrSynced = false;
   e.fsrBank = -1;
+  e.saveByteBank = -1;  // other paths may arrive with another pointer
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
@@ -144,6 +152,7 @@ void ForgetBank() {
   e.bankUnknown = true;
   e.fsrReloadNeeded = true;
   e.fsrBank = -1;
+  e.saveByteBank = -1;
 }
 
 // A bank switch may not sit between a skip and what it skips: the skip
@@ -276,13 +285,18 @@ void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
 // bank bits not changed since), as far as the bank state tells.
 bool FsrHoldsPointer(const EMISSION_STATE& e) { return e.bankUnknown || e.fsrBank >= 0; }
 
+// A step of the pointer by one byte (within the variable it addresses).
+bool IsPointerStep(INSTRUCTION_CODE c, uint16_t flags) {
+  return c == IC_INCF_F || c == IC_DECF_F || (flags & IF_FSR_STEP_BACK);
+}
+
 // The bank of the pointer a write into FSR's save byte leaves there: an
 // op's load of a variable's address names it, a step inside the variable
 // keeps it, any other write (or one a skip may leave out) loses it.
 void NoteSaveByteWrite(INSTRUCTION_CODE c, uint16_t flags) {
   EMISSION_STATE& e = EMISSION();
   if (!WRITES_FILE(c)) return;
-  const bool step = c == IC_INCF_F || c == IC_DECF_F || (flags & IF_FSR_STEP_BACK);
+  const bool step = IsPointerStep(c, flags);
   if (e.afterSkip) {
     e.saveByteBank = -1;
   } else if (c == IC_MOVWF) {
@@ -291,6 +305,14 @@ void NoteSaveByteWrite(INSTRUCTION_CODE c, uint16_t flags) {
   } else if (!step) {
     e.saveByteBank = -1;
   }
+}
+
+// Whether taking a placed instruction out may leave another pointer in
+// FSR's save byte: it wrote the byte (a write of FSR lands there; the
+// byte's place in any bank), other than by a step.
+bool LoadsSaveByte(const INSTRUCTION_RECORD& r) {
+  const uint16_t file = IS_BIT_INSTRUCTION(r.code) ? uint16_t(r.operand / 8) : r.operand;
+  return WRITES_FILE(r.code) && file % 32 == CodegenHooks().save_byte1 % 32 && !IsPointerStep(r.code, r.flags);
 }
 
 // What the code placed since the last reset did with the save bytes'
@@ -411,6 +433,11 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (registerField >= t.scratch_start && registerField < t.scratch_start + t.scratch_size) g |= IF_SCRATCH;
   }
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
+  // The code a call runs (a write of PCL included) may leave another
+  // pointer in the save byte; so does a write of the byte's own place.
+  const bool saveBytePlace = used != REG_FSR && used % 32 == t.save_byte1 % 32;
+  if ((LeavesWUnknown(c) && !JumpToLabel(c, g)) || (WRITES_FILE(c) && (used == REG_PCL || saveBytePlace)))
+    e.saveByteBank = -1;
   const bool mirrored = t.fsr_mirrored && IS_FILE_INSTRUCTION(c);
   NoteScratchUse(registerField, (mirrored || (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c))) &&
                                     (used == REG_FSR || used == REG_INDF));
@@ -464,9 +491,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     }
   }
   int b = -1;
-  const bool gotoLabel = (c == IC_GOTO_LABEL || (c == IC_GOTO && (g & IF_LABEL_OPERAND))) &&
-                         !(g & (IF_JUMP_CALL | IF_CALL_BY_JUMP));
-  if (gotoLabel) {
+  if (JumpToLabel(c, g)) {
     if (LabelBankLevel(e) >= 7) {
       const int recorded = LABEL_BANK(o);
       if (recorded < 0) {
@@ -548,6 +573,7 @@ void PLACE_LABEL(uint16_t label) {
   EMISSION_STATE& e = EMISSION();
   e.fsrSynced = false;
   e.fsrBank = -1;
+  e.saveByteBank = -1;
   if (e.bankEntriesCount != e.count) e.bankEntries.clear();
   e.lastPattern = 0;
   // A skip over one GOTO whose target lands right behind the instruction
@@ -644,6 +670,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
     case 2: e.shiftCounter = CG_TEMP_ADDRESS(function, value); break;
     case 3:
       e.fsrBank = -1;
+      e.saveByteBank = -1;
       if (value == 1) {
         e.rawAddresses = true;
         e.savedOptLevel = e.optLevel;
@@ -692,6 +719,7 @@ INSTRUCTION_RECORD POP_INSTRUCTION() {
   e.fsrBank = -1;
   if (e.count == 0) return INSTRUCTION_RECORD{};
   const INSTRUCTION_RECORD r = e.buffer[e.count];
+  if (LoadsSaveByte(r)) e.saveByteBank = -1;
   --e.count;
   e.lastPattern = 0;
   e.wContent = 0;
@@ -703,6 +731,7 @@ void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
   e.fsrSynced = false;
   e.fsrBank = -1;
   if (first == 0 || first > last || last > e.count) return;
+  if (std::any_of(e.buffer.begin() + first, e.buffer.begin() + last + 1, LoadsSaveByte)) e.saveByteBank = -1;
   const uint16_t n = uint16_t(last - first + 1);
   const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;
   std::copy(e.buffer.begin() + last + 1, e.buffer.begin() + e.count + 1, e.buffer.begin() + first);

@@ -125,15 +125,109 @@ const char kElementBanksProgram[] =
 // After FSR is loaded with the address of an element of an array lying in
 // one bank, that bank is the one selected: a local of another bank needs
 // only the bits that differ written, one of the same bank none (the
-// program took 67 selects before).
+// program took 67 selects before; a call between an element's FSR load
+// and the access behind it leaves the bank unknown).
 TEST(TemporaryBanks, ElementAddressesSelectTheirArraysBank) {
   for (const char* part : {"16F57", "16F505"}) {
     testsupport::TempDir dir;
     pic12::ProgramWords words;
     ASSERT_EQ(RunLikeTheHost(kElementBanksProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
         << part;
-    EXPECT_LE(BankSelects(words), 59) << part;
+    EXPECT_LE(BankSelects(words), 60) << part;
   }
+}
+
+// Ways FSR's save byte may come to hold another pointer than the element
+// address last loaded into it, while the selected bank is taken from that
+// load: each program loads an element's address of an array in bank 0 and
+// then something else runs before the next access through FSR or to bank
+// 0. Arrays at 0x10 (bank 0) and 0x50 (bank 2).
+const char kElementBanksPrelude[] =
+    "int8 r[4];\n"
+    "int8 a[6];\n"
+    "int8 b[6];\n"
+    "#ifdef __LUSK__\n"
+    "#locate r = 0x10\n"
+    "#locate a = 0x14\n"
+    "#locate b = 0x50\n"
+    "#endif\n"
+    "int8 bump(int8 j) {\n"
+    "  b[j] += 3;\n"
+    "  return b[j] ^ a[j];\n"
+    "}\n"
+    "void fill(void) {\n"
+    "  int8 i;\n"
+    "  for (i = 0; i < 6; i++) {\n"
+    "    a[i] = i * 7 + 1;\n"
+    "    b[i] = 90 - i * 5;\n"
+    "  }\n"
+    "}\n";
+
+struct ElementBanksCase {
+  const char* title;
+  const char* main;
+};
+
+const ElementBanksCase kElementBanksCases[] = {
+    // The 32-bit remainder routine leaves its result's address in the save
+    // byte (bank 3 on the 16F505); the OR into the structure behind it
+    // went to bank 3.
+    {"a routine's result read through FSR",
+     "struct rec {\n  signed int8 f0[3];\n  int16 f1;\n  signed int32 f2;\n};\n"
+     "struct rec g;\n"
+     "signed int16 k;\n"
+     "void main(void) {\n"
+     "  fill();\n"
+     "  g.f1 = 0x9CCD;\n  g.f2 = 0x7FFFFFFF;\n  k = 0x7FFF;\n"
+     "  g.f0[k & 1] = k;\n"
+     "  g.f2 |= ~((int32)126 % ((int32)g.f1 | 1));\n"
+     "  r[0] = g.f2;\n  r[1] = g.f2 >> 16;\n  r[2] = g.f2 >> 24;\n  r[3] = g.f0[1];\n"
+     "}\n"},
+    {"a product through a routine between",
+     "void main(void) {\n"
+     "  int8 i;\n"
+     "  fill();\n"
+     "  for (i = 0; i < 6; i++) a[i] = (i + 3) * b[i];\n"
+     "  r[0] = a[1] ^ a[5];\n  r[1] = a[2] + b[3];\n  r[2] = a[0];\n  r[3] = b[5];\n"
+     "}\n"},
+    {"a pointer load between",
+     "void main(void) {\n"
+     "  int8 i, *p;\n"
+     "  fill();\n"
+     "  i = a[1] & 3;\n  p = b + i;\n"
+     "  a[i] = *p + a[i + 1];\n"
+     "  a[i + 1] ^= *p;\n"
+     "  r[0] = a[i];\n  r[1] = a[i + 1];\n  r[2] = *p;\n  r[3] = i;\n"
+     "}\n"},
+    {"a call between",
+     "void main(void) {\n"
+     "  int8 i;\n"
+     "  fill();\n"
+     "  i = a[0] + 1;\n"
+     "  a[i] = bump(i + 1) + a[i + 1];\n"
+     "  r[0] = a[i];\n  r[1] = b[i + 1];\n  r[2] = a[i] + bump(i);\n  r[3] = b[i];\n"
+     "}\n"},
+    {"a loop back edge and a join of paths",
+     "void main(void) {\n"
+     "  int8 i, j, s;\n"
+     "  fill();\n"
+     "  s = 0;\n"
+     "  for (i = 0; i < 6; i++) {\n"
+     "    j = 5 - i;\n"
+     "    a[i] += (s & 1) ? b[j] : 1;\n"
+     "    s += a[i];\n"
+     "    b[j] ^= s;\n"
+     "  }\n"
+     "  r[0] = s;\n  r[1] = a[2] ^ b[4];\n  r[2] = a[5] + b[0];\n  r[3] = j;\n"
+     "}\n"},
+};
+
+TEST(TemporaryBanks, ElementBanksHoldAcrossWhatMayMoveFsr) {
+  std::vector<ProgramOnPart> programs;
+  for (const char* part : {"16F505", "16F57"})
+    for (const ElementBanksCase& c : kElementBanksCases)
+      programs.push_back({std::string(kElementBanksPrelude) + c.main, c.title, part});
+  for (const std::string& outcome : RunEachThroughTheLibrary(programs)) EXPECT_EQ(outcome, "");
 }
 
 }  // namespace
