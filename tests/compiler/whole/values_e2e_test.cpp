@@ -2260,6 +2260,8 @@ TEST(BytesTimesConstants, FormedInLine) {
                                  {"r = x * 37;", 14},
                                  {"s = s * 3;", 5},
                                  {"r = x * 3 + x * 5;", 14},
+                                 // A local nothing reads goes with the product stored into it.
+                                 {"int8 t;\n  t = x * 10;", 0},
                              });
 }
 
