@@ -79,6 +79,10 @@ int FSR_LOAD_BANK(const OP_RECORD& op);
 // along (index moves to it). False when the ops are not of that form.
 bool GEN_BIT_TIMES_POWER_OF_TWO(const OPERAND_RECORD& bit, int32_t& index);
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
+// A byte read through FSR into a temporary that a comparison or a
+// subtraction next alone reads, beside a constant or a byte every bank
+// shares, is read by that op from the register FSR points at.
+void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
 // `W := a op b; d := W` (add, subtract, logic) with nothing reading W
 // behind becomes `d := a op b`, formed in d's own bytes.
 void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last);

@@ -332,6 +332,15 @@ bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
   return first <= high && end > low;
 }
 
+// Whether an operand reaches RAM bytes low..high, a scratch byte named as
+// such taken for the bytes it stands for (from its own on).
+bool ScratchResolvedReach(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
+  if (o.kind != OK_ADDR || o.value < SCRATCH_ADDRESS_0 || o.value >= SCRATCH_ADDRESS_0 + 4 || o.offset != 0)
+    return ReachesRange(o, low, high);
+  const int32_t first = SCRATCH(o.value - SCRATCH_ADDRESS_0);
+  return first <= high && first + std::max<int32_t>(1, CG_TYPE_SIZE(o.type)) > low;
+}
+
 enum class Behind { Read, Dead, Neither };
 
 // Whether the bytes low..high are dead behind op `from`: on every way on
@@ -362,7 +371,7 @@ bool DeadBehind(int32_t from, uint16_t low, uint16_t high, const std::function<B
       seen[static_cast<size_t>(i)] = true;
       const OP_RECORD& op = ops[i];
       if (op.op_code == OP_NOP || op.op_code == OP_CGEN) continue;
-      if (ReachesRange(op.operand2, low, high) || ReachesRange(op.operand3, low, high)) return false;
+      if (ScratchResolvedReach(op.operand2, low, high) || ScratchResolvedReach(op.operand3, low, high)) return false;
       if (op.op_code == OP_RETURN) {
         if (ReachesRange(op.operand1, low, high) || op.operand1.kind == OK_W) return false;
         break;
@@ -370,7 +379,7 @@ bool DeadBehind(int32_t from, uint16_t low, uint16_t high, const std::function<B
       const Behind verdict = look(op);
       if (verdict == Behind::Read) return false;
       if (verdict == Behind::Dead) break;
-      if (ReachesRange(op.operand1, low, high)) return false;
+      if (ScratchResolvedReach(op.operand1, low, high)) return false;
       if (op.op_code == OP_GOTO) {
         const int32_t to = labelAt(op.operand1, -1);
         if (to < 0) return false;
@@ -685,7 +694,72 @@ bool WDeadBehind(const PR_TYPE& ops, int32_t from, int32_t last, int size) {
   return i <= last;
 }
 
+// Whether reading the byte o needs no bank select, which would move FSR:
+// a constant, or RAM every bank shares.
+bool ReadWithoutBankSelect(const OPERAND_RECORD& o) {
+  if (o.kind == OK_CONST) return true;
+  if ((o.kind != OK_VAR && o.kind != OK_DYN) || CG_TYPE_SIZE(o.type) != 1 || IS_BIT_FIELD_TYPE(o.type) ||
+      o.type == TC_BIT || o.bit == BIT_ADDRESS_MARK || o.bit == MARK_BIT_ADDRESS || (o.bit >= 128 && o.bit <= 159))
+    return false;
+  if (CodegenHooks().bank_count <= 1) return true;
+  if (o.kind == OK_DYN) return CG_TEMP_ADDRESS(CG().function, o.value) + o.offset < 16;
+  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(o.value);
+  return !place.bitVariable && place.address + o.offset < 16;
+}
+
+// Whether the call at ops[call] passes the byte at `at` in an argument.
+bool CallReads(const PR_TYPE& ops, std::ptrdiff_t call, uint16_t at) {
+  for (size_t i = static_cast<size_t>(call) + 1; i < ops.size() && ops[i].op_code != OP_END_FUNC; ++i) {
+    if (ops[i].op_code != OP_NOP || ReachesRange(ops[i].operand1, at, at)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last) {
+  for (int32_t i = first; i < last && i + 1 < static_cast<int32_t>(ops.size()); ++i) {
+    OP_RECORD& made = ops[i];
+    OP_RECORD& used = ops[i + 1];
+    const OPERAND_RECORD& element = made.operand2;
+    if (made.op_code != OP_MOVE || made.label != 0 || used.label != 0 || made.operand3.kind != OK_NONE ||
+        !IsByteTemporary(made.operand1) || !IS_INDF(element) || CG_TYPE_SIZE(element.type) != 1 ||
+        IS_BIT_FIELD_TYPE(element.type) || element.type == TC_BIT)
+      continue;
+    if (!IsComparison(used.op_code) && used.op_code != OP_SUB) continue;
+    const OPERAND_RECORD temporary = made.operand1;
+    if (SameMoveOperand(used.operand1, temporary)) continue;
+    const bool second = SameMoveOperand(used.operand2, temporary), third = SameMoveOperand(used.operand3, temporary);
+    const OPERAND_RECORD& other = second ? used.operand3 : used.operand2;
+    if (second == third || !ReadWithoutBankSelect(other)) continue;
+    // Beside a byte in RAM the element is read first, as the right operand.
+    const bool swap = second && other.kind != OK_CONST;
+    if (swap && used.op_code != OP_EQUAL && used.op_code != OP_NOT_EQUAL) continue;
+    const uint16_t at = CG_TEMP_ADDRESS(CG().function, temporary.value);
+    // Dead where a wider temporary over its byte is written whole, and in
+    // the start-up code behind the body; a multiply or divide reads its
+    // operands alone, which the walk checks, a call its arguments.
+    const auto behind = [&](const OP_RECORD& op) {
+      if (op.op_code == OP_CINIT) return Behind::Dead;
+      if (op.op_code == OP_MUL || op.op_code == OP_DIV || op.op_code == OP_MOD || op.op_code == OP_END_FUNC)
+        return Behind::Neither;
+      if (op.op_code == OP_FUNCTION) return CallReads(ops, &op - ops.data(), at) ? Behind::Read : Behind::Neither;
+      const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
+      const ByteRange r = op.operand1.kind == OK_DYN ? PlainBytes(op.operand1) : ByteRange{};
+      if (writes && r.count > 0 && r.first <= at && at < r.first + r.count) return Behind::Dead;
+      return TemporaryBehind(op, temporary);
+    };
+    if (!DeadBehind(i + 1, at, at, behind)) continue;
+    OPERAND_RECORD read = element;
+    read.type = temporary.type;
+    if (swap) used.operand2 = used.operand3;
+    (second && !swap ? used.operand2 : used.operand3) = read;
+    const uint16_t label = made.label;
+    made = OP_RECORD{};
+    made.label = label;
+    made.source_reference = used.source_reference;
+  }
+}
 
 void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last) {
   const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(ops.size()) - 1);

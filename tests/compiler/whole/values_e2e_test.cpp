@@ -1425,6 +1425,30 @@ const char kScratchReadLater[] =
   "  for (i = 0; i < 3; i++) { w[i] = i * 300 + 7; w[i] -= a[i]; r16 += w[i] + (w[i] >> 2); }\n"       \
   "  i = 4;\n  r8[4] = a[i] > 40 ? a[i] - 1 : a[i] + 1;\n  r8[5] = a[i + 1] + a[i] + a[i + 1];\n}\n"
 
+// Elements compared or taken from where they lie: beside constants, bytes
+// of every bank and other elements, by a run-time index, through a pointer,
+// with a call between reads and with a wide element and a multiply behind;
+// the last array lies in another bank.
+#define ELEMENTS_COMPARED                                                                              \
+  "int8 a[6];\nsigned int8 s[6];\nint8 far[4];\nint16 wd[4];\nint8 r[13];\nint16 r16;\nint8 q;\n"       \
+  "#ifdef __LUSK__\n#locate r = 0x10\n#locate r16 = 0x1D\n#locate far = 0x30\n#endif\n"               \
+  "int8 pick(int8 k) { return k + 3; }\n"                                                              \
+  "void more(int8 i) {\n  int8* p;\n"                                                                  \
+  "  p = &a[i];\n  if (*p < 100) r[8] += *p - q;\n"                                                    \
+  "  if (a[i] > pick(i) && a[pick(i) - 3] == a[i]) r[9] += i + 1;\n"                                    \
+  "  if (a[i] < q) r[10] += i;\n  if (s[i] == -55) r[11] = i;\n"                                      \
+  "  if (a[i] > a[5 - i]) r[12] += i + 1;\n"                                                           \
+  "  if (a[i] > 20 && a[i] < 160) { wd[i & 3] -= a[i]; r16 += wd[i & 3] * (i + 1); }\n}\n"              \
+  "void main(void) {\n  int8 i;\n  q = 79;\n"                                                           \
+  "  for (i = 0; i < 13; i++) r[i] = 0;\n  r16 = 0;\n"                                                 \
+  "  for (i = 0; i < 6; i++) { a[i] = i * 37 + 5; s[i] = i * 45 - 100; far[i & 3] = i * 60; }\n"       \
+  "  for (i = 0; i < 4; i++) wd[i] = (int16)i * 1000 + 7;\n"                                          \
+  "  for (i = 0; i < 6; i++) {\n"                                                                       \
+  "    r[0] = (r[0] << 1) | (a[i] > 41);\n    r[1] = (r[1] << 1) | (a[i] <= 79);\n"                     \
+  "    if (a[i] == q) r[2] += i + 1;\n    if (a[i] != 116) r[3] += i;\n"                                \
+  "    if (s[i] < -10) r[4] += i + 1;\n    if (s[i] >= 35) r[5] = (r[5] << 1) | 1;\n"                    \
+  "    if (far[i & 3] >= 120) r[6] += i + 1;\n    r[7] += a[i] - 40;\n    more(i);\n  }\n}\n"
+
 const ValueProgram kValuePrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -2035,6 +2059,8 @@ const ValueProgram kValuePrograms[] = {
     {"ScratchReadLaterFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
     {"ResultsInTheirDestination", "16F57", RESULTS_IN_THEIR_DESTINATION},
     {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
+    {"ElementsCompared", "16F57", ELEMENTS_COMPARED},
+    {"ElementsCompared", "16F505", ELEMENTS_COMPARED},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2216,8 +2242,25 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
       {
           {"v -= (a[i] - (a[i] ^ a[i]));", 13},
           {"a[i] += a[i] >> 1;", 13},
-          {"if (a[i] > 20 && a[i] < 60) v++;", 28},
+          {"if (a[i] > 20 && a[i] < 60) v++;", 20},
           {"d[i].level = 7;", 9},
+      });
+}
+
+// An element compared with a constant or a byte every bank shares, or less
+// a constant, is read by the comparison or the subtraction itself, never
+// copied into a temporary first, also where a wide element goes through
+// the scratch bytes behind it. Words of the statement (the program with it
+// less the program without it).
+TEST(ElementsCompared, ReadWhereTheyLie) {
+  ExpectStatementWordsAtMost(
+      "int8 a[6];\nint16 w[4];\nint8 q, i, v;\n#locate a = 0x10\n#locate i = 0x30\n#locate v = 0x31\n",
+      {
+          {"if (a[i] > 20) v++;", 11},
+          {"if (a[i] == q) v++;", 11},
+          {"if (a[i] != 7) v++;", 11},
+          {"v += a[i] - 9;", 9},
+          {"for (i = 0; i < 6; i++) if (a[i] > 20 && a[i] < 60) v++;\n  for (i = 0; i < 4; i++) w[i] -= a[i];", 64},
       });
 }
 
