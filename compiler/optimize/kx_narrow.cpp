@@ -280,6 +280,13 @@ size_t ProducerBefore(const std::vector<OP_RECORD>& ops, size_t k) {
   return k;
 }
 
+// A move of a wide W into a variable of `bytes` bytes, fewer than W's.
+bool IsCutIntoVariable(const OP_RECORD& op, int bytes) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && PlainOp(op) && op.operand1.kind == OK_VAR &&
+         op.operand2.kind == OK_W && op.operand3.kind == OK_NONE && Width(op.operand1.type) == bytes &&
+         bytes < Width(op.operand2.type);
+}
+
 // Can the producer before ops[k] (past place holders of W), writing W of
 // two or more bytes, leave only the `bytes` (1 or 2) that are used in W for
 // ops[k], which reads them as operand `slot` (as wide W, or as the first
@@ -294,9 +301,10 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   const OP_RECORD& producer = ops[p];
   const int width = Width(producer.operand1.type);
   if (producer.operand1.kind != OK_W || width < 2 || width < bytes) return false;
-  // A word in W cut to its low byte on the way (the register is that byte);
-  // only such a cut looks past place holders of W.
-  const bool cut = x.kind == OK_W && Width(x.type) == 1 && bytes == 1 && width == 2;
+  // A word in W cut to its low byte on the way (the register is that byte),
+  // or a wide W stored cut into a variable of those bytes; only such a cut
+  // looks past place holders of W.
+  const bool cut = (x.kind == OK_W && Width(x.type) == 1 && bytes == 1 && width == 2) || IsCutIntoVariable(op, bytes);
   if (p + 1 != k && !cut) return false;
   if (x.kind == OK_W) {
     if (!cut && (Width(x.type) < 2 || Width(x.type) < bytes)) return false;
@@ -304,7 +312,12 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
     return false;
   }
   if (WidensTheRegister(producer) || IsByteSlice(producer, bytes)) return true;
-  if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes) || InScratch(producer.operand2)) return false;
+  if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes)) return false;
+  // A cast of a wide W (widened, signed or not, from a narrower value) keeps
+  // the low bytes, which its own producer can leave in W in turn.
+  if (RegisterSlot(producer) == 2 && producer.operand2.kind == OK_W && producer.operand3.kind == OK_NONE)
+    return CanHandOverInRegister(ops, p, 2, bytes, after);
+  if (InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
   // W's one byte (the register) as the last operand is read the same way
   // by the narrower operation.
@@ -462,8 +475,11 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
     } else if (x != nullptr && x->kind == OK_W && Width(x->type) == 1 &&
                CanHandOverInRegister(ops, i, slot, 1, after)) {
       handed = 1;
+    } else if (IsCutIntoVariable(op, n) && CanHandOverInRegister(ops, i, slot, n, after)) {
+      handed = n;
     }
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
+    if (handed != 0 && op.op_code == OP_MOVE_SE && Width(op.operand2.type) >= n) op.op_code = OP_MOVE;
     live.Set(dest, false);
     if (n < full || forcedHere) {
       if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
@@ -553,10 +569,44 @@ void ForwardByteSlices(std::vector<OP_RECORD>& ops) {
   }
 }
 
+// Where a call by name that ends the statement begins (its arguments
+// stored into its parameters before, its result stored into a variable or
+// left in W after): the call reads nothing the operations before it leave
+// in W, the scratch bytes or the temporaries. ops.size() when the
+// statement does not end so.
+size_t CallAtTheEnd(const std::vector<OP_RECORD>& ops) {
+  size_t call = ops.size();
+  while (call > 0 && ops[call - 1].op_code != OP_FUNCTION) --call;
+  if (call == 0) return ops.size();
+  --call;
+  const auto named = [](const OPERAND_RECORD& o) {
+    return o.kind == OK_NONE || o.kind == OK_CONST || o.kind == OK_VAR || o.kind == OK_RID;
+  };
+  for (size_t k = call; k < ops.size(); ++k) {
+    const OP_RECORD& op = ops[k];
+    if (op.label != 0) return ops.size();
+    const bool callOrMark = (op.op_code == OP_FUNCTION || op.op_code == OP_NOP) && named(op.operand1) &&
+                            named(op.operand2) && named(op.operand3);
+    const bool result = op.op_code == OP_END_FUNC || (op.op_code == OP_MOVE && op.operand1.kind == OK_VAR &&
+                                                      op.operand2.kind == OK_W && op.operand3.kind == OK_NONE);
+    if (!callOrMark && !result) return ops.size();
+  }
+  return call;
+}
+
 }  // namespace
 
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (ops.empty()) return;
+  // The arguments of a call at the statement's end are narrowed as a
+  // statement of their own.
+  if (const size_t call = CallAtTheEnd(ops); call < ops.size() && call > 0) {
+    std::vector<OP_RECORD> tail(ops.begin() + long(call), ops.end());
+    ops.erase(ops.begin() + long(call), ops.end());
+    if (ops.back().operand1.kind == OK_VAR) NARROW_TO_USED_BYTES(ops);
+    ops.insert(ops.end(), tail.begin(), tail.end());
+    return;
+  }
   // Only the operations behind the last label, jump or unknown operation
   // are narrowed: no jump arrives among them, and what they read of the
   // operations before is read as before or narrower (a wide W stays wide,
