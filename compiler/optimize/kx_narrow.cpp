@@ -569,6 +569,127 @@ void ForwardByteSlices(std::vector<OP_RECORD>& ops) {
   }
 }
 
+// `MOVE t, v` copying a quiet variable v into a temporary of its width, or
+// into W when it is one byte (signed or not), or widening an unsigned one
+// with zeros; the copy's source is returned, or an operand of kind none. (A
+// wider copy into W is kept: W's bytes are the scratch bytes every bank
+// shares, and a variable read where it lies in another bank than the
+// operation's other bytes costs bank selects at every byte; measured.)
+OPERAND_RECORD ZeroExtendedVariable(const OP_RECORD& op) {
+  const OPERAND_RECORD& t = op.operand1;
+  const OPERAND_RECORD& v = op.operand2;
+  if (op.op_code != OP_MOVE || op.label != 0 || !PlainOp(op) || op.operand3.kind != OK_NONE ||
+      (t.kind != OK_DYN && t.kind != OK_W) || !IsQuietVariable(v))
+    return OPERAND_RECORD{};
+  const bool copied = Width(v.type) == Width(t.type) && (Width(v.type) == 1 || t.kind == OK_DYN);
+  const bool widened = Width(v.type) < Width(t.type) && !IsSigned(v.type);
+  return copied || widened ? v : OPERAND_RECORD{};
+}
+
+// A move of W of x's type into W of the same type: no code.
+bool IsMoveOfWIntoItself(const OP_RECORD& op, const OPERAND_RECORD& x) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.label == 0 && op.operand1.kind == OK_W &&
+         op.operand2.kind == OK_W && op.operand3.kind == OK_NONE && op.operand1.type == x.type &&
+         op.operand2.type == x.type;
+}
+
+// Whether an operation after ops[k] reads W or a scratch byte.
+bool WOrScratchReadAfter(const std::vector<OP_RECORD>& ops, size_t k) {
+  for (size_t j = k + 1; j < ops.size(); ++j)
+    for (const OPERAND_RECORD* o : {&ops[j].operand2, &ops[j].operand3})
+      if (InScratch(*o)) return true;
+  return false;
+}
+
+// The zero-extending copy (ops.size() when there is none) that the operand
+// of ops[j] is wholly, with no other reader and v unchanged until ops[j].
+size_t ZeroExtensionFeeding(const std::vector<OP_RECORD>& ops, size_t j, const OPERAND_RECORD& x) {
+  for (size_t i = j; i-- > 0;) {
+    const OP_RECORD& copy = ops[i];
+    const OPERAND_RECORD v = ZeroExtendedVariable(copy);
+    const OPERAND_RECORD& t = copy.operand1;
+    if (x.kind == OK_W) {
+      // W is handed straight on (past moves of W into itself, which cost no
+      // code), and nothing reads W or the scratch bytes after.
+      if (IsMoveOfWIntoItself(copy, x)) continue;
+      if (v.kind == OK_NONE || t.kind != OK_W || t.type != x.type || WOrScratchReadAfter(ops, j)) return ops.size();
+      return i;
+    }
+    if (!OperandTouchesTemp(copy.operand1, SpanOf(x)) && !OperandTouchesTemp(copy.operand2, SpanOf(x)) &&
+        !OperandTouchesTemp(copy.operand3, SpanOf(x)))
+      continue;
+    if (v.kind == OK_NONE || t.kind != OK_DYN || t.value != x.value || t.type != x.type) return ops.size();
+    for (size_t k = i + 1; k < j; ++k)
+      if (MayWriteVariable(ops[k], v)) return ops.size();
+    const Span temp = SpanOf(t);
+    const OP_RECORD& user = ops[j];
+    const int reads = int(OperandTouchesTemp(user.operand2, temp)) + int(OperandTouchesTemp(user.operand3, temp));
+    const bool rewritten = user.operand1.kind == OK_DYN && user.operand1.value == t.value &&
+                           Width(user.operand1.type) >= Width(t.type);
+    if (reads != 1 || (!rewritten && std::any_of(ops.begin() + long(j) + 1, ops.end(), [&](const OP_RECORD& op) {
+                         return TouchesTemp(op, temp);
+                       })))
+      return ops.size();
+    return i;
+  }
+  return ops.size();
+}
+
+// An operand of + - & | ^ widened with zeros from a quiet variable is read
+// as the variable itself, whose missing upper bytes the code generator
+// reads as 0, when the other operand keeps the operation as wide: the copy
+// goes. Of two bytes widened for an add, one is read as its variable and
+// the other is widened into two bytes, as wide as their sum (the result's
+// upper bytes are cleared then).
+void ReadZeroExtendedVariables(std::vector<OP_RECORD>& ops) {
+  for (size_t j = 0; j < ops.size(); ++j) {
+    OP_RECORD& op = ops[j];
+    const OP_CODE code = op.op_code;
+    const OPERAND_RECORD& d = op.operand1;
+    if ((code != OP_ADD && code != OP_SUB && code != OP_BIT_AND && code != OP_BIT_OR && code != OP_XOR) ||
+        op.label != 0 || !PlainOp(op) || (d.kind != OK_VAR && d.kind != OK_DYN))
+      continue;
+    const int wd = Width(d.type);
+    OPERAND_RECORD* sides[2] = {&op.operand2, &op.operand3};
+    size_t copies[2] = {ops.size(), ops.size()};
+    for (int s = 0; s < 2; ++s)
+      if (sides[s]->kind == OK_DYN || sides[s]->kind == OK_W) copies[s] = ZeroExtensionFeeding(ops, j, *sides[s]);
+    const auto source = [&](int s) { return ops[copies[s]].operand2; };
+    // The variable read in place of the copy leaves the result's bytes and
+    // the filling of its upper bytes (sign or zeros) as they were.
+    const auto usable = [&](int s) {
+      if (copies[s] == ops.size()) return false;
+      const OPERAND_RECORD v = source(s), &t = *sides[s], &other = *sides[1 - s];
+      const bool fillKept = IsSigned(t.type) == IsSigned(v.type) || IsSigned(other.type) ||
+                            std::max(Width(t.type), Width(other.type)) >= wd;
+      return fillKept && (d.kind != OK_VAR || d.value != v.value || d.offset == v.offset);
+    };
+    // Two bytes added as two bytes or more (the sum's ninth bit is kept).
+    const auto twoWidenedBytes = [&]() {
+      if (code != OP_ADD || !usable(0) || !usable(1) || Width(source(0).type) != 1 || Width(source(1).type) != 1)
+        return false;
+      return std::min(wd, std::max(Width(sides[0]->type), Width(sides[1]->type))) >= 2;
+    };
+    int replaced = -1;
+    if (twoWidenedBytes()) {
+      replaced = sides[0]->kind == OK_DYN ? 0 : 1;
+      const size_t other = copies[1 - replaced];
+      // W is made two bytes wide only right before its reader.
+      if (sides[1 - replaced]->kind == OK_W && other + 1 != j) continue;
+      ops[other].operand1.type = OfWidth(ops[other].operand1.type, 2);
+      sides[1 - replaced]->type = ops[other].operand1.type;
+    } else {
+      for (int s = 0; s < 2 && replaced < 0; ++s)
+        if (usable(s) && Width(sides[1 - s]->type) >= std::min(wd, Width(sides[s]->type))) replaced = s;
+    }
+    if (replaced < 0) continue;
+    const size_t copy = copies[replaced];
+    *sides[replaced] = source(replaced);
+    ops.erase(ops.begin() + long(copy));
+    j = copy - 1;  // the loop's step looks again from the copy's place on (wrapping round from 0)
+  }
+}
+
 // Where a call by name that ends the statement begins (its arguments
 // stored into its parameters before, its result stored into a variable or
 // left in W after): the call reads nothing the operations before it leave
@@ -620,8 +741,14 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (first == last) return;
   std::vector<OP_RECORD> run(first, ops.end());
   const OPERAND_RECORD& stored = run.back().operand1;
-  if (ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) ForwardByteSlices(run);
+  const bool leavesNothing = ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0);
+  if (leavesNothing) {
+    ForwardByteSlices(run);
+    ReadZeroExtendedVariables(run);
+  }
   NarrowStraightRun(run, first == ops.begin());
+  // Narrowed, a copy of a variable may now be as wide as its reader needs.
+  if (leavesNothing) ReadZeroExtendedVariables(run);
   ops.erase(first, ops.end());
   ops.insert(ops.end(), run.begin(), run.end());
 }

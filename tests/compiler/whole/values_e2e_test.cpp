@@ -2264,6 +2264,20 @@ TEST(WidenedOperands, CutResultsTakeTheLowBytes) {
       });
 }
 
+// An operand widened with zeros from a variable, or copied from a byte, is
+// read where it lies: the widened bytes are zeros the code knows, the sum
+// of two bytes needs two, and a byte minus a constant needs no copy. Words
+// of the statement (the program with it less the program without it).
+TEST(WidenedOperands, ReadWhereTheyLie) {
+  ExpectStatementWordsAtMost("int8 b, r1, r3;\nint32 l2;\nint16 w;\n",
+                             {
+                                 {"l2 = (int32)b + (int32)r1;", 10},
+                                 {"w = (int16)b + w;", 6},
+                                 {"r3 = (int32)b - 254;", 3},
+                                 {"r3 = 0x6A061A35 - ((signed int16)(b));", 4},
+                             });
+}
+
 // Arguments of a call that ends its statement are worked out only in the
 // bytes their parameters keep. Words of the second call.
 TEST(WidenedOperands, ArgumentsTakeTheBytesTheirParametersKeep) {
