@@ -214,6 +214,13 @@ void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
     if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak)))
       std::swap(ak, bk);
     const bool last = k == n - 1;
+    if (carry && IsZeroByte(ak) && IsZeroByte(bk) && IsReg(dk)) {
+      // The carry alone: rotated into a cleared byte, which clears C.
+      EMIT_FILE(IC_CLRF, dk);
+      EMIT_FILE(IC_RLF_F, dk);
+      carry = false;
+      continue;
+    }
     if (IS_CONST(ak) && IS_CONST(bk)) {
       MOVE_BYTE(dk, CONST_OPERAND((ak.value + bk.value) & 0xFF));
       if (carry && last) {
@@ -325,6 +332,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   } else {
     const int n = ResultBytes(d, a, b);
     bool allZero = true;
+    bool borrowFillInW = false;  // W holds the byte of equal constant bytes less the borrow
     for (int k = 0; k < n; ++k) {
       ParkWIfNeeded(d, k, walk, a, b);
       OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
@@ -381,6 +389,19 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         }
         continue;
       }
+      if (IS_CONST(ak) && IS_CONST(bk) && ((ak.value - bk.value) & 0xFF) == 0 && IsReg(dk)) {
+        // Equal bytes less the borrow: 0xFF with a borrow, which goes on,
+        // else 0; C stays as it is. Such bytes in a row share W.
+        if (!borrowFillInW) {
+          EMIT_LITERAL(IC_MOVLW, 0);
+          EMIT_BIT(IC_BTFSS, BIT_C);
+          EMIT_LITERAL(IC_MOVLW, 255);
+        }
+        EMIT_FILE(IC_MOVWF, dk);
+        borrowFillInW = true;
+        continue;
+      }
+      borrowFillInW = false;
       if (IsReg(dk) && SameByte(dk, bk) && !CodegenHooks().enhanced16) {
         SubIntoSubtrahend(ak, bk);
         continue;

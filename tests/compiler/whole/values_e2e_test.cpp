@@ -1417,7 +1417,8 @@ const char kScratchReadLater[] =
   "  u32 = (int32)b + (int32)c; mix(0, u32);\n  u32 = (int32)b - (int32)c; mix(0, u32);\n"               \
   "  r8 = (int32)b - 254; mix(0, r8);\n  r8 = 0x6A061A35 - ((signed int16)(b)); mix(1, r8);\n"           \
   "  s8 = 0xFF00FF01 - (signed int32)sb; mix(1, (int8)s8);\n"                                            \
-  "  r8 = (int8)(0x80807F7F ^ (signed int16)sb) + c; mix(1, r8);\n}\n"                                   \
+  "  r8 = (int8)(0x80807F7F ^ (signed int16)sb) + c; mix(1, r8);\n"                                      \
+  "  u32 = (int32)b + 254; mix(0, u32);\n  u32 = (int32)c - 254; mix(1, u32);\n}\n"                      \
   "void signed_ones(void) {\n"                                                                           \
   "  s16 = (signed int16)sb + (signed int16)sc; mix(2, (int16)s16);\n"                                   \
   "  l32 = (signed int32)sb - (signed int32)sc; mix(2, l32);\n"                                          \
@@ -2275,6 +2276,18 @@ TEST(WidenedOperands, ReadWhereTheyLie) {
                                  {"w = (int16)b + w;", 6},
                                  {"r3 = (int32)b - 254;", 3},
                                  {"r3 = 0x6A061A35 - ((signed int16)(b));", 4},
+                             });
+}
+
+// Bytes where both operands are known constants take the carry or borrow
+// alone: a carry into two zero bytes is rotated in, and equal bytes less
+// the borrow are 0 or 0xFF, one value in W for the bytes above. Words of
+// the statement (the program with it less the program without it).
+TEST(WidenedOperands, KnownUpperBytesTakeTheCarryAlone) {
+  ExpectStatementWordsAtMost("int8 b;\nint32 l;\n",
+                             {
+                                 {"l = (int32)b + 254;", 7},
+                                 {"l = (int32)b - 254;", 9},
                              });
 }
 
