@@ -283,6 +283,17 @@ void SubtractFromConstantInPlace(const OPERAND_RECORD& reg, int a) {
   EMIT_FILE(IC_ADDWF_F, reg);
 }
 
+// reg := A - reg - borrow in place for a constant byte A below 255: 255 -
+// reg plus A and the carry (C set: nothing borrowed), whose carry out is
+// set when nothing is borrowed, as SUBWF leaves it.
+void SubtractFromConstantWithBorrow(const OPERAND_RECORD& reg, int a) {
+  EMIT_FILE(IC_COMF_F, reg);
+  EMIT_LITERAL(IC_MOVLW, a & 0xFF);
+  EMIT_BIT(IC_BTFSC, BIT_C);
+  EMIT_LITERAL(IC_MOVLW, (a & 0xFF) + 1);
+  EMIT_FILE(IC_ADDWF_F, reg);
+}
+
 // The byte of D := A - B - borrow when D is B itself (above byte 0).
 void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   const uint16_t done = NEW_LABEL(), compute = NEW_LABEL();
@@ -403,6 +414,10 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       }
       borrowFillInW = false;
       if (IsReg(dk) && SameByte(dk, bk) && !CodegenHooks().enhanced16) {
+        if (IS_CONST(ak) && (ak.value & 0xFF) != 255) {
+          SubtractFromConstantWithBorrow(bk, ak.value);
+          continue;
+        }
         SubIntoSubtrahend(ak, bk);
         continue;
       }

@@ -1433,6 +1433,18 @@ const char kScratchReadLater[] =
   "      b = edge[i]; c = edge[j]; sb = b; sc = c; a[0] = b; a[1] = c; a[2] = j;\n"                     \
   "      direct(); signed_ones(); indexed();\n    }\n}\n"
 
+// A constant less a value worked out in the scratch bytes (a ?: of longs),
+// with constants whose bytes are 0, 0xFF and in between and values of
+// every byte pattern.
+#define CONSTANT_MINUS_VALUE                                                                           \
+  "int32 r[4];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                          \
+  "const int32 values[6] = {0, 1, 0x7F80FF01, 0x80000000, 0xFFFFFFFF, 0x00FF00FE};\n"                   \
+  "int32 u;\nsigned int32 s;\nint8 j;\n"                                                                \
+  "void put(int8 k, int32 v) { r[k] = (r[k] << 1) ^ v; }\n"                                             \
+  "void main(void) {\n  for (j = 0; j < 4; j++) {\n    u = values[j]; s = -1 - (signed int32)values[5 - j];\n" \
+  "    r[j] = 0;\n    put(j, 0x6A061A35 - (j & 1 ? u : s));\n    put(j, 0xFE00FF7F - (j & 2 ? s : u));\n"  \
+  "    put(j, 0xFFFFFF00 - (j > 1 ? u : s));\n  }\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2066,6 +2078,8 @@ const ValueProgram kValuePrograms[] = {
     {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
     {"WidenedAndCut", "16F57", WIDENED_AND_CUT},
     {"WidenedAndCut", "16F505", WIDENED_AND_CUT},
+    {"ConstantMinusValue", "16F57", CONSTANT_MINUS_VALUE},
+    {"ConstantMinusValue", "16F505", CONSTANT_MINUS_VALUE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2288,6 +2302,16 @@ TEST(WidenedOperands, KnownUpperBytesTakeTheCarryAlone) {
                              {
                                  {"l = (int32)b + 254;", 7},
                                  {"l = (int32)b - 254;", 9},
+                             });
+}
+
+// A constant less a value formed in the scratch bytes takes each byte above
+// the first in place: its complement plus the constant and the carry. Words
+// of the statement (the program with it less the program without it).
+TEST(ConstantMinusValue, BytesInPlaceTakeTheComplement) {
+  ExpectStatementWordsAtMost("int32 l, l2, l3;\nint8 g;\nvoid f(int32 v) { l = v; }\n",
+                             {
+                                 {"f(0x6A061A35 - (g ? l2 : l3)); f(0);", 63},
                              });
 }
 
