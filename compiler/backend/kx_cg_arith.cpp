@@ -214,6 +214,13 @@ void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
     if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak)))
       std::swap(ak, bk);
     const bool last = k == n - 1;
+    if (carry && IsZeroByte(ak) && IsZeroByte(bk) && IsReg(dk)) {
+      // The carry alone: rotated into a cleared byte, which clears C.
+      EMIT_FILE(IC_CLRF, dk);
+      EMIT_FILE(IC_RLF_F, dk);
+      carry = false;
+      continue;
+    }
     if (IS_CONST(ak) && IS_CONST(bk)) {
       MOVE_BYTE(dk, CONST_OPERAND((ak.value + bk.value) & 0xFF));
       if (carry && last) {
@@ -276,6 +283,17 @@ void SubtractFromConstantInPlace(const OPERAND_RECORD& reg, int a) {
   EMIT_FILE(IC_ADDWF_F, reg);
 }
 
+// reg := A - reg - borrow in place for a constant byte A below 255: 255 -
+// reg plus A and the carry (C set: nothing borrowed), whose carry out is
+// set when nothing is borrowed, as SUBWF leaves it.
+void SubtractFromConstantWithBorrow(const OPERAND_RECORD& reg, int a) {
+  EMIT_FILE(IC_COMF_F, reg);
+  EMIT_LITERAL(IC_MOVLW, a & 0xFF);
+  EMIT_BIT(IC_BTFSC, BIT_C);
+  EMIT_LITERAL(IC_MOVLW, (a & 0xFF) + 1);
+  EMIT_FILE(IC_ADDWF_F, reg);
+}
+
 // The byte of D := A - B - borrow when D is B itself (above byte 0).
 void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   const uint16_t done = NEW_LABEL(), compute = NEW_LABEL();
@@ -325,6 +343,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   } else {
     const int n = ResultBytes(d, a, b);
     bool allZero = true;
+    bool borrowFillInW = false;  // W holds the byte of equal constant bytes less the borrow
     for (int k = 0; k < n; ++k) {
       ParkWIfNeeded(d, k, walk, a, b);
       OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
@@ -381,7 +400,24 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         }
         continue;
       }
+      if (IS_CONST(ak) && IS_CONST(bk) && ((ak.value - bk.value) & 0xFF) == 0 && IsReg(dk)) {
+        // Equal bytes less the borrow: 0xFF with a borrow, which goes on,
+        // else 0; C stays as it is. Such bytes in a row share W.
+        if (!borrowFillInW) {
+          EMIT_LITERAL(IC_MOVLW, 0);
+          EMIT_BIT(IC_BTFSS, BIT_C);
+          EMIT_LITERAL(IC_MOVLW, 255);
+        }
+        EMIT_FILE(IC_MOVWF, dk);
+        borrowFillInW = true;
+        continue;
+      }
+      borrowFillInW = false;
       if (IsReg(dk) && SameByte(dk, bk) && !CodegenHooks().enhanced16) {
+        if (IS_CONST(ak) && (ak.value & 0xFF) != 255) {
+          SubtractFromConstantWithBorrow(bk, ak.value);
+          continue;
+        }
         SubIntoSubtrahend(ak, bk);
         continue;
       }

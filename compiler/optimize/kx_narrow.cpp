@@ -280,6 +280,13 @@ size_t ProducerBefore(const std::vector<OP_RECORD>& ops, size_t k) {
   return k;
 }
 
+// A move of a wide W into a variable of `bytes` bytes, fewer than W's.
+bool IsCutIntoVariable(const OP_RECORD& op, int bytes) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && PlainOp(op) && op.operand1.kind == OK_VAR &&
+         op.operand2.kind == OK_W && op.operand3.kind == OK_NONE && Width(op.operand1.type) == bytes &&
+         bytes < Width(op.operand2.type);
+}
+
 // Can the producer before ops[k] (past place holders of W), writing W of
 // two or more bytes, leave only the `bytes` (1 or 2) that are used in W for
 // ops[k], which reads them as operand `slot` (as wide W, or as the first
@@ -294,9 +301,10 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   const OP_RECORD& producer = ops[p];
   const int width = Width(producer.operand1.type);
   if (producer.operand1.kind != OK_W || width < 2 || width < bytes) return false;
-  // A word in W cut to its low byte on the way (the register is that byte);
-  // only such a cut looks past place holders of W.
-  const bool cut = x.kind == OK_W && Width(x.type) == 1 && bytes == 1 && width == 2;
+  // A word in W cut to its low byte on the way (the register is that byte),
+  // or a wide W stored cut into a variable of those bytes; only such a cut
+  // looks past place holders of W.
+  const bool cut = (x.kind == OK_W && Width(x.type) == 1 && bytes == 1 && width == 2) || IsCutIntoVariable(op, bytes);
   if (p + 1 != k && !cut) return false;
   if (x.kind == OK_W) {
     if (!cut && (Width(x.type) < 2 || Width(x.type) < bytes)) return false;
@@ -304,7 +312,12 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
     return false;
   }
   if (WidensTheRegister(producer) || IsByteSlice(producer, bytes)) return true;
-  if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes) || InScratch(producer.operand2)) return false;
+  if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes)) return false;
+  // A cast of a wide W (widened, signed or not, from a narrower value) keeps
+  // the low bytes, which its own producer can leave in W in turn.
+  if (RegisterSlot(producer) == 2 && producer.operand2.kind == OK_W && producer.operand3.kind == OK_NONE)
+    return CanHandOverInRegister(ops, p, 2, bytes, after);
+  if (InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
   // W's one byte (the register) as the last operand is read the same way
   // by the narrower operation.
@@ -462,8 +475,11 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
     } else if (x != nullptr && x->kind == OK_W && Width(x->type) == 1 &&
                CanHandOverInRegister(ops, i, slot, 1, after)) {
       handed = 1;
+    } else if (IsCutIntoVariable(op, n) && CanHandOverInRegister(ops, i, slot, n, after)) {
+      handed = n;
     }
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
+    if (handed != 0 && op.op_code == OP_MOVE_SE && Width(op.operand2.type) >= n) op.op_code = OP_MOVE;
     live.Set(dest, false);
     if (n < full || forcedHere) {
       if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
@@ -553,10 +569,165 @@ void ForwardByteSlices(std::vector<OP_RECORD>& ops) {
   }
 }
 
+// `MOVE t, v` copying a quiet variable v into a temporary of its width, or
+// into W when it is one byte (signed or not), or widening an unsigned one
+// with zeros; the copy's source is returned, or an operand of kind none. (A
+// wider copy into W is kept: W's bytes are the scratch bytes every bank
+// shares, and a variable read where it lies in another bank than the
+// operation's other bytes costs bank selects at every byte; measured.)
+OPERAND_RECORD ZeroExtendedVariable(const OP_RECORD& op) {
+  const OPERAND_RECORD& t = op.operand1;
+  const OPERAND_RECORD& v = op.operand2;
+  if (op.op_code != OP_MOVE || op.label != 0 || !PlainOp(op) || op.operand3.kind != OK_NONE ||
+      (t.kind != OK_DYN && t.kind != OK_W) || !IsQuietVariable(v))
+    return OPERAND_RECORD{};
+  const bool copied = Width(v.type) == Width(t.type) && (Width(v.type) == 1 || t.kind == OK_DYN);
+  const bool widened = Width(v.type) < Width(t.type) && !IsSigned(v.type);
+  return copied || widened ? v : OPERAND_RECORD{};
+}
+
+// A move of W of x's type into W of the same type: no code.
+bool IsMoveOfWIntoItself(const OP_RECORD& op, const OPERAND_RECORD& x) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.label == 0 && op.operand1.kind == OK_W &&
+         op.operand2.kind == OK_W && op.operand3.kind == OK_NONE && op.operand1.type == x.type &&
+         op.operand2.type == x.type;
+}
+
+// Whether an operation after ops[k] reads W or a scratch byte.
+bool WOrScratchReadAfter(const std::vector<OP_RECORD>& ops, size_t k) {
+  for (size_t j = k + 1; j < ops.size(); ++j)
+    for (const OPERAND_RECORD* o : {&ops[j].operand2, &ops[j].operand3})
+      if (InScratch(*o)) return true;
+  return false;
+}
+
+// The zero-extending copy (ops.size() when there is none) that the operand
+// of ops[j] is wholly, with no other reader and v unchanged until ops[j].
+size_t ZeroExtensionFeeding(const std::vector<OP_RECORD>& ops, size_t j, const OPERAND_RECORD& x) {
+  for (size_t i = j; i-- > 0;) {
+    const OP_RECORD& copy = ops[i];
+    const OPERAND_RECORD v = ZeroExtendedVariable(copy);
+    const OPERAND_RECORD& t = copy.operand1;
+    if (x.kind == OK_W) {
+      // W is handed straight on (past moves of W into itself, which cost no
+      // code), and nothing reads W or the scratch bytes after.
+      if (IsMoveOfWIntoItself(copy, x)) continue;
+      if (v.kind == OK_NONE || t.kind != OK_W || t.type != x.type || WOrScratchReadAfter(ops, j)) return ops.size();
+      return i;
+    }
+    if (!OperandTouchesTemp(copy.operand1, SpanOf(x)) && !OperandTouchesTemp(copy.operand2, SpanOf(x)) &&
+        !OperandTouchesTemp(copy.operand3, SpanOf(x)))
+      continue;
+    if (v.kind == OK_NONE || t.kind != OK_DYN || t.value != x.value || t.type != x.type) return ops.size();
+    for (size_t k = i + 1; k < j; ++k)
+      if (MayWriteVariable(ops[k], v)) return ops.size();
+    const Span temp = SpanOf(t);
+    const OP_RECORD& user = ops[j];
+    const int reads = int(OperandTouchesTemp(user.operand2, temp)) + int(OperandTouchesTemp(user.operand3, temp));
+    const bool rewritten = user.operand1.kind == OK_DYN && user.operand1.value == t.value &&
+                           Width(user.operand1.type) >= Width(t.type);
+    if (reads != 1 || (!rewritten && std::any_of(ops.begin() + long(j) + 1, ops.end(), [&](const OP_RECORD& op) {
+                         return TouchesTemp(op, temp);
+                       })))
+      return ops.size();
+    return i;
+  }
+  return ops.size();
+}
+
+// An operand of + - & | ^ widened with zeros from a quiet variable is read
+// as the variable itself, whose missing upper bytes the code generator
+// reads as 0, when the other operand keeps the operation as wide: the copy
+// goes. Of two bytes widened for an add, one is read as its variable and
+// the other is widened into two bytes, as wide as their sum (the result's
+// upper bytes are cleared then).
+void ReadZeroExtendedVariables(std::vector<OP_RECORD>& ops) {
+  for (size_t j = 0; j < ops.size(); ++j) {
+    OP_RECORD& op = ops[j];
+    const OP_CODE code = op.op_code;
+    const OPERAND_RECORD& d = op.operand1;
+    if ((code != OP_ADD && code != OP_SUB && code != OP_BIT_AND && code != OP_BIT_OR && code != OP_XOR) ||
+        op.label != 0 || !PlainOp(op) || (d.kind != OK_VAR && d.kind != OK_DYN))
+      continue;
+    const int wd = Width(d.type);
+    OPERAND_RECORD* sides[2] = {&op.operand2, &op.operand3};
+    size_t copies[2] = {ops.size(), ops.size()};
+    for (int s = 0; s < 2; ++s)
+      if (sides[s]->kind == OK_DYN || sides[s]->kind == OK_W) copies[s] = ZeroExtensionFeeding(ops, j, *sides[s]);
+    const auto source = [&](int s) { return ops[copies[s]].operand2; };
+    // The variable read in place of the copy leaves the result's bytes and
+    // the filling of its upper bytes (sign or zeros) as they were.
+    const auto usable = [&](int s) {
+      if (copies[s] == ops.size()) return false;
+      const OPERAND_RECORD v = source(s), &t = *sides[s], &other = *sides[1 - s];
+      const bool fillKept = IsSigned(t.type) == IsSigned(v.type) || IsSigned(other.type) ||
+                            std::max(Width(t.type), Width(other.type)) >= wd;
+      return fillKept && (d.kind != OK_VAR || d.value != v.value || d.offset == v.offset);
+    };
+    // Two bytes added as two bytes or more (the sum's ninth bit is kept).
+    const auto twoWidenedBytes = [&]() {
+      if (code != OP_ADD || !usable(0) || !usable(1) || Width(source(0).type) != 1 || Width(source(1).type) != 1)
+        return false;
+      return std::min(wd, std::max(Width(sides[0]->type), Width(sides[1]->type))) >= 2;
+    };
+    int replaced = -1;
+    if (twoWidenedBytes()) {
+      replaced = sides[0]->kind == OK_DYN ? 0 : 1;
+      const size_t other = copies[1 - replaced];
+      // W is made two bytes wide only right before its reader.
+      if (sides[1 - replaced]->kind == OK_W && other + 1 != j) continue;
+      ops[other].operand1.type = OfWidth(ops[other].operand1.type, 2);
+      sides[1 - replaced]->type = ops[other].operand1.type;
+    } else {
+      for (int s = 0; s < 2 && replaced < 0; ++s)
+        if (usable(s) && Width(sides[1 - s]->type) >= std::min(wd, Width(sides[s]->type))) replaced = s;
+    }
+    if (replaced < 0) continue;
+    const size_t copy = copies[replaced];
+    *sides[replaced] = source(replaced);
+    ops.erase(ops.begin() + long(copy));
+    j = copy - 1;  // the loop's step looks again from the copy's place on (wrapping round from 0)
+  }
+}
+
+// Where a call by name that ends the statement begins (its arguments
+// stored into its parameters before, its result stored into a variable or
+// left in W after): the call reads nothing the operations before it leave
+// in W, the scratch bytes or the temporaries. ops.size() when the
+// statement does not end so.
+size_t CallAtTheEnd(const std::vector<OP_RECORD>& ops) {
+  size_t call = ops.size();
+  while (call > 0 && ops[call - 1].op_code != OP_FUNCTION) --call;
+  if (call == 0) return ops.size();
+  --call;
+  const auto named = [](const OPERAND_RECORD& o) {
+    return o.kind == OK_NONE || o.kind == OK_CONST || o.kind == OK_VAR || o.kind == OK_RID;
+  };
+  for (size_t k = call; k < ops.size(); ++k) {
+    const OP_RECORD& op = ops[k];
+    if (op.label != 0) return ops.size();
+    const bool callOrMark = (op.op_code == OP_FUNCTION || op.op_code == OP_NOP) && named(op.operand1) &&
+                            named(op.operand2) && named(op.operand3);
+    const bool result = op.op_code == OP_END_FUNC || (op.op_code == OP_MOVE && op.operand1.kind == OK_VAR &&
+                                                      op.operand2.kind == OK_W && op.operand3.kind == OK_NONE);
+    if (!callOrMark && !result) return ops.size();
+  }
+  return call;
+}
+
 }  // namespace
 
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (ops.empty()) return;
+  // The arguments of a call at the statement's end are narrowed as a
+  // statement of their own.
+  if (const size_t call = CallAtTheEnd(ops); call < ops.size() && call > 0) {
+    std::vector<OP_RECORD> tail(ops.begin() + long(call), ops.end());
+    ops.erase(ops.begin() + long(call), ops.end());
+    if (ops.back().operand1.kind == OK_VAR) NARROW_TO_USED_BYTES(ops);
+    ops.insert(ops.end(), tail.begin(), tail.end());
+    return;
+  }
   // Only the operations behind the last label, jump or unknown operation
   // are narrowed: no jump arrives among them, and what they read of the
   // operations before is read as before or narrower (a wide W stays wide,
@@ -570,8 +741,14 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (first == last) return;
   std::vector<OP_RECORD> run(first, ops.end());
   const OPERAND_RECORD& stored = run.back().operand1;
-  if (ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) ForwardByteSlices(run);
+  const bool leavesNothing = ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0);
+  if (leavesNothing) {
+    ForwardByteSlices(run);
+    ReadZeroExtendedVariables(run);
+  }
   NarrowStraightRun(run, first == ops.begin());
+  // Narrowed, a copy of a variable may now be as wide as its reader needs.
+  if (leavesNothing) ReadZeroExtendedVariables(run);
   ops.erase(first, ops.end());
   ops.insert(ops.end(), run.begin(), run.end());
 }

@@ -1404,6 +1404,47 @@ const char kScratchReadLater[] =
   "  l += a; l = l - 0x10000; r32[3] = l;\n}\n"                                                       \
   "void main(void) {\n  work(0x12F4, 0x0F1D, 0x00FFFFFF);\n  work(0x0001, 0xFFFF, 0x01000000);\n}\n"
 
+// Operands widened by a cast (signed or not) and results cut to fewer
+// bytes than the widened operation: every pair of edge bytes, directly and
+// through an index, beside wide constants of every byte pattern.
+#define WIDENED_AND_CUT                                                                                \
+  "int16 h[4];\n#ifdef __LUSK__\n#locate h = 0x30\n#endif\n"                                          \
+  "const int8 edge[5] = {0, 1, 0x7F, 0x80, 0xFF};\nint8 b, c, r8, i, j;\nsigned int8 sb, sc, s8;\n"    \
+  "signed int16 s16;\nint32 u32;\nsigned int32 l32;\nint8 a[3];\n"                                      \
+  "void mix(int8 k, int32 v) { h[k] = ((h[k] << 3) | (h[k] >> 13)) ^ (int16)v ^ (int16)(v >> 16); }\n"   \
+  "void take(signed int8 v, int16 w) { mix(2, (int8)v); mix(3, w); }\n"                                  \
+  "void direct(void) {\n"                                                                             \
+  "  u32 = (int32)b + (int32)c; mix(0, u32);\n  u32 = (int32)b - (int32)c; mix(0, u32);\n"               \
+  "  r8 = (int32)b - 254; mix(0, r8);\n  r8 = 0x6A061A35 - ((signed int16)(b)); mix(1, r8);\n"           \
+  "  s8 = 0xFF00FF01 - (signed int32)sb; mix(1, (int8)s8);\n"                                            \
+  "  r8 = (int8)(0x80807F7F ^ (signed int16)sb) + c; mix(1, r8);\n"                                      \
+  "  u32 = (int32)b + 254; mix(0, u32);\n  u32 = (int32)c - 254; mix(1, u32);\n}\n"                      \
+  "void signed_ones(void) {\n"                                                                           \
+  "  s16 = (signed int16)sb + (signed int16)sc; mix(2, (int16)s16);\n"                                   \
+  "  l32 = (signed int32)sb - (signed int32)sc; mix(2, l32);\n"                                          \
+  "  l32 = (signed int32)sb + 0x00FF00FE; mix(2, l32);\n"                                                \
+  "  s8 = (signed int8)((signed int32)sc - (signed int16)sb) | (int8)~(signed int16)sb; mix(3, (int8)s8);\n" \
+  "  take(0x5574A5F9 - ((signed int16)sb), (int32)c - (signed int16)sb);\n}\n"                        \
+  "void indexed(void) {\n"                                                                               \
+  "  a[a[2] % 3] = 0xFF7F8001 - (signed int16)a[a[2] % 2]; mix(3, a[j % 3]);\n"                         \
+  "  u32 = (int32)a[j % 2] + (int32)a[1 - j % 2]; mix(3, u32);\n}\n"                                     \
+  "void main(void) {\n  h[0] = 0; h[1] = 0; h[2] = 0; h[3] = 0;\n"                                     \
+  "  for (i = 0; i < 5; i++)\n    for (j = 0; j < 5; j++) {\n"                                           \
+  "      b = edge[i]; c = edge[j]; sb = b; sc = c; a[0] = b; a[1] = c; a[2] = j;\n"                     \
+  "      direct(); signed_ones(); indexed();\n    }\n}\n"
+
+// A constant less a value worked out in the scratch bytes (a ?: of longs),
+// with constants whose bytes are 0, 0xFF and in between and values of
+// every byte pattern.
+#define CONSTANT_MINUS_VALUE                                                                           \
+  "int32 r[4];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                          \
+  "const int32 values[6] = {0, 1, 0x7F80FF01, 0x80000000, 0xFFFFFFFF, 0x00FF00FE};\n"                   \
+  "int32 u;\nsigned int32 s;\nint8 j;\n"                                                                \
+  "void put(int8 k, int32 v) { r[k] = (r[k] << 1) ^ v; }\n"                                             \
+  "void main(void) {\n  for (j = 0; j < 4; j++) {\n    u = values[j]; s = -1 - (signed int32)values[5 - j];\n" \
+  "    r[j] = 0;\n    put(j, 0x6A061A35 - (j & 1 ? u : s));\n    put(j, 0xFE00FF7F - (j & 2 ? s : u));\n"  \
+  "    put(j, 0xFFFFFF00 - (j > 1 ? u : s));\n  }\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2061,6 +2102,10 @@ const ValueProgram kValuePrograms[] = {
     {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
     {"ElementsCompared", "16F57", ELEMENTS_COMPARED},
     {"ElementsCompared", "16F505", ELEMENTS_COMPARED},
+    {"WidenedAndCut", "16F57", WIDENED_AND_CUT},
+    {"WidenedAndCut", "16F505", WIDENED_AND_CUT},
+    {"ConstantMinusValue", "16F57", CONSTANT_MINUS_VALUE},
+    {"ConstantMinusValue", "16F505", CONSTANT_MINUS_VALUE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2262,6 +2307,69 @@ TEST(ElementsCompared, ReadWhereTheyLie) {
           {"v += a[i] - 9;", 9},
           {"for (i = 0; i < 6; i++) if (a[i] > 20 && a[i] < 60) v++;\n  for (i = 0; i < 4; i++) w[i] -= a[i];", 64},
       });
+}
+
+// A result cut to a byte is worked out in that byte alone, also through a
+// cast that widens its operand with the sign. Words of the statement (the
+// program with it less the program without it).
+TEST(WidenedOperands, CutResultsTakeTheLowBytes) {
+  ExpectStatementWordsAtMost(
+      "struct pair { int8 f1; int8 f2; };\nint8 b, r2;\nstruct pair g1, g2;\n"
+      "#locate b = 0x10\n#locate r2 = 0x11\n#locate g1 = 0x12\n#locate g2 = 0x14\n",
+      {
+          {"r2 = 0x6A061A35 - ((signed int16)(b));", 6},
+          {"g2.f1 = 0x6A061A35 - ((signed int16)(g1.f1));", 6},
+      });
+}
+
+// An operand widened with zeros from a variable, or copied from a byte, is
+// read where it lies: the widened bytes are zeros the code knows, the sum
+// of two bytes needs two, and a byte minus a constant needs no copy. Words
+// of the statement (the program with it less the program without it).
+TEST(WidenedOperands, ReadWhereTheyLie) {
+  ExpectStatementWordsAtMost("int8 b, r1, r3;\nint32 l2;\nint16 w;\n",
+                             {
+                                 {"l2 = (int32)b + (int32)r1;", 10},
+                                 {"w = (int16)b + w;", 6},
+                                 {"r3 = (int32)b - 254;", 3},
+                                 {"r3 = 0x6A061A35 - ((signed int16)(b));", 4},
+                             });
+}
+
+// Bytes where both operands are known constants take the carry or borrow
+// alone: a carry into two zero bytes is rotated in, and equal bytes less
+// the borrow are 0 or 0xFF, one value in W for the bytes above. Words of
+// the statement (the program with it less the program without it).
+TEST(WidenedOperands, KnownUpperBytesTakeTheCarryAlone) {
+  ExpectStatementWordsAtMost("int8 b;\nint32 l;\n",
+                             {
+                                 {"l = (int32)b + 254;", 7},
+                                 {"l = (int32)b - 254;", 9},
+                             });
+}
+
+// A constant less a value formed in the scratch bytes takes each byte above
+// the first in place: its complement plus the constant and the carry. Words
+// of the statement (the program with it less the program without it).
+TEST(ConstantMinusValue, BytesInPlaceTakeTheComplement) {
+  ExpectStatementWordsAtMost("int32 l, l2, l3;\nint8 g;\nvoid f(int32 v) { l = v; }\n",
+                             {
+                                 {"f(0x6A061A35 - (g ? l2 : l3)); f(0);", 63},
+                             });
+}
+
+// Arguments of a call that ends its statement are worked out only in the
+// bytes their parameters keep. Words of the second call.
+TEST(WidenedOperands, ArgumentsTakeTheBytesTheirParametersKeep) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& calls) {
+    return ProgramWords("int8 b;\nsigned int16 g;\n#locate b = 0x10\n#locate g = 0x11\n"
+                        "void f1(signed int16 a3, signed int8 a4) { g = a3 + a4; }\n"
+                        "void main(void) {\n  f1(0, 0);\n  " + calls + "\n}\n", part);
+  };
+  EXPECT_LE(words("f1(0, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 9u);
+  EXPECT_LE(words("f1(94 & (int16)b, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 15u);
 }
 
 // An int1 member negated in place through a pointer or a run-time index is
