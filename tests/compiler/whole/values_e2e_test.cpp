@@ -1404,6 +1404,27 @@ const char kScratchReadLater[] =
   "  l += a; l = l - 0x10000; r32[3] = l;\n}\n"                                                       \
   "void main(void) {\n  work(0x12F4, 0x0F1D, 0x00FFFFFF);\n  work(0x0001, 0xFFFF, 0x01000000);\n}\n"
 
+// Values of two to four bytes chosen by ?: and stored into a variable:
+// arms of constants, variables (the destination itself among them),
+// widened bytes, sums and differences reading the destination, a ?: inside
+// an arm, a chain of stores, a destination sharing bytes with an arm's
+// operand at another rank (a union), locals, and a store an argument reads.
+#define CONDITIONALS_IN_THEIR_DESTINATION                                                              \
+  "struct split { int8 lo; int16 mid; };\nunion view { int16 whole; struct split s; };\n"            \
+  "int16 r16[8];\nint32 r32[4];\nsigned int16 rs;\nint16 w, b;\nint32 l;\nunion view u;\n"        \
+  "#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r32 = 0x50\n#locate rs = 0x70\n#endif\n"          \
+  "int16 twice(int16 x) { return x + x; }\n"                                                          \
+  "void work(int8 c, int8 k, int16 x, signed int8 n) {\n  int16 t;\n  int32 m;\n"                   \
+  "  w = x; b = x ^ 0x0F0F; l = 0x12345678; t = 7; m = 9;\n"                                         \
+  "  l = c ? (int32)w : l; r32[0] = l;\n  m = c ? 0x01020304 : m; r32[1] = m;\n"                    \
+  "  l = k ? l : (int32)k + 0x10000; r32[2] = l;\n"                                                  \
+  "  w = c ? w + b : w - b; r16[0] = w;\n  t = k ? k : t; r16[1] = t;\n"                            \
+  "  rs = c ? n : -300; t = (c & k) ? (k ? b : w) : 0x4321; r16[2] = t;\n"                           \
+  "  r16[3] = b = c ? w ^ b : 0x00FF; r16[4] = b;\n"                                                 \
+  "  u.whole = x; u.s.mid = c ? u.whole : 0x5A5A; r16[5] = u.whole; r16[6] = u.s.mid;\n"             \
+  "  r16[7] = twice(t = k ? t : x);\n  r32[3] = m + t;\n}\n"                                       \
+  "void main(void) {\n  work(1, 0, 0x1234, -5);\n  work(0, 3, 0xF00D, 100);\n  work(2, 2, 0x8001, -128);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2035,6 +2056,8 @@ const ValueProgram kValuePrograms[] = {
     {"ScratchReadLaterFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
     {"ResultsInTheirDestination", "16F57", RESULTS_IN_THEIR_DESTINATION},
     {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
+    {"ConditionalsInTheirDestination", "16F57", CONDITIONALS_IN_THEIR_DESTINATION},
+    {"ConditionalsInTheirDestination", "16F505", CONDITIONALS_IN_THEIR_DESTINATION},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2219,6 +2242,19 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
           {"if (a[i] > 20 && a[i] < 60) v++;", 28},
           {"d[i].level = 7;", 9},
       });
+}
+
+// A value of several bytes chosen by ?: and stored into a variable is
+// formed by each arm in the variable itself, not in the scratch bytes and
+// then copied. Words of the statement (the program with it less the
+// program without it).
+TEST(ConditionalsIntoVariables, EachArmFormsTheValueInPlace) {
+  ExpectStatementWordsAtMost("int32 l;\nint16 w, b;\nint8 c;\n#locate l = 0x10\n#locate w = 0x14\n#locate b = 0x16\n",
+                             {
+                                 {"l = c ? (int32)w : l;", 9},
+                                 {"l = c ? 0x01020304 : l;", 11},
+                                 {"w = c ? w + b : w - b;", 16},
+                             });
 }
 
 // An int1 member negated in place through a pointer or a run-time index is
@@ -2694,3 +2730,4 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef SCRATCH_READ_LATER_SMALL
 #undef ELEMENTS_READ_AGAIN
 #undef RESULTS_IN_THEIR_DESTINATION
+#undef CONDITIONALS_IN_THEIR_DESTINATION
