@@ -1425,6 +1425,20 @@ const char kScratchReadLater[] =
   "  r16[7] = twice(t = k ? t : x);\n  r32[3] = m + t;\n}\n"                                       \
   "void main(void) {\n  work(1, 0, 0x1234, -5);\n  work(0, 3, 0xF00D, 100);\n  work(2, 2, 0x8001, -128);\n}\n"
 
+// Variables read by the statement after the one that stored them: across
+// banks, beside a store through a pointer into the same variable and
+// through a union member sharing its byte, a volatile one, and a test of
+// the value read.
+#define VARIABLES_STORED_JUST_BEFORE                                                                    \
+  "union pair { int8 b; int16 w; };\nint8 r8[8];\nint8 x, y;\nvolatile int8 v;\nunion pair u;\n"      \
+  "#ifdef __LUSK__\n#locate r8 = 0x30\n#locate x = 0x50\n#locate y = 0x10\n#endif\n"                 \
+  "void work(int8 a, int8 b) {\n  int8* p;\n  p = &x;\n"                                             \
+  "  x = a + b;\n  r8[0] = x ^ 5;\n  y = x;\n  *p = b;\n  r8[1] = x + y;\n"                          \
+  "  u.w = a;\n  u.b = b;\n  r8[2] = (int8)u.w;\n  v = a;\n  r8[3] = v - 1;\n"                        \
+  "  x = a - b;\n  if (x) r8[4] = 1; else r8[4] = 2;\n  y = b;\n  r8[5] = y * 3;\n"                  \
+  "  r8[6] = a;\n  r8[7] = r8[6] + r8[0];\n}\n"                                                        \
+  "void main(void) {\n  work(3, 7);\n  work(5, 251);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2058,6 +2072,8 @@ const ValueProgram kValuePrograms[] = {
     {"ResultsInTheirDestination", "16F505", RESULTS_IN_THEIR_DESTINATION},
     {"ConditionalsInTheirDestination", "16F57", CONDITIONALS_IN_THEIR_DESTINATION},
     {"ConditionalsInTheirDestination", "16F505", CONDITIONALS_IN_THEIR_DESTINATION},
+    {"VariablesStoredJustBefore", "16F57", VARIABLES_STORED_JUST_BEFORE},
+    {"VariablesStoredJustBefore", "16F505", VARIABLES_STORED_JUST_BEFORE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2254,6 +2270,16 @@ TEST(ConditionalsIntoVariables, EachArmFormsTheValueInPlace) {
                                  {"l = c ? (int32)w : l;", 9},
                                  {"l = c ? 0x01020304 : l;", 11},
                                  {"w = c ? w + b : w - b;", 16},
+                             });
+}
+
+// A statement that starts by reading the variable the one before stored
+// from W takes it from W. Words of the statements (the program with them
+// less the program without them).
+TEST(VariablesStoredJustBefore, ReadFromW) {
+  ExpectStatementWordsAtMost("int8 x, y, z, w;\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#locate w = 0x13\n",
+                             {
+                                 {"x = y + z;\n  w = x ^ 5;", 5},
                              });
 }
 
@@ -2731,3 +2757,4 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef ELEMENTS_READ_AGAIN
 #undef RESULTS_IN_THEIR_DESTINATION
 #undef CONDITIONALS_IN_THEIR_DESTINATION
+#undef VARIABLES_STORED_JUST_BEFORE
