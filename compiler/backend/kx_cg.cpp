@@ -364,6 +364,7 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
   COMPARE_ELEMENTS_IN_PLACE(work, index, last);
   KEEP_BYTE_TEMPORARIES_IN_W(work, index, last);
   FORM_RESULTS_IN_DESTINATION(work, index, last);
+  FORM_CONDITIONALS_IN_DESTINATION(work, index, last);
   const int lastIndf = index <= last ? LastIndfOp(work, index, last) : index;
   uint16_t statementStart = static_cast<uint16_t>(EMISSION().count + 1);
   uint32_t statementScr = index <= last ? work[index].source_reference : 0;

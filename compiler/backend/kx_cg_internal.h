@@ -86,6 +86,10 @@ void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
 // `W := a op b; d := W` (add, subtract, logic) with nothing reading W
 // behind becomes `d := a op b`, formed in d's own bytes.
 void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last);
+// `d := c ? x : y` of two to four bytes, each arm forming its value in W
+// (the scratch bytes) and the end storing W into d: each arm forms its
+// value in d instead, and the store goes.
+void FORM_CONDITIONALS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last);
 
 // Emission on byte operands.
 void EMIT_FILE(INSTRUCTION_CODE code, const OPERAND_RECORD& byte);

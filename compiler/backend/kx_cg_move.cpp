@@ -792,6 +792,111 @@ void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last) {
 
 namespace {
 
+bool IsLabelled(const OP_RECORD& op) { return op.label != 0; }
+
+// `W := W` of `size` bytes: the value stays in the scratch bytes.
+bool KeepsW(const OP_RECORD& op, int size) {
+  const OPERAND_RECORD& s = op.operand2;
+  return op.op_code == OP_MOVE && op.operand1.kind == OK_W && CG_TYPE_SIZE(op.operand1.type) == size &&
+         (s.kind == OK_W || (s.kind == OK_ADDR && s.value == SCRATCH_ADDRESS_0)) && CG_TYPE_SIZE(s.type) == size &&
+         op.operand3.kind == OK_NONE;
+}
+
+// The op that forms the value of the ?: arm ending at op `e` in W, when it
+// can form it in d instead: behind it only moves that keep W, all in the
+// arm (an arm's first op carries its label). -1 when there is none.
+int32_t ArmFormingInto(const PR_TYPE& ops, int32_t first, int32_t e, const OPERAND_RECORD& d) {
+  const int size = CG_TYPE_SIZE(d.type);
+  int32_t p = e;
+  while (p > first && KeepsW(ops[p], size) && !IsLabelled(ops[p])) --p;
+  const OP_RECORD& made = ops[p];
+  if (made.operand1.kind != OK_W || CG_TYPE_SIZE(made.operand1.type) != size) return -1;
+  const ByteRange to = PlainBytes(d);
+  const OP_CODE m = made.op_code;
+  if (m == OP_MOVE || m == OP_MOVE_SE) {
+    const OPERAND_RECORD& s = made.operand2;
+    const bool narrowerW = s.kind == OK_W && CG_TYPE_SIZE(s.type) < size;
+    return made.operand3.kind == OK_NONE && (narrowerW || ReadableBesideDestination(s, to)) ? p : -1;
+  }
+  const bool former = m == OP_ADD || m == OP_SUB || m == OP_BIT_AND || m == OP_XOR || m == OP_BIT_OR;
+  if (!former || made.operand3.kind == OK_NONE) return -1;
+  return ReadableBesideDestination(made.operand2, to) && ReadableBesideDestination(made.operand3, to) ? p : -1;
+}
+
+// Whether no op behind `from` reads the bytes of W (the scratch bytes) that
+// the op at `from` leaves there, `size` of them: byte by byte, each must be
+// written again by an op forming W that wide before a read of W reaching it.
+bool WBytesDeadBehind(int32_t from, int size) {
+  const uint16_t low = SCRATCH(0), high = static_cast<uint16_t>(SCRATCH(0) + 3);
+  for (int b = 0; b < size; ++b) {
+    const auto look = [b](const OP_RECORD& op) {
+      const auto reaches = [b](const OPERAND_RECORD& o) { return o.kind == OK_W && (b == 0 || CG_TYPE_SIZE(o.type) > b); };
+      if (!IsFollowedOp(op.op_code) || reaches(op.operand2) || reaches(op.operand3)) return Behind::Read;
+      if (op.operand1.kind == OK_W && !IsPlainOp(op.op_code) && !IsComparison(op.op_code)) return Behind::Read;
+      if (op.operand1.kind == OK_W && (op.op_code == OP_INC || op.op_code == OP_DEC)) return Behind::Read;
+      if (op.operand1.kind == OK_W && IsPlainOp(op.op_code) && CG_TYPE_SIZE(op.operand1.type) > b) return Behind::Dead;
+      return Behind::Neither;
+    };
+    if (!DeadBehind(from, low, high, look)) return false;
+  }
+  return true;
+}
+
+// The one op in first..last that names `label`, or -1.
+int32_t OnlyOpNaming(const PR_TYPE& ops, int32_t first, int32_t last, uint16_t label) {
+  int32_t found = -1;
+  for (int32_t i = first; i <= last; ++i)
+    for (const OPERAND_RECORD* o : {&ops[i].operand1, &ops[i].operand2, &ops[i].operand3})
+      if (o->kind == OK_LAB && o->value == label) {
+        if (found >= 0) return -1;
+        found = i;
+      }
+  return found;
+}
+
+void DropOp(OP_RECORD& op) {
+  op.op_code = OP_NOP;
+  op.operand1 = op.operand2 = op.operand3 = OPERAND_RECORD{};
+}
+
+// Points the arm's forming op `p` (ending at `e`) at d; the moves behind
+// it that kept W go, and so does a move of d into itself.
+void FormArmInto(PR_TYPE& ops, int32_t p, int32_t e, const OPERAND_RECORD& d) {
+  for (int32_t k = p + 1; k <= e; ++k) DropOp(ops[k]);
+  OP_RECORD& made = ops[p];
+  const ByteRange to = PlainBytes(d), from = PlainBytes(made.operand2);
+  made.operand1 = d;
+  if (made.op_code == OP_MOVE && from.count == to.count && from.first == to.first) DropOp(made);
+}
+
+}  // namespace
+
+void FORM_CONDITIONALS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last) {
+  const int32_t end = std::min<int32_t>(last, static_cast<int32_t>(ops.size()) - 1);
+  for (int32_t s = first + 3; s <= end; ++s) {
+    OP_RECORD& store = ops[s];
+    const OP_RECORD& join = ops[s - 1];
+    const OPERAND_RECORD d = store.operand1;
+    const int size = CG_TYPE_SIZE(d.type);
+    if (store.op_code != OP_MOVE || IsLabelled(store) || store.operand2.kind != OK_W || store.operand3.kind != OK_NONE ||
+        size < 2 || size > 4 || CG_TYPE_SIZE(store.operand2.type) != size || !WritableByteByByte(d))
+      continue;
+    if (join.op_code != OP_NOP || !IsLabelled(join) || join.operand1.kind != OK_W ||
+        CG_TYPE_SIZE(join.operand1.type) != size || join.source_reference != store.source_reference)
+      continue;
+    const int32_t jump = OnlyOpNaming(ops, first, end, join.label);
+    if (jump <= first || jump >= s || ops[jump].op_code != OP_GOTO) continue;
+    const int32_t second = ArmFormingInto(ops, first, s - 2, d), firstArm = ArmFormingInto(ops, first, jump - 1, d);
+    if (second < 0 || firstArm < 0 || !(WDeadBehind(ops, s, end, size) || WBytesDeadBehind(s, size))) continue;
+    FormArmInto(ops, second, s - 2, d);
+    FormArmInto(ops, firstArm, jump - 1, d);
+    DropOp(ops[s - 1]);  // its label stays
+    DropOp(store);
+  }
+}
+
+namespace {
+
 // What emission and generation change, to go back to after a trial.
 struct EmissionMark {
   EMISSION_STATE emission;

@@ -204,6 +204,16 @@ bool IsPlainRam(const INSTRUCTION_RECORD& r) {
   return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
 }
 
+// A register that holds what the last store into it left: plain RAM, or a
+// program's variable on general-purpose RAM that is not volatile (not in a
+// program for the debugger, which may change a variable between two
+// statements).
+bool HoldsWhatWasStored(const INSTRUCTION_RECORD& r) {
+  if (IsPlainRam(r)) return true;
+  return (r.flags & IF_VARIABLE) && !CodegenHooks().debugger_mode && r.reg >= 8 && !CG_SPECIAL_REGISTER(r.reg) &&
+         r.reference != 0 && !CG_IS_VOLATILE(r.reference);
+}
+
 // A word the walks through straight code know nothing of: a jump or call,
 // a word the compiler does not read as an instruction, or one naming a
 // label.
@@ -229,13 +239,13 @@ void Follow(KnownW& w, int k) {
       w.copies.clear();
     }
     w.Drop(r.reg);
-    if (r.code == IC_MOVWF && !skipped && IsPlainRam(r)) w.copies.push_back(r.reg);
+    if (r.code == IC_MOVWF && !skipped && HoldsWhatWasStored(r)) w.copies.push_back(r.reg);
     return;
   }
   if (r.code == IC_MOVLW && !skipped) {
     w.literal = r.operand & 0xFF;
     w.copies.clear();
-  } else if (r.code == IC_MOVF_W && !skipped && IsPlainRam(r)) {
+  } else if (r.code == IC_MOVF_W && !skipped && HoldsWhatWasStored(r)) {
     w.literal = -1;
     w.copies.assign(1, r.reg);
   } else if (r.code == IC_CLRW && !skipped) {
@@ -260,7 +270,7 @@ void LoadsOfWhatWHolds(int first, int& last) {
     const bool plain = !(r.flags & (IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) &&
                        SafeToChange(i);
     const bool sameLiteral = r.code == IC_MOVLW && w.literal == (r.operand & 0xFF);
-    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && IsPlainRam(r) && !ZStillTested(i, last);
+    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && HoldsWhatWasStored(r) && !ZStillTested(i, last);
     if (plain && (sameLiteral || sameCopy)) {
       Delete(i, i, last);
       --i;

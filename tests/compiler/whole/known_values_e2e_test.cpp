@@ -1154,16 +1154,18 @@ TEST(KnownValues, KnownSwitchesAndJoinsCompileOnlyWhatRuns) {
 }
 
 // A local whose address the function takes is never carried, also after
-// a new store: the program is the one with the local volatile.
+// a new store: the program is the one with the local volatile. (A store of
+// b comes between each store of a and its read, which would otherwise take
+// a from W where a is not volatile.)
 TEST(KnownValues, AddressTakenLocalsAreNotCarried) {
   const std::string body =
       "int8 r[2];\nint8* keep;\n#locate r = 0x30\n"
       "void main(void) {\n  V int8 a;\n  int8 b;\n"
-      "  keep = &a;\n  a = 5;\n  b = 3;\n  r[0] = a * b;\n  a = 7;\n  r[1] = a * b;\n}\n";
+      "  keep = &a;\n  a = 5;\n  b = 3;\n  r[0] = a * b;\n  a = 7;\n  b = 4;\n  r[1] = a * b;\n}\n";
   const auto [carried, kept] = CompileAndRunBothWays(body);
   ASSERT_GT(carried.ram.size(), 0x31u);
   EXPECT_EQ(carried.ram[0x30], 15);
-  EXPECT_EQ(carried.ram[0x31], 21);
+  EXPECT_EQ(carried.ram[0x31], 28);
   EXPECT_EQ(carried.words, kept.words);
 }
 

@@ -207,8 +207,10 @@ size_t WordsOf(const std::string& source, const char* part) {
 
 // A count known to be held in a local takes the shift by the constant
 // where that is no longer than the counted loop, and the loop elsewhere
-// (as a volatile count, never followed, keeps it): the program is the
-// shorter of the two. The store of the count goes with the loop.
+// (as a volatile count, never followed, keeps it): the program is no
+// longer than the shorter of the two (a loop over a count that is not
+// volatile may read it from W after its store). The store of the count
+// goes with the loop.
 TEST(ShiftsRun, AKnownCountTakesTheShorterForm) {
   struct Case {
     const char* type;
@@ -233,7 +235,7 @@ TEST(ShiftsRun, AKnownCountTakesTheShorterForm) {
     for (const char* part : {"16F505", "16F57"}) {
       const size_t constant = WordsOf(head + "  " + literal + "\n}\n", part), loop = WordsOf(kept, part);
       EXPECT_NE(constant, loop) << c.type << " " << c.shift << " by " << c.count << " on the " << part;
-      EXPECT_EQ(WordsOf(known, part), std::min(constant, loop))
+      EXPECT_LE(WordsOf(known, part), std::min(constant, loop))
           << c.type << " " << c.shift << " by " << c.count << " on the " << part;
     }
   }

@@ -1445,6 +1445,41 @@ const char kScratchReadLater[] =
   "    r[j] = 0;\n    put(j, 0x6A061A35 - (j & 1 ? u : s));\n    put(j, 0xFE00FF7F - (j & 2 ? s : u));\n"  \
   "    put(j, 0xFFFFFF00 - (j > 1 ? u : s));\n  }\n}\n"
 
+// Values of two to four bytes chosen by ?: and stored into a variable:
+// arms of constants, variables (the destination itself among them),
+// widened bytes, sums and differences reading the destination, a ?: inside
+// an arm, a chain of stores, a destination sharing bytes with an arm's
+// operand at another rank (a union), locals, and a store an argument reads.
+#define CONDITIONALS_IN_THEIR_DESTINATION                                                              \
+  "struct split { int8 lo; int16 mid; };\nunion view { int16 whole; struct split s; };\n"            \
+  "int16 r16[8];\nint32 r32[4];\nsigned int16 rs;\nint16 w, b;\nint32 l;\nunion view u;\n"        \
+  "#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r32 = 0x50\n#locate rs = 0x70\n#endif\n"          \
+  "int16 twice(int16 x) { return x + x; }\n"                                                          \
+  "void work(int8 c, int8 k, int16 x, signed int8 n) {\n  int16 t;\n  int32 m;\n"                   \
+  "  w = x; b = x ^ 0x0F0F; l = 0x12345678; t = 7; m = 9;\n"                                         \
+  "  l = c ? (int32)w : l; r32[0] = l;\n  m = c ? 0x01020304 : m; r32[1] = m;\n"                    \
+  "  l = k ? l : (int32)k + 0x10000; r32[2] = l;\n"                                                  \
+  "  w = c ? w + b : w - b; r16[0] = w;\n  t = k ? k : t; r16[1] = t;\n"                            \
+  "  rs = c ? n : -300; t = (c & k) ? (k ? b : w) : 0x4321; r16[2] = t;\n"                           \
+  "  r16[3] = b = c ? w ^ b : 0x00FF; r16[4] = b;\n"                                                 \
+  "  u.whole = x; u.s.mid = c ? u.whole : 0x5A5A; r16[5] = u.whole; r16[6] = u.s.mid;\n"             \
+  "  r16[7] = twice(t = k ? t : x);\n  r32[3] = m + t;\n}\n"                                       \
+  "void main(void) {\n  work(1, 0, 0x1234, -5);\n  work(0, 3, 0xF00D, 100);\n  work(2, 2, 0x8001, -128);\n}\n"
+
+// Variables read by the statement after the one that stored them: across
+// banks, beside a store through a pointer into the same variable and
+// through a union member sharing its byte, a volatile one, and a test of
+// the value read.
+#define VARIABLES_STORED_JUST_BEFORE                                                                    \
+  "union pair { int8 b; int16 w; };\nint8 r8[8];\nint8 x, y;\nvolatile int8 v;\nunion pair u;\n"      \
+  "#ifdef __LUSK__\n#locate r8 = 0x30\n#locate x = 0x50\n#locate y = 0x10\n#endif\n"                 \
+  "void work(int8 a, int8 b) {\n  int8* p;\n  p = &x;\n"                                             \
+  "  x = a + b;\n  r8[0] = x ^ 5;\n  y = x;\n  *p = b;\n  r8[1] = x + y;\n"                          \
+  "  u.w = a;\n  u.b = b;\n  r8[2] = (int8)u.w;\n  v = a;\n  r8[3] = v - 1;\n"                        \
+  "  x = a - b;\n  if (x) r8[4] = 1; else r8[4] = 2;\n  y = b;\n  r8[5] = y * 3;\n"                  \
+  "  r8[6] = a;\n  r8[7] = r8[6] + r8[0];\n}\n"                                                        \
+  "void main(void) {\n  work(3, 7);\n  work(5, 251);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2106,6 +2141,10 @@ const ValueProgram kValuePrograms[] = {
     {"WidenedAndCut", "16F505", WIDENED_AND_CUT},
     {"ConstantMinusValue", "16F57", CONSTANT_MINUS_VALUE},
     {"ConstantMinusValue", "16F505", CONSTANT_MINUS_VALUE},
+    {"ConditionalsInTheirDestination", "16F57", CONDITIONALS_IN_THEIR_DESTINATION},
+    {"ConditionalsInTheirDestination", "16F505", CONDITIONALS_IN_THEIR_DESTINATION},
+    {"VariablesStoredJustBefore", "16F57", VARIABLES_STORED_JUST_BEFORE},
+    {"VariablesStoredJustBefore", "16F505", VARIABLES_STORED_JUST_BEFORE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2370,6 +2409,29 @@ TEST(WidenedOperands, ArgumentsTakeTheBytesTheirParametersKeep) {
   };
   EXPECT_LE(words("f1(0, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 9u);
   EXPECT_LE(words("f1(94 & (int16)b, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 15u);
+}
+
+// A value of several bytes chosen by ?: and stored into a variable is
+// formed by each arm in the variable itself, not in the scratch bytes and
+// then copied. Words of the statement (the program with it less the
+// program without it).
+TEST(ConditionalsIntoVariables, EachArmFormsTheValueInPlace) {
+  ExpectStatementWordsAtMost("int32 l;\nint16 w, b;\nint8 c;\n#locate l = 0x10\n#locate w = 0x14\n#locate b = 0x16\n",
+                             {
+                                 {"l = c ? (int32)w : l;", 9},
+                                 {"l = c ? 0x01020304 : l;", 11},
+                                 {"w = c ? w + b : w - b;", 16},
+                             });
+}
+
+// A statement that starts by reading the variable the one before stored
+// from W takes it from W. Words of the statements (the program with them
+// less the program without them).
+TEST(VariablesStoredJustBefore, ReadFromW) {
+  ExpectStatementWordsAtMost("int8 x, y, z, w;\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#locate w = 0x13\n",
+                             {
+                                 {"x = y + z;\n  w = x ^ 5;", 5},
+                             });
 }
 
 // An int1 member negated in place through a pointer or a run-time index is
@@ -2862,3 +2924,5 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef SCRATCH_READ_LATER_SMALL
 #undef ELEMENTS_READ_AGAIN
 #undef RESULTS_IN_THEIR_DESTINATION
+#undef CONDITIONALS_IN_THEIR_DESTINATION
+#undef VARIABLES_STORED_JUST_BEFORE
