@@ -2306,13 +2306,28 @@ struct StatementWords {
   const char* text;
   size_t words;
 };
-void ExpectStatementWordsAtMost(const std::string& declarations, std::initializer_list<StatementWords> statements) {
+template <typename Program>
+void ExpectWordsAtMost(const Program& program, std::initializer_list<StatementWords> statements) {
   const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return ProgramWords(declarations + "void main(void) {\n  " + statement + "\n}\n", part);
-  };
-  const size_t without = words("");
-  for (const StatementWords& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+  const size_t without = ProgramWords(program(""), part);
+  for (const StatementWords& s : statements) EXPECT_LE(ProgramWords(program(s.text), part) - without, s.words) << s.text;
+}
+void ExpectStatementWordsAtMost(const std::string& declarations, std::initializer_list<StatementWords> statements) {
+  ExpectWordsAtMost(
+      [&](const std::string& statement) { return declarations + "void main(void) {\n  " + statement + "\n}\n"; },
+      statements);
+}
+// The same in `work(x, y)` of two 16-bit parameters, which main calls with
+// two pairs of values, so that nothing is a known constant there; `head`
+// sets the variables from the parameters before the statement.
+void ExpectWorkStatementWordsAtMost(const std::string& declarations, const std::string& head,
+                                    std::initializer_list<StatementWords> statements) {
+  ExpectWordsAtMost(
+      [&](const std::string& statement) {
+        return declarations + "void work(int16 x, int16 y) {\n  " + head + "\n  " + statement + "\n}\n" +
+               "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n";
+      },
+      statements);
 }
 
 // An element read again in the same statement is read through the FSR
@@ -2625,36 +2640,24 @@ TEST(BytesHandedOn, CostNoTemporary) {
 // call's argument) is formed there, not in the scratch bytes and copied.
 // Words of the statement (the program with it less the program without).
 TEST(WideResults, FormedInTheirDestination) {
-  using namespace acceptance;
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return static_cast<int>(ProgramWords(
-        "int16 a, b, r;\nint16 twice(int16 v) { return v + v; }\n"
-        "void work(int16 x, int16 y) {\n  a = x; b = y;\n" + statement + "\n}\n"
-        "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n", part));
-  };
-  const int without = words("");
-  EXPECT_LE(words("  r = twice(a + b);") - without, 31);
-  EXPECT_LE(words("  r = twice(a - b);") - without, 31);
-  EXPECT_LE(words("  r = twice(a ^ b) + 1;") - without, 34);
+  ExpectWorkStatementWordsAtMost("int16 a, b, r;\nint16 twice(int16 v) { return v + v; }\n", "a = x; b = y;",
+                                 {
+                                     {"r = twice(a + b);", 31},
+                                     {"r = twice(a - b);", 31},
+                                     {"r = twice(a ^ b) + 1;", 34},
+                                 });
 }
 
 // A 32-bit step or a narrower operand leaves bytes whose other side is 0:
 // the carry or borrow goes into them by one skipped step each, the last
 // without passing it on.
 TEST(CarryIntoZeroBytes, TakesOneStepPerByte) {
-  using namespace acceptance;
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const auto words = [&](const std::string& statement) {
-    return static_cast<int>(ProgramWords(
-        "int32 l;\nint16 a, b;\n"
-        "void work(int16 x, int16 y) {\n  a = x; b = y; l = x;\n" + statement + "\n}\n"
-        "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n", part));
-  };
-  const int without = words("");
-  EXPECT_LE(words("  l--;") - without, 9);
-  EXPECT_LE(words("  l++;") - without, 9);
-  EXPECT_LE(words("  l -= b;") - without, 11);
+  ExpectWorkStatementWordsAtMost("int32 l;\nint16 a, b;\n", "a = x; b = y; l = x;",
+                                 {
+                                     {"l--;", 9},
+                                     {"l++;", 9},
+                                     {"l -= b;", 11},
+                                 });
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
