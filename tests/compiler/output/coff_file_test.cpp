@@ -195,22 +195,6 @@ TEST_F(OutputTest, CoffFunctionPlacedTwiceIsCopied) {
     EXPECT_EQ(reader.Symbol(copies[0] + k).raw, reader.Symbol(copies[1] + k).raw) << k;
 }
 
-// The address the list file (plain style) gives source line `n` of a
-// program without includes (its n-th source row): that of the first code
-// row below it; -1 when there is none.
-int ListedAddressOf(const std::string& lst, size_t n) {
-  std::istringstream in(lst);
-  size_t rows = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("....................", 0) == 0) {
-      ++rows;
-    } else if (rows >= n && line.size() > 6 && line[4] == ':') {
-      return std::stoi(line.substr(0, 4), nullptr, 16);
-    }
-  }
-  return -1;
-}
-
 // ".bb" and ".eb" stand at the address of the line record that opens or
 // closes the block: the first code the list file shows below the source line
 // their auxiliary entry names. That holds for the blocks of an inline

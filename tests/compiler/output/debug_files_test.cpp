@@ -119,7 +119,7 @@ TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
       // list file shows above that address.
       const std::vector<std::string> source_lines = Lines(source);
       const std::map<uint32_t, std::string> listed = ListedSourceOfAddresses(Read("prog.lst"));
-      static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+\S)");
+      static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+ (\S{8})\s+\S)");
       int rows = 0;
       for (const std::string& line : Lines(Tool({"gpvc", "-l", cod}, "lines.txt"))) {
         std::smatch m;
@@ -139,6 +139,66 @@ TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
   }
 }
 
+// The first code address of each source line, as gpvc lists the COD file
+// (rows without code left out) and as gpvo lists the COFF file's line
+// numbers, of the lines of prog.c.
+std::map<uint32_t, uint32_t> GpvcLineFirstAddresses(const std::string& text) {
+  std::map<uint32_t, uint32_t> first;
+  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+ (\S{8})\s+(\S+)\s*$)");
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row) && m[3].str().find('N') == std::string::npos && m[4] == "prog.c")
+      first.emplace(uint32_t(std::stoul(m[1])), uint32_t(std::stoul(m[2], nullptr, 16)));
+  }
+  return first;
+}
+
+std::map<uint32_t, uint32_t> GpvoLineFirstAddresses(const std::string& text) {
+  std::map<uint32_t, uint32_t> first;
+  static const std::regex row(R"(^(\d+)\s+(0x[0-9a-fA-F]+|\d+)\s+(\S+)\s*$)");
+  bool table = false;
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (line.rfind("Line Number Table", 0) == 0) table = true;
+    if (line.rfind("Symbol Table", 0) == 0) table = false;
+    if (table && std::regex_match(line, m, row) && m[3].str().size() >= 6 &&
+        m[3].str().substr(m[3].str().size() - 6) == "prog.c" && m[1] != "0")
+      first.emplace(uint32_t(std::stoul(m[1])), uint32_t(std::stoul(m[2], nullptr, 0)));
+  }
+  return first;
+}
+
+// The COD and the COFF file of one program give every source line the same
+// first address, the one the list file shows below the line; among them
+// addresses with a letter in hex (gpvc writes those in capitals).
+TEST_F(DebugFileTest, CodAndCoffLinesStartWhereTheListFileDoes) {
+  for (const CodProgram& p : {CodProgram{"loops", "12F508"}, CodProgram{"statements", "16F505"}}) {
+    SCOPED_TRACE(p.name);
+    const std::string source = DeviceLine(*pic12::FindPart(p.part)) + ProgramSource(p.name);
+    Options o;
+    o.list_format = 0;
+    o.debug_type = 3;
+    ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+    auto cod = GpvcLineFirstAddresses(Tool({"env", "-C", dir.path(), "gpvc", "-l", "prog.cod"}, "lines.txt"));
+    // The jump at the reset address, listed above every source line, stands
+    // on line 1 in the COD file (line 0, left out, in the COFF file).
+    EXPECT_EQ(cod[1], 0u);
+    cod.erase(1);
+    o.debug_type = 4;
+    ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+    dir.Write("gpvo.cof", GpvoCopy(Read("prog.cof")));
+    const auto coff = GpvoLineFirstAddresses(Tool({"gpvo", dir / "gpvo.cof"}, "gpvo.txt"));
+    EXPECT_EQ(cod, coff);
+    const std::string lst = Read("prog.lst");
+    int lettered = 0;
+    for (const auto& [line, address] : cod) {
+      EXPECT_EQ(int(address), ListedAddressOf(lst, line)) << "line " << line;
+      lettered += (address & 0xF) >= 0xA;
+    }
+    EXPECT_GT(lettered, 2);
+  }
+}
+
 // A program that includes the device header and a header of its own: gpvc
 // reads every line entry back from the sources (it stops on a line past a
 // file's end), and each code line names the file and line of its statement.
@@ -154,7 +214,7 @@ TEST_F(DebugFileTest, CodLineEntriesNameTheFileOfEachStatement) {
   ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
   const std::string lines = Tool({"env", "-C", dir.path(), "gpvc", "-l", "prog.cod"}, "lines.txt");
   const std::map<uint32_t, std::string> listed = ListedSourceOfAddresses(Read("prog.lst"));
-  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+(\S+)\s*$)");
+  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+ (\S{8})\s+(\S+)\s*$)");
   std::map<std::string, std::vector<std::string>> files;
   std::set<std::string> statements;
   for (const std::string& line : Lines(lines)) {
@@ -316,7 +376,7 @@ namespace {
 // Address -> source line of the line entries that start a line, from gpvc.
 std::map<uint32_t, uint32_t> GpvcLineStarts(const std::string& text) {
   std::map<uint32_t, uint32_t> starts;
-  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+([0-9a-f]+) (\S{8})\s+\S)");
+  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+([0-9a-fA-F]+) (\S{8})\s+\S)");
   for (const std::string& line : Lines(text)) {
     std::smatch m;
     if (std::regex_search(line, m, row) && m[3] == "80") starts.emplace(uint32_t(std::stoul(m[2], nullptr, 16)), uint32_t(std::stoul(m[1])));

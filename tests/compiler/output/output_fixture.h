@@ -58,6 +58,22 @@ inline int SymbolAddress(const std::string& sym, const std::string& name) {
   return -1;
 }
 
+// The address the list file (plain style) gives source line `n` of a
+// program without includes (its n-th source row): that of the first code
+// row below it; -1 when there is none.
+inline int ListedAddressOf(const std::string& lst, size_t n) {
+  std::istringstream in(lst);
+  size_t rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("....................", 0) == 0) {
+      ++rows;
+    } else if (rows >= n && line.size() > 6 && line[4] == ':') {
+      return std::stoi(line.substr(0, 4), nullptr, 16);
+    }
+  }
+  return -1;
+}
+
 // A copy of a COFF file of ours with gputils' own optional-header magic,
 // version stamp and RAM width, which gpvo insists on.
 inline std::string GpvoCopy(const std::string& cof) {

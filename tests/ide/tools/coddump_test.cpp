@@ -42,7 +42,7 @@ CodFacts FromGpvc(const std::string& text, bool byteAddresses) {
   CodFacts f;
   static const std::regex field(R"(^[0-9a-f]{3} - ([A-Za-z0-9 ]+):\s*(.*)$)"),
       rom(R"(^using ROM ([0-9a-f]+) to ([0-9a-f]+)$)"), code(R"(^([0-9a-f]{6}):  (.*)$)"),
-      symbol(R"(^(\S+) = ([0-9a-f]+), type = )"), entry(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+([0-9a-f]+) )");
+      symbol(R"(^(\S+) = ([0-9a-f]+), type = )"), entry(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+([0-9a-fA-F]+) )");
   std::vector<std::pair<uint32_t, uint32_t>> used;
   std::map<uint32_t, uint16_t> all;
   std::string section;
