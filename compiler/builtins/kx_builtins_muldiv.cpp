@@ -338,6 +338,55 @@ OPERAND_RECORD BaseType(OPERAND_RECORD operand) {
 // The source of the call's final move (W := s2) becomes `source`.
 void ResultFrom(EXPR_RECORD& r, const OPERAND_RECORD& source) { r.operations[r.op_count].operand2 = source; }
 
+// A byte multiplied by a constant in line: the other operand is kept in W
+// and the product formed in a scratch byte (which the routine itself would
+// use) from the constant's highest bit down, doubled at each bit (the first
+// time by adding W, later by a shift with the carry cleared) and W added at
+// each set bit; the last step leaves the product in W. Up to 16 words: a
+// call with its argument moves takes about 7, and the routine's 41 leave
+// the program once no call is left (most programs multiply bytes only by
+// constants); a larger constant is called for.
+constexpr int kInlineByteMultiplyWords = 16;
+
+int InlineByteMultiplyWords(int factor, bool value_in_w) {
+  int words = value_in_w ? 1 : 2;
+  for (int top = int(LOG2_FLOOR(uint32_t(factor))), bit = top - 1; bit >= 0; --bit)
+    words += (bit == top - 1 ? 1 : 2) + ((factor >> bit) & 1);
+  return words;
+}
+
+bool MultiplyByteByConstant(EXPR_RECORD& r, const OPERAND_RECORD& left, const OPERAND_RECORD& right, TYPE_CODE result) {
+  const bool right_constant = right.kind == OK_CONST;
+  if (right_constant == (left.kind == OK_CONST)) return false;
+  const OPERAND_RECORD& value = right_constant ? left : right;
+  if (TYPE_SIZE(COMMON_TYPE(UNSIGNED_TYPE(left.type), UNSIGNED_TYPE(right.type))) != 1) return false;
+  const int factor = int(WIDEN_CONSTANT(right_constant ? right : left) & 0xFF);
+  if (value.type == TC_BIT || TYPE_SIZE(value.type) != 1 || IS_FLOAT_TYPE(value.type) || factor < 2 ||
+      InlineByteMultiplyWords(factor, value.kind == OK_W) > kInlineByteMultiplyWords)
+    return false;
+  const uint16_t start = r.op_count, label = r.operations[start].label;
+  --r.op_count;
+  Code c(r);
+  const OPERAND_RECORD product = Scratch(2);
+  c.Move(OPERAND_W_TYPED(TC_BYTE), value);
+  c.F(IC_MOVWF, product);
+  const int top = int(LOG2_FLOOR(uint32_t(factor)));
+  for (int bit = top - 1; bit >= 0; --bit) {
+    const bool add = (factor >> bit) & 1, last = bit == 0;
+    if (bit == top - 1) {
+      c.F(last && !add ? IC_ADDWF_W : IC_ADDWF_F, product);
+    } else {
+      c.Bit(IC_BCF, Status(), code::kCarry);
+      c.F(last && !add ? IC_RLF_W : IC_RLF_F, product);
+    }
+    if (add) c.F(last ? IC_ADDWF_W : IC_ADDWF_F, product);
+  }
+  r.operations[start].label = label;
+  EMIT_RESULT_IN_W(r, result);
+  if (value.kind == OK_DYN) FREE_TEMP(r, value.value, value.type);
+  return true;
+}
+
 void WidenedMultiplyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t variant) {
   Builtins().GEN_WIDENING_MULTIPLY(r, arguments, count, uint8_t(variant));
 }
@@ -351,6 +400,8 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   OPERAND_RECORD left = BaseType(r.operations[r.op_count].operand2);
   OPERAND_RECORD right = BaseType(r.operations[r.op_count].operand3);
   const bool is_signed = IS_SIGNED_TYPE(left.type) || IS_SIGNED_TYPE(right.type);
+  if (op == OP_MUL && MultiplyByteByConstant(r, left, right, is_signed ? SIGNED_TYPE(TC_BYTE) : TYPE_CODE(TC_BYTE)))
+    return;
   // The op may carry the label where the arms of a ?: operand meet: the
   // operations that replace it start there.
   const uint16_t start = r.op_count, label = r.operations[start].label;

@@ -12,6 +12,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_type_helpers.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 
@@ -157,6 +158,17 @@ bool IsScratchOrStatus(const OPERAND_RECORD& o) {
   return o.kind == OK_ADDR && (o.value >= SCRATCH_ADDRESS_0 || o.value == kStatusRegister);
 }
 
+// An instruction written out in line that works on W, the scratch bytes
+// and the flags alone and goes straight on (a byte multiplied by a
+// constant): part of an expression like a computation into W.
+bool IsScratchInstruction(const OP_RECORD& op) {
+  if (op.op_code != OP_MACH_CODE || op.label != 0 || op.operand2.kind != OK_CONST) return false;
+  const int32_t code = op.operand2.value;
+  return (code == IC_MOVWF || code == IC_ADDWF_F || code == IC_ADDWF_W || code == IC_RLF_F || code == IC_RLF_W ||
+          code == IC_BCF) &&
+         IsScratchOrStatus(op.operand3);
+}
+
 // A source whose read changes nothing: a constant, W and the scratch
 // bytes, the status flags, a temporary, a variable on plain RAM.
 bool IsQuietSource(const OPERAND_RECORD& o) {
@@ -244,7 +256,7 @@ class DeadStores {
       if (ops_[i].label != 0) at_label_[ops_[i].label] = i;
     for (uint32_t i = 1; i <= count_; ++i) {
       const OP_RECORD& op = ops_[i];
-      if (op.op_code == OP_MACH_CODE) return false;
+      if (op.op_code == OP_MACH_CODE && !IsScratchInstruction(op)) return false;
       for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
         if (o->kind == OK_LAB && !at_label_.count(uint16_t(o->value))) return false;
     }
@@ -671,6 +683,7 @@ class DeadStores {
         return op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE;
       case OP_BIT_TEST: case OP_NOT_BIT_TEST:
         return IsQuiet(op.operand1) && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
+      case OP_MACH_CODE: return IsScratchInstruction(op);
       default:
         if (IsFsrLoad(op)) return widened_;
         return IsComputation(op.op_code) && (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) &&

@@ -6,6 +6,7 @@
 // it; `_MUL`; widths the routines lack and a signed `_MUL` refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -215,6 +216,106 @@ TEST(MulDivPairs, RandomWidePairs) {
     EXPECT_EQ(CheckPairs(bits, 50000, [&](size_t) { return std::make_pair(operand(), operand()); }), "");
   }
 }
+
+// Every byte times every byte constant (in line or through the routine, as
+// each is shorter): sixteen factors a program, each product stored at
+// 0x30 on, the operand written at 0x10 before each of the 256 runs.
+TEST(MulDivPairs, EveryByteTimesEveryConstant) {
+  constexpr int kFactorsPerProgram = 16;
+  for (int first = 0; first < 256; first += kFactorsPerProgram) {
+    std::string source = "int8 a;\n#locate a = 0x10\n";
+    std::string body;
+    for (int k = 0; k < kFactorsPerProgram; ++k) {
+      source +=
+          "int8 m" + std::to_string(k) + ";\n#locate m" + std::to_string(k) + " = " + std::to_string(0x30 + k) + "\n";
+      body += "  m" + std::to_string(k) + " = a * " + std::to_string(first + k) + ";\n";
+    }
+    source += "void main(void) {\n" + body + "}\n";
+    testsupport::TempDir dir;
+    PairRunner runner(source, dir.path());
+    ASSERT_TRUE(runner.ok()) << runner.error();
+    for (uint64_t a = 0; a < 256; ++a) {
+      ASSERT_TRUE(runner.Run({{0x10, a}}, 1)) << a;
+      for (int k = 0; k < kFactorsPerProgram; ++k)
+        ASSERT_EQ(runner.Read(uint16_t(0x30 + k), 1), (a * uint64_t(first + k)) & 0xFF) << a << " * " << first + k;
+    }
+  }
+}
+
+// Multiplies by constants (in line where that is shorter, else through the
+// routine) against g++ in the rig's simulator (16F57) and, for bytes, gpsim
+// (16F505):
+// every factor 0 .. 20, powers of two and their neighbours, large and
+// negative ones, each over edge values of the other operand of its width;
+// the products cut to that width, some of a byte's also widened first, and
+// a factor beside a value in W, beside a table element and beside an
+// element of RAM read and stored through FSR; the operand in bank 1. The
+// factors are spread over two programs, each of functions of a few, so that they fit
+// the part and each function a page.
+std::string ConstantFactorProgram(const std::string& t, const std::string& u, int bits,
+                                  const std::vector<int64_t>& values, const std::vector<int64_t>& factors) {
+  std::string source = "const " + t + " tx[" + std::to_string(values.size()) + "] = {" + List(values) + "};\n";
+  source += u + " h;\nint16 hw;\n" + t +
+            " x;\n#ifdef __LUSK__\n#locate h = 0x10\n#locate hw = 0x14\n#locate x = 0x30\n#endif\n";
+  constexpr size_t kPerFunction = 6;
+  std::string calls;
+  for (size_t first = 0; first < factors.size(); first += kPerFunction) {
+    const std::string name = "group" + std::to_string(first / kPerFunction);
+    source += "void " + name + "(void) {\n";
+    for (size_t k = first; k < std::min(factors.size(), first + kPerFunction); ++k) {
+      const std::string factor = "(" + std::to_string(factors[k]) + ")";
+      source += "  h += (" + u + ")(x * " + factor + ");\n";
+      if (bits == 8 && k % 3 == 0) source += "  hw += (int16)x * " + factor + ";\n";
+    }
+    source += "}\n";
+    calls += "    " + name + "();\n";
+  }
+  // A byte cut from the operand stored through FSR, an element read
+  // through FSR and a signed byte, each times a constant.
+  source += "int8 ra[4];\nvoid shapes(int8 i) {\n  h += (" + u + ")((x + 1) * 9) + (" + u + ")(tx[i] * 10);\n";
+  source += "  ra[i & 3] = (int8)x * 7;\n  h += (int8)(ra[i & 3] * 37);\n  h += (int8)((signed int8)x * -3);\n}\n";
+  source += "void main(void) {\n  int8 i;\n  h = 0; hw = 0;\n";
+  source += "  for (i = 0; i < " + std::to_string(values.size()) + "; i++) {\n    x = tx[i];\n" + calls;
+  source += "    shapes(i);\n  }\n}\n";
+  return source;
+}
+
+std::vector<std::string> ConstantFactorPrograms(int bits, bool is_signed) {
+  std::vector<int64_t> values = bits == 8 ? std::vector<int64_t>{0, 1, 2, 7, 100, 127, 128, 129, 200, 255}
+                                          : std::vector<int64_t>{0, 1, 255, 256, 1000, 32767, 32768, 65535};
+  if (is_signed)
+    for (int64_t& v : values) v = int64_t(uint64_t(v) << (64 - bits)) >> (64 - bits);
+  std::vector<int64_t> factors;
+  for (int64_t f = 0; f <= 20; ++f) factors.push_back(f);
+  for (int64_t f : {31, 32, 33, 63, 64, 65, 127, 128, 129, 100, 255, 256, 300, 1000, 0x7FFF}) factors.push_back(f);
+  if (is_signed)
+    for (int64_t f : {-1, -2, -3, -7, -10, -100, -128}) factors.push_back(f);
+  const std::string t = TypeOfWidth(bits, is_signed), u = TypeOfWidth(bits, false);
+  const auto half = factors.begin() + long(factors.size() / 2);
+  return {ConstantFactorProgram(t, u, bits, values, {factors.begin(), half}),
+          ConstantFactorProgram(t, u, bits, values, {half, factors.end()})};
+}
+
+class ConstantFactors : public testing::TestWithParam<int> {};
+
+TEST_P(ConstantFactors, LeaveGxxValuesInGpsimAndTheSimulator) {
+  const int bits = 8 << (GetParam() / 2);
+  // The wider programs are too large for the 16F505; the in-line byte
+  // multiplies run there too.
+  for (const std::string& source : ConstantFactorPrograms(bits, GetParam() % 2 == 1)) {
+    for (const char* part : {"16F505", "16F57"}) {
+      if (bits > 8 && std::string(part) == "16F505") continue;
+      testsupport::TempDir dir;
+      EXPECT_EQ(acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path()), "")
+          << part << "\n"
+          << source;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ConstantFactors, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
+  return (info.param % 2 ? "Signed" : "Unsigned") + std::to_string(8 << (info.param / 2));
+});
 
 // The widening multiply: bytes give the Word product, Words the DWord one.
 TEST(WideningMultiply, GivesTheFullProduct) {

@@ -2476,6 +2476,21 @@ TEST(BitsTimesPowersOfTwo, TestAndLoadInW) {
       });
 }
 
+// A byte times a constant is formed in line by doublings and adds of W,
+// with no call of the multiply routine (which then stays out of the
+// program). Words of the statement (the program with it less the program
+// without it).
+TEST(BytesTimesConstants, FormedInLine) {
+  ExpectStatementWordsAtMost("int8 x, r;\nsigned int8 s;\n#locate x = 0x10\n#locate r = 0x11\n#locate s = 0x12\n",
+                             {
+                                 {"r = x * 10;", 9},
+                                 {"r = x * 9;", 9},
+                                 {"r = x * 37;", 14},
+                                 {"s = s * 3;", 5},
+                                 {"r = x * 3 + x * 5;", 14},
+                             });
+}
+
 // A switch on a word splits its cases by the byte with the fewest values
 // among them: cases sharing their high byte cost one XOR chain over the
 // low bytes, and a selector in bank 0 is read where it lies. Words of the
