@@ -126,15 +126,14 @@ const char kElementBanksProgram[] =
 // one bank, that bank is the one selected: a local of another bank needs
 // only the bits that differ written, one of the same bank none (the
 // program took 67 selects before; a call between an element's FSR load
-// and the access behind it leaves the bank unknown, and the multiply of
-// the first loop is a call).
+// and the access behind it leaves the bank unknown).
 TEST(TemporaryBanks, ElementAddressesSelectTheirArraysBank) {
   for (const char* part : {"16F57", "16F505"}) {
     testsupport::TempDir dir;
     pic12::ProgramWords words;
     ASSERT_EQ(RunLikeTheHost(kElementBanksProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
         << part;
-    EXPECT_LE(BankSelects(words), 63) << part;
+    EXPECT_LE(BankSelects(words), 60) << part;
   }
 }
 
