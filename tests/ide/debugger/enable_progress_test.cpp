@@ -15,6 +15,11 @@
 
 namespace {
 
+// The erases' share of the bar is known only as each erase is sent, so the
+// bar runs ahead of the unit's work while it erases by about the share the
+// erases take of the whole: on a program of some 30 words (a third of the
+// work) by two in a hundred. The program keeps the divide routine so that
+// its writes outweigh the erases as a program of the usual size does.
 const char* const kProgram =
     "#include <16F505.h>\n"
     "int counter;\n"
@@ -22,7 +27,7 @@ const char* const kProgram =
     "void main(void) {\n"
     "  int i;\n"
     "  for (i = 0; i < 8; i++) table[i] = i * 5;\n"
-    "  while (1) counter += table[counter & 7];\n"
+    "  while (1) counter += table[counter & 7] / 3;\n"
     "}\n";
 
 // The fixture's clock, calling back after each step of virtual time.
