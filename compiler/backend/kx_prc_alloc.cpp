@@ -388,8 +388,46 @@ std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords, const s
   }
 }
 
+// Whether the words naming `label` are all calls and jumps of image i.
+bool OnlyCallsAndJumpsOfImageName(uint16_t label, int i) {
+  const IMAGES_TYPE& images = PAGE_IMAGES();
+  for (int k = 0; k < int(images.size()); ++k) {
+    for (int slot = 0; slot < images[size_t(k)].used; ++slot) {
+      const INSTRUCTION_RECORD& r = images[size_t(k)].words[size_t(slot)];
+      if (r.reference == label && (r.flags & IF_JUMP_CALL)) return false;
+      if (!(r.flags & IF_LABEL_OPERAND) || r.operand != label) continue;
+      const bool callOrJump = r.code == IC_CALL_LABEL || r.code == IC_GOTO_LABEL || r.code == IC_GOTO;
+      if (k != i || !callOrJump) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a call or jump of image i can go straight to the stub's target
+// instead of through the stub: the target lies in the same page and stays
+// in its lower half, where CALL reaches, even with `words` laid before it.
+bool StubNeedless(int i, const ENTRY_STUB& stub, uint32_t words) {
+  const PAGE_IMAGE& image = Image(i);
+  if (stub.farTarget || stub.targetImage != i || stub.stubLabel == 0) return false;
+  for (size_t k = 1; k < image.labels.size(); ++k)
+    if (image.labels[k].first == stub.targetLabel)
+      return image.labels[k].second + words < kLowHalf && OnlyCallsAndJumpsOfImageName(stub.stubLabel, i);
+  return false;
+}
+
+void NameTargetsByStubLabels(PAGE_IMAGE& image, const std::vector<std::pair<uint16_t, uint16_t>>& direct) {
+  for (const auto& [stub, target] : direct)
+    for (size_t k = 1; k < image.labels.size(); ++k)
+      if (image.labels[k].first == target) {
+        image.labels.emplace_back(stub, image.labels[k].second);
+        break;
+      }
+}
+
 // Lays the entry stubs of every image at the start of its page (page 0
-// also gets the calibration store) and moves the code behind them.
+// also gets the calibration store) and moves the code behind them. A stub
+// whose callers reach its target directly is left out; its label then
+// names the target.
 void FINISH_PAGES(uint32_t b) {
   PlacementState& p = P();
   const std::vector<uint16_t> loaded = LoadedLabels();
@@ -411,8 +449,16 @@ void FINISH_PAGES(uint32_t b) {
     // With a reset address of its own the program does not start through
     // page 0's jump to main().
     const int first_stub = i == 0 && BUILD_SETTINGS().reset_address != 0 ? 2 : 1;
+    // At most the words of every stub and of a jump for each address-taken
+    // entry come before a target.
+    const uint32_t most = StubWordsOfImage(i) + uint32_t(loaded.size());
+    std::vector<std::pair<uint16_t, uint16_t>> direct;  // (stub label, target label)
     for (int j = first_stub; j <= image.stubCount; ++j) {
       const ENTRY_STUB& stub = image.stubs[size_t(j)];
+      if ((i != 0 || j != 1) && StubNeedless(i, stub, most)) {
+        direct.emplace_back(stub.stubLabel, stub.targetLabel);
+        continue;
+      }
       labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
       if (stub.farTarget) {
         // Page-select words the jump's label resolution sets for the target.
@@ -435,7 +481,10 @@ void FINISH_PAGES(uint32_t b) {
       image.addressLabels.emplace_back(entry, jump);
       put(IC_GOTO_LABEL, entry, IF_LABEL_OPERAND, 3);
     }
-    if (code.empty()) continue;
+    if (code.empty()) {
+      NameTargetsByStubLabels(image, direct);
+      continue;
+    }
     const uint32_t length = uint32_t(code.size());
     if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstantStructures, "");
     const uint32_t table_end = size_t(i) < p.tableEnd.size() ? p.tableEnd[size_t(i)] : 0;
@@ -456,6 +505,7 @@ void FINISH_PAGES(uint32_t b) {
     image.used = uint16_t(std::max<uint32_t>(image.used, e + length));
     image.stubWords = uint8_t(length);
     Seg(s).used = uint16_t(Seg(s).used + length);
+    NameTargetsByStubLabels(image, direct);
   }
 }
 

@@ -175,17 +175,40 @@ TRunControl::Leaving TRunControl::LeaveCalledFunction(bool beganAtEnd, const std
 bool TRunControl::StepWasCall(int32_t stepFrom) {
   std::string name;
   // The compiler's call stubs lie outside every function.
-  if (FindFunction(stepFrom, name) == 0) return true;
+  const uint32_t end = FindFunction(stepFrom, name);
+  if (end == 0) return true;
   const TRomImage& rom = session_.Rom();
   // Without the word the step is taken for a call, as every step into
   // another function was.
   if (!rom.Loaded(stepFrom)) return true;
   const uint32_t word = rom.Word(stepFrom);
   switch (session_.family) {
-    case kx::kFamily12Bit: return (word & 0xF00) == 0x900;
-    case kx::kFamily14Bit: return (word & 0x3800) == 0x2000;
+    case kx::kFamily12Bit:
+      if ((word & 0xE00) == 0xA00) return IsFunctionEnteredByJump(name, end);
+      return (word & 0xF00) == 0x900;
+    case kx::kFamily14Bit:
+      if ((word & 0x3800) == 0x2800) return IsFunctionEnteredByJump(name, end);
+      return (word & 0x3800) == 0x2000;
     default: return true;
   }
+}
+
+uint32_t TRunControl::FunctionStart(const std::string& name) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  uint32_t address = uint32_t(-1);
+  if (!watch || name.empty() || watch->VIXWATCH_GET_FUNCTION_ADDR(name.c_str(), &address) != 1) return uint32_t(-1);
+  return address;
+}
+
+bool TRunControl::IsFunctionEnteredByJump(const std::string& fromName, uint32_t fromEnd) {
+  std::string name;
+  const uint32_t end = FindFunction(session_.pc, name);
+  const uint32_t pc = uint32_t(session_.pc);
+  if (end == 0 || FunctionStart(name) != pc) return false;
+  // A copy expanded in line inside the function the jump came from (a loop
+  // that starts with it) is not entered as a call.
+  const uint32_t fromStart = FunctionStart(fromName);
+  return !(fromStart != uint32_t(-1) && fromStart <= pc && end <= fromEnd);
 }
 
 bool TRunControl::IsCopyEntered(int32_t stepFrom, uint32_t end) {

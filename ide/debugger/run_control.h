@@ -102,9 +102,15 @@ class TRunControl {
   enum class Leaving { None, RanToEnd, RanPastCopy };
   Leaving LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into, int32_t stepFrom,
                               bool throughCopies);
-  // The word at `stepFrom` is a call (or a call stub's jump); true when the
+  // The word at `stepFrom` is a call (or a call stub's jump, or a jump to
+  // the entry of a function the compiler enters by a jump); true when the
   // program image does not say.
   bool StepWasCall(int32_t stepFrom);
+  // The first address of the function named `name`; all ones when unknown.
+  uint32_t FunctionStart(const std::string& name);
+  // The jump just taken from the function `fromName` (ending at `fromEnd`)
+  // reached the first word of another function that lies outside it.
+  bool IsFunctionEnteredByJump(const std::string& fromName, uint32_t fromEnd);
   // The step from `stepFrom` went on or skipped into a copy, ending at
   // `end`, that lies inside the function holding `stepFrom`.
   bool IsCopyEntered(int32_t stepFrom, uint32_t end);

@@ -302,6 +302,37 @@ TEST_F(Alloc, StubsSetOnlyThePageBitsThatDiffer) {
   ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)), "sim");
 }
 
+// Calls and jumps of a page reach the page's functions in its lower half
+// directly: no word of the program is a jump to them that something else
+// jumps to or calls. One in the upper half keeps its stub, and CALL goes
+// there.
+TEST_F(Alloc, LowFunctionsOfThePageAreReachedWithoutAStub) {
+  using namespace pic12::op;
+  const pic12::Part& part = Use("12F509");
+  const std::vector<uint16_t> ram = FreeRam(part);
+  std::vector<Fn> fns = {{"main", ram[0], 0, {1, 1, 2, 3, 3}},
+                         {"twice", ram[1], 5, {}},  // called
+                         {"once", ram[2], 5, {}},   // entered by a jump
+                         {"high", ram[3], 5, {}, false, 0x120, 0x17F}};
+  Define(fns);
+  const Program program = Link(fns);
+  std::set<uint32_t> targets;  // where the program's jumps and calls go
+  for (const auto& [a, w] : program.words) {
+    if ((w & 0xE00) == 0xA00) targets.insert((a & ~0x1FFu) | (w & 0x1FF));
+    if ((w & 0xF00) == 0x900) targets.insert((a & ~0x1FFu) | (w & 0xFF));
+  }
+  for (const int n : {1, 2}) {
+    SCOPED_TRACE(fns[size_t(n)].name);
+    const uint16_t entry = AddressOf(fns[size_t(n)]);
+    EXPECT_LT(entry % 512, 256);
+    EXPECT_TRUE(targets.count(entry));
+    for (const uint32_t t : targets) EXPECT_NE(program.words.at(t), GOTO(entry)) << "a stub at " << Hex4(t);
+  }
+  EXPECT_EQ(AddressOf(fns[3]), 0x120);
+  EXPECT_EQ(StubWords(program, 0, fns[3]), (std::vector<uint16_t>{GOTO(0x120)}));
+  ExpectEveryByteSet(fns, pic12::RunInBoth(part, program.words, pic12::StopAt(program.stop, 200000)), "gpsim and sim");
+}
+
 // Page 0 is mostly taken: a large function goes to page 1, and the small
 // one after it, generated there first, is generated again in page 0 where
 // it also fits. The stub on page 0 for page 1 is BSF STATUS,5 and a jump;
@@ -486,8 +517,9 @@ TEST_F(Alloc, RomAllocationList) {
   EXPECT_EQ(out.str(), "\r\nROM Allocation:\r\n" + std::string("main") + std::string(56, ' ') + " ADDR   " + main +
                            "\r\nmessage" + std::string(53, ' ') + " ADDR   " + table + "\r\nhelper" +
                            std::string(54, ' ') + " ADDR   " + helper + "\r\n");
-  // The table lies first, behind the three stubs of page 0.
-  EXPECT_EQ(table, "0003");
+  // The table lies first, right behind the jump to main(): the calls reach
+  // it and the helper in the lower half without stubs.
+  EXPECT_EQ(table, "0001");
 }
 
 }  // namespace

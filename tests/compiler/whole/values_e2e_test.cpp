@@ -72,6 +72,44 @@ const char kFunctionPointers[] =
     "  h = wide;\n  w = (*h)(1000, y);\n"
     "}\n";
 
+// Functions in the lower half of their page reached from the same page by
+// CALL (or entered by a jump) without a stub, and from the other page
+// through one: a page-1 function calling another in page 1 twice, byte,
+// signed, 16- and 32-bit edge values, results in another bank. Page 1's
+// #org segments leave no room for a stub in its lower half.
+const char kCallsWithinAPage[] =
+    "int8 r_byte, r_neg, r_once;\n"
+    "int16 r_word;\n"
+    "int32 r_long;\n"
+    "#ifdef __LUSK__\n"
+    "#locate r_byte = 0x30\n"
+    "#locate r_neg = 0x31\n"
+    "#locate r_once = 0x32\n"
+    "#locate r_word = 0x33\n"
+    "#locate r_long = 0x35\n"
+    "#org 0x200, 0x23F\n"
+    "#endif\n"
+    "int16 widen(int8 v, int16 w) { return w - v; }\n"
+    "#ifdef __LUSK__\n"
+    "#org 0x240, 0x2FF\n"
+    "#endif\n"
+    "int32 across(int32 x, int8 k) {\n"
+    "  int16 a, b;\n"
+    "  a = widen(k, (int16)x);\n"
+    "  b = widen(0x80, a);\n"
+    "  return x + a + b;\n"
+    "}\n"
+    "int8 low(int8 v) { return (int8)(v ^ 0x7F) + 1; }\n"
+    "signed int8 neg(signed int8 v) { return -v; }\n"
+    "int8 once(int8 v) { return v + 0x80; }\n"
+    "void main(void) {\n"
+    "  r_byte = low(0) + low(0xFF) + low(0x80);\n"
+    "  r_neg = neg(-128) + neg(1);\n"
+    "  r_word = widen(0xFF, 0x0100);\n"
+    "  r_long = across(0x0001FFFF, 0x7F) + across(0xFFFFFFFF, 1);\n"
+    "  r_once = once(r_byte);\n"
+    "}\n";
+
 // Pointers stepped before and after the read, indexed and taken from an
 // element, over elements of one and two bytes and (`longs`, where RAM
 // allows) four; the results lie in three other RAM banks.
@@ -1636,6 +1674,8 @@ const ValueProgram kValuePrograms[] = {
      "}\n"},
     {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
     {"CallsThroughFunctionPointers", "16F57", kFunctionPointers},
+    {"CallsWithinAPage", "16F57", kCallsWithinAPage},
+    {"CallsWithinAPage", "16F505", kCallsWithinAPage},
     // A function-pointer type: a variable of it, and a parameter the
     // callee calls through.
     {"FunctionPointerTypedefAndParameter", "16F505",

@@ -350,6 +350,78 @@ TEST_F(SessionLife, StepsThroughAnExpandedLoopRoutine) {
   }
 }
 
+// A function called once, which the compiler enters by a jump straight to
+// its first word, and a loop whose first words are a copy of a function
+// expanded in line, so the loop's jump back lands on the copy's first word.
+const char* const kJumpEntryProgram =
+    "#include <16F505.h>\n"
+    "int counter;\n"
+    "int other;\n"
+    "#inline\n"
+    "void tick(void) {\n"
+    "  counter++;\n"  // line 6
+    "}\n"
+    "void work(void) {\n"
+    "  while (1) {\n"
+    "    tick();\n"
+    "    other += 3;\n"
+    "  }\n"  // line 12: the jump back
+    "}\n"
+    "void setup(int v) {\n"
+    "  other = v;\n"  // line 15
+    "}\n"
+    "void main(void) {\n"
+    "  counter = 3;\n"
+    "  setup(5);\n"  // line 19
+    "  work();\n"    // line 20
+    "}\n";
+
+// Step Over on the line that jumps into the function runs it in one go to
+// the next line, Step stops in it; Step Over at the loop's end stops on the
+// copy's line the jump back reaches, as it is no call. COD and COFF files.
+TEST_F(SessionLife, StepsOverAFunctionEnteredByAJump) {
+  enum { kTick = 6, kLoopEnd = 12, kSetupBody = 15, kSetupCall = 19, kWorkCall = 20 };
+  Compile(4, kJumpEntryProgram);
+  const uint32_t body = GpvoAddress(kSetupBody), call = GpvoAddress(kSetupCall), next = GpvoAddress(kWorkCall),
+                 tick = GpvoAddress(kTick), loopEnd = GpvoAddress(kLoopEnd);
+  // The call line's jump goes to the function's first word, no stub between.
+  bool direct = false;
+  for (uint32_t a = call; a < next; ++a) direct |= words.count(a) && words.at(a) == (0xA00 | body);
+  ASSERT_TRUE(direct) << "setup() is entered by a jump to its first word";
+  for (const int format : {3, 4}) {
+    SCOPED_TRACE(format);
+    for (const bool into : {false, true}) {
+      SCOPED_TRACE(into ? "Step" : "Step Over");
+      Compile(format, kJumpEntryProgram);
+      Enable();
+      documents.cursorLine = kSetupCall;
+      run->RunToCursor();
+      ASSERT_EQ(uint32_t(session->pc), call);
+      const size_t runs = Commands(0x54);
+      StepWithinFewRuns(into);
+      ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+      EXPECT_EQ(session->currentLine, into ? kSetupBody : kWorkCall);
+      EXPECT_EQ(uint32_t(session->pc), into ? body : next);
+      if (!into) {
+        EXPECT_EQ(Commands(0x54) - runs, 1u) << "one run to the function's end";
+      }
+      ExpectGpsimAt(uint32_t(session->pc));
+      session->StopDebugger(true, nullptr);
+    }
+    Enable();
+    documents.cursorLine = kLoopEnd;
+    run->RunToCursor();
+    ASSERT_EQ(uint32_t(session->pc), loopEnd);
+    StepWithinFewRuns(false);
+    EXPECT_EQ(session->currentLine, kTick);
+    EXPECT_EQ(uint32_t(session->pc), tick);
+    const std::string sym = testsupport::ReadFile(Base() + ".sym");
+    EXPECT_EQ(Chip().ReadRam(uint32_t(dbgtest::SymFileAddress(sym, "counter"))), 4) << "once round the loop";
+    EXPECT_EQ(Chip().ReadRam(uint32_t(dbgtest::SymFileAddress(sym, "other"))), 8);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
 // A function expanded in line at two places of main, with a multiply the
 // compiler expands in line in it; the last line's code ends in a skip over
 // its last word, which leaves the copy without passing its end.
