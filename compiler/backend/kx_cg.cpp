@@ -361,6 +361,7 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
   FOLD_OFFSETS_INTO_ADDRESSES(work, index, last);
   MAKE_KNOWN_ADDRESSES_DIRECT(work, index, last);
   DROP_REPEATED_FSR_LOADS(work, index, last);
+  UPDATE_INDIRECT_BYTES_IN_PLACE(work, index, last);
   COMPARE_ELEMENTS_IN_PLACE(work, index, last);
   KEEP_BYTE_TEMPORARIES_IN_W(work, index, last);
   FORM_RESULTS_IN_DESTINATION(work, index, last);

@@ -154,6 +154,32 @@ bool InnerTemporaryRead(const PR_TYPE& ops, const AddressLoad& load, int32_t fir
   return false;
 }
 
+// Whether an op of the statement behind op i reads the temporary, on any
+// way through the statement.
+bool ReadOnInStatement(const PR_TYPE& ops, int32_t t, int32_t i, int32_t last) {
+  for (int32_t k = i + 1; k <= last && ops[size_t(k)].source_reference == ops[size_t(i)].source_reference; ++k)
+    if (ReadsTemporary(ops[size_t(k)], t)) return true;
+  return false;
+}
+
+// The load that kept an address in a temporary goes when its reload into
+// FSR (op `reload`, left out) was its one reader and nothing reads the W it
+// leaves or the temporaries made inside it.
+void DropUnreadAddress(PR_TYPE& ops, const AddressLoad& load, int32_t reload, int32_t first, int32_t last) {
+  for (int32_t k : load.ops)
+    if (ops[size_t(k)].op_code == OP_NOP) return;
+  const int32_t front = load.ops.front(), back = load.ops.back();
+  const OPERAND_RECORD kept = ops[size_t(reload)].operand2;
+  ops[size_t(reload)].operand2 = OPERAND_RECORD{};
+  if (W_READ_BEHIND(ops, back, last) || InnerTemporaryRead(ops, load, first, last) ||
+      ReadOnInStatement(ops, kept.value, back, last) ||
+      TEMPORARY_READ_AGAIN(ops, kept.value, front, back, first, last)) {
+    ops[size_t(reload)].operand2 = kept;
+    return;
+  }
+  for (int32_t k : load.ops) ops[size_t(k)].op_code = OP_NOP;
+}
+
 bool Overlap(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   const int32_t a0 = a.value + a.offset, b0 = b.value + b.offset;
   return a0 < b0 + OPERAND_SIZE(b) && b0 < a0 + OPERAND_SIZE(a);
@@ -248,6 +274,7 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
   // Behind a label FSR is loaded again anyway where the bank bits are
   // FSR's (a jump may arrive with other bits): what it held is forgotten.
   HeldAddresses held;
+  std::map<int32_t, AddressLoad> makers;  // the load that made each kept address
   uint32_t statement = 0;
   for (int32_t i = first; i <= last; i = NextOp(ops, i, last)) {
     OP_RECORD& op = ops[size_t(i)];
@@ -259,6 +286,7 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
       const Computation& kept = held.temporaries[op.operand2.value];
       if (held.fsr && SameComputation(*held.fsr, kept) && !W_READ_BEHIND(ops, i, last)) {
         op.op_code = OP_NOP;
+        DropUnreadAddress(ops, makers[op.operand2.value], i, first, last);
       } else {
         held.fsr = kept;
       }
@@ -277,6 +305,7 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
           held.fsr = load->value;
         } else {
           held.temporaries[load->destination.value] = load->value;
+          makers[load->destination.value] = *load;
         }
       }
       i = end;

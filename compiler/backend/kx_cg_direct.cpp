@@ -192,28 +192,10 @@ bool WritesTheTemporary(const OP_RECORD& op, int32_t temporary) {
   return op.operand1.kind == OK_DYN && op.operand1.value == temporary && op.operand1.offset == 0;
 }
 
-// Whether the temporary the address passed through is read for that value
-// again: behind the load before its next write, or before the load by a
-// statement that did not write it first.
-bool TemporaryReadAgain(const PR_TYPE& ops, const KnownAddressLoad& load, int32_t temporary, int32_t first,
-                        int32_t last) {
-  for (int32_t i = load.ops.back() + 1; i <= last; ++i) {
-    if (IsTemporaryRead(ops[size_t(i)], temporary)) return true;
-    if (WritesTheTemporary(ops[size_t(i)], temporary)) break;
-  }
-  for (int32_t i = first; i < load.ops.front(); ++i) {
-    if (!IsTemporaryRead(ops[size_t(i)], temporary)) continue;
-    bool written = false;
-    for (int32_t j = i - 1; j >= first && ops[size_t(j)].source_reference == ops[size_t(i)].source_reference; --j)
-      written = written || WritesTheTemporary(ops[size_t(j)], temporary);
-    if (!written) return true;
-  }
-  return false;
-}
-
+// Whether a temporary the address passed through is read for that value again.
 bool TemporariesReadAgain(const PR_TYPE& ops, const KnownAddressLoad& load, int32_t first, int32_t last) {
   for (int32_t t : load.temporaries)
-    if (TemporaryReadAgain(ops, load, t, first, last)) return true;
+    if (TEMPORARY_READ_AGAIN(ops, t, load.ops.front(), load.ops.back(), first, last)) return true;
   return false;
 }
 
@@ -225,7 +207,8 @@ bool SameElement(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
 // `W = element op x; element = W` (the compound assignment's form through
 // INDF) becomes `element = element op x`, its form for an element named
 // directly, where nothing reads that W afterwards.
-void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last) {
+void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last,
+                       bool (*same)(const OPERAND_RECORD&, const OPERAND_RECORD&) = SameElement) {
   OP_RECORD& op = ops[size_t(a)];
   const bool commutative =
       op.op_code == OP_ADD || op.op_code == OP_BIT_AND || op.op_code == OP_XOR || op.op_code == OP_BIT_OR;
@@ -236,15 +219,53 @@ void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last) {
   if (store.label || store.op_code != OP_MOVE || store.operand2.kind != OK_W || store.operand3.kind != OK_NONE ||
       store.operand2.type != op.operand1.type)
     return;
-  if (commutative && SameElement(op.operand3, store.operand1) && !SameElement(op.operand2, store.operand1))
+  if (commutative && same(op.operand3, store.operand1) && !same(op.operand2, store.operand1))
     std::swap(op.operand2, op.operand3);
-  if (!SameElement(op.operand2, store.operand1) || op.operand1.type != store.operand1.type) return;
+  if (!same(op.operand2, store.operand1) || op.operand1.type != store.operand1.type) return;
   if (W_READ_BEHIND(ops, b, last)) return;
   op.operand1 = store.operand1;
   store.op_code = OP_NOP;
 }
 
+// The byte FSR points at, and beside it a value read with no bank select,
+// which would move FSR: W, a constant or a scratch byte.
+bool SameIndirectByte(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return IsIndfAddress(a) && IsIndfAddress(b) && a.bit == 0 && b.bit == 0 && a.type == TC_BYTE && b.type == TC_BYTE;
+}
+bool ReadBesideIndirectByte(const OPERAND_RECORD& o) {
+  const bool scratch = o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0 && o.value <= SCRATCH_ADDRESS_0 + 3;
+  return (o.kind == OK_W || o.kind == OK_CONST || scratch) && o.type == TC_BYTE && o.bit == 0;
+}
+
 }  // namespace
+
+void UPDATE_INDIRECT_BYTES_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last) {
+  if (last >= int32_t(ops.size())) last = int32_t(ops.size()) - 1;
+  for (int32_t a = first; a <= last; ++a) {
+    const OP_RECORD& op = ops[size_t(a)];
+    const bool indfFirst = SameIndirectByte(op.operand2, op.operand2);
+    const OPERAND_RECORD& other = indfFirst ? op.operand3 : op.operand2;
+    if (op.op_code != OP_NOP && (indfFirst || SameIndirectByte(op.operand3, op.operand3)) &&
+        ReadBesideIndirectByte(other))
+      JoinCompoundStore(ops, a, last, SameIndirectByte);
+  }
+}
+
+bool TEMPORARY_READ_AGAIN(const PR_TYPE& ops, int32_t temporary, int32_t front, int32_t back, int32_t first,
+                          int32_t last) {
+  for (int32_t i = back + 1; i <= last; ++i) {
+    if (IsTemporaryRead(ops[size_t(i)], temporary)) return true;
+    if (WritesTheTemporary(ops[size_t(i)], temporary)) break;
+  }
+  for (int32_t i = first; i < front; ++i) {
+    if (!IsTemporaryRead(ops[size_t(i)], temporary)) continue;
+    bool written = false;
+    for (int32_t j = i - 1; j >= first && ops[size_t(j)].source_reference == ops[size_t(i)].source_reference; --j)
+      written = written || WritesTheTemporary(ops[size_t(j)], temporary);
+    if (!written) return true;
+  }
+  return false;
+}
 
 bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last) {
   for (i = NextDirectOp(ops, i, last); i <= last; i = NextDirectOp(ops, i, last)) {

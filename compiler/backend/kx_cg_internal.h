@@ -64,11 +64,19 @@ void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last);
 inline bool IS_VARIABLE_ADDRESS(const OPERAND_RECORD& o) { return o.kind == OK_VAR_ADDRESS && o.bit == 0; }
 // Whether W is read behind op i before it is written again (up to a label).
 bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last);
+// Whether the temporary that ops front..back write is read for that value
+// again: behind them before its next write, or before them by a statement
+// that did not write it first.
+bool TEMPORARY_READ_AGAIN(const PR_TYPE& ops, int32_t temporary, int32_t front, int32_t back, int32_t first,
+                          int32_t last);
 // `W = x + c; p = &v + W` becomes `p = &(v + c) + x` (one-byte pointers).
 void FOLD_OFFSETS_INTO_ADDRESSES(PR_TYPE& ops, int32_t first, int32_t last);
 // An FSR load of the address FSR already holds (the same computation
 // again in the statement, or a temporary that kept it) is left out.
 void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
+// `W = INDF op x; INDF = W` of a byte (add, subtract, logic), x read with no
+// bank select and nothing reading W behind, becomes `INDF = INDF op x`.
+void UPDATE_INDIRECT_BYTES_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
 // The bank an op loading FSR with the address of a part of a variable
 // selects (8-bit pointers): the variable's, where all its bytes lie in one
 // bank; -1 for any other op or address.

@@ -329,7 +329,7 @@ TEST(MovlbParts, ConstantAddressesBeyondBankZeroGoThroughFsr) {
       {
           {"movlw 0x35", "movwf 0x04", "movlw 0x07", "movwf 0x00"},
           {"movlw 0x36", "movwf 0x04", "movf 0x00,"},
-          {"movwf 0x04", "movf 0x00,", "iorlw 0x04", "movwf 0x00"},
+          {"movwf 0x04", "bsf 0x00,"},
           {"movlw 0x1f", "movwf 0x04", "movlw 0x34", "movwf 0x00", "incf 0x04,", "movlw 0x12", "movwf 0x00"},
           {"movlw 0x53", "movwf 0x04", "movlw 0x02", "movwf 0x00"},
           {"movlw 0x06", "movwf 0x15"},

@@ -1518,6 +1518,28 @@ const char kScratchReadLater[] =
   "  r8[6] = a;\n  r8[7] = r8[6] + r8[0];\n}\n"                                                        \
   "void main(void) {\n  work(3, 7);\n  work(5, 251);\n}\n"
 
+// Elements updated from their own value: the address worked out once for
+// both, the byte updated where it lies by a value in W, a constant or a
+// scratch byte; the assignment's value read on, a signed element, a wide
+// one, one at a pointer, in other banks and in a loop, at 0, 1, 0x7F, 0x80
+// and 0xFF.
+#define ELEMENTS_UPDATED_FROM_THEMSELVES                                                                   \
+  "int8 a[6];\nsigned int8 s[6];\nint8 b[6];\nint16 w[3];\nint8 r8[4];\n"                                  \
+  "#ifdef __LUSK__\n#locate a = 0x30\n#locate s = 0x50\n#locate b = 0x10\n#locate w = 0x70\n"              \
+  "#locate r8 = 0x16\n#endif\n"                                                                            \
+  "void work(int8 i, int8 j, int8 k) {\n  int8* p;\n"                                                      \
+  "  a[i] += a[i] >> 1;\n  a[j] -= a[j] >> 2;\n  a[k] ^= a[k] << 1;\n  a[i] |= a[i] >> 3;\n"               \
+  "  a[j] &= a[j] + 0x40;\n  s[i] += s[i] << 1;\n  s[j] -= s[j] & 0x70;\n  r8[0] = (a[k] += a[k] >> 1);\n" \
+  "  b[j] -= 0x80;\n  b[k] += 0xFF;\n  b[i] ^= b[i] >> 4;\n  b[i] |= 0x80;\n  b[j] &= 0xFE;\n"             \
+  "  w[i % 3] += w[i % 3] >> 1;\n"                                                                         \
+  "  p = &a[k];\n  *p -= *p >> 1;\n  r8[1] += a[i] + b[j];\n"                                              \
+  "  for (j = 0; j < 6; j++) { b[j] += b[j] >> 1; r8[2] ^= b[j]; }\n}\n"                                   \
+  "void main(void) {\n  int8 i;\n"                                                                         \
+  "  a[0] = 0; a[1] = 1; a[2] = 0x7F; a[3] = 0x80; a[4] = 0xFF; a[5] = 0x55;\n"                            \
+  "  for (i = 0; i < 6; i++) { s[i] = a[5 - i]; b[i] = a[(i + 2) % 6]; }\n"                                \
+  "  w[0] = 0xFFFF; w[1] = 0x8001; w[2] = 0x7FFF; r8[1] = 0; r8[2] = 0; r8[3] = 0x3C;\n"                   \
+  "  work(0, 1, 2);\n  work(3, 4, 5);\n  work(5, 0, 4);\n  work(2, 3, 1);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2166,6 +2188,8 @@ const ValueProgram kValuePrograms[] = {
     {"MasksOfMasks", "16F505", kMasksOfMasks},
     {"FirstByteThroughFsr", "16F57", kFirstByteThroughFsr},
     {"FirstByteThroughFsr", "16F505", kFirstByteThroughFsr},
+    {"ElementsUpdatedFromThemselves", "16F57", ELEMENTS_UPDATED_FROM_THEMSELVES},
+    {"ElementsUpdatedFromThemselves", "16F505", ELEMENTS_UPDATED_FROM_THEMSELVES},
     {"ElementsReadAgain", "16F57", ELEMENTS_READ_AGAIN},
     {"ElementsReadAgain", "16F505", ELEMENTS_READ_AGAIN},
     {"ScratchReadLater", "16F57", kScratchReadLater},
@@ -2383,6 +2407,25 @@ TEST(ElementsReadAgain, LoadFsrOnce) {
           {"a[i] += a[i] >> 1;", 13},
           {"if (a[i] > 20 && a[i] < 60) v++;", 20},
           {"d[i].level = 7;", 9},
+      });
+}
+
+// An element updated from its own value has its address worked out once,
+// not also kept in a temporary nothing reads, and a byte updated by W, a
+// constant or a scratch byte is updated where it lies. Words of the
+// statement (the program with it less the program without it).
+TEST(ElementsUpdatedFromThemselves, AddressWorkedOutOnce) {
+  ExpectStatementWordsAtMost(
+      "int8 a[6];\nint8 b[6];\nint16 w[4];\nint8* p;\nint8 i, v;\n"
+      "#locate a = 0x30\n#locate b = 0x10\n#locate w = 0x50\n#locate i = 0x1C\n#locate v = 0x1D\n",
+      {
+          {"a[i] += a[i] >> 1;", 14},
+          {"b[i] += b[i] >> 1;", 8},
+          {"a[i] &= a[i] + 0x40;", 14},
+          {"v = (a[i] += a[i] >> 1);", 17},
+          {"w[i] += w[i] >> 1;", 38},
+          {"*p ^= *p << 1;", 14},
+          {"b[i] -= 0x80;", 6},
       });
 }
 
@@ -2964,6 +3007,7 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef CONSTANT_STORE_AFTER_AN_IF_ELSE
 #undef SCRATCH_READ_LATER_SMALL
 #undef ELEMENTS_READ_AGAIN
+#undef ELEMENTS_UPDATED_FROM_THEMSELVES
 #undef RESULTS_IN_THEIR_DESTINATION
 #undef CONDITIONALS_IN_THEIR_DESTINATION
 #undef VARIABLES_STORED_JUST_BEFORE
