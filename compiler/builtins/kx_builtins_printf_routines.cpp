@@ -864,11 +864,12 @@ void BuildWholeFloat(Code& c, uint16_t out) {
 // their own positions, from 10 to the places less one. Both powers of ten
 // come from one loop, which ends in either part. A float of 2^32 or more
 // only has its sign printed and is left for PRINTF_WHOLE_ in the scratch
-// bytes, else the first of them is cleared; "ovf", should the split still
-// find an integer part of 2^32 or more, is never printed. The frame is that of the other 32-bit forms: the
-// digit goes in the format's byte, the bits are counted in a scratch byte;
-// while the integer part prints, the places wait in the flags' low bits
-// and the field's width takes their byte.
+// bytes, else the first of them is cleared; the split's "ovf" for an
+// integer part of 2^32 or more is a guard the floats below never reach.
+// The frame is that of the other 32-bit forms: the digit goes in the
+// format's byte, the bits are counted in a scratch byte; while the integer
+// part prints, the places wait in the flags' low bits and the field's width
+// takes their byte.
 void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
