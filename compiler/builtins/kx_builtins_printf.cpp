@@ -328,8 +328,15 @@ class FormatCompiler {
       return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
     if (narrowest_) width_ = 10;
     else Pad(10, Fill());
+    // A float of 2^32 or more is a whole number longer than the field: the
+    // 32-bit routine leaves it in the scratch bytes for PRINTF_WHOLE_.
     EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a, OPERAND_CONST(precision_),
                               OPERAND_CONST(Long32Format() + 16 * rounded));
+    const OPERAND_RECORD exponent = ByteOfArgument(a, 0);
+    if (exponent.kind == OK_CONST && exponent.value < PRINTF_WHOLE_EXPONENT) return;
+    const uint16_t whole = PRINTF_WHOLE_ROUTINE(out_);
+    c_.Literal(IC_MOVLW, precision_);
+    EMIT_FUNCTION_CALL(r_, whole, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
   }
 
   // %e: d.ddddddE+dd, the precision's digits after the point (6 when no

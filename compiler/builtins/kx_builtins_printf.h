@@ -38,7 +38,8 @@ struct PRINTF_OUTPUT {
 // with a point before its last digits, or a float (the routine named with
 // "FPF" too) printed with the places given from its exact value: cut after
 // the places or, with bit 4 of the format, rounded half to even, as C
-// does; an integer part of 2^32 or more prints "ovf".
+// does; a float of 2^32 or more is left in the scratch bytes for
+// PRINTF_WHOLE_, else the first of them is 0.
 enum class L32Form { Integer, Point, Float };
 
 uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
@@ -46,6 +47,14 @@ uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_X_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed);
 uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form);
+// "PRINTF_WHOLE_" (the places in W), called after the FPF form: nothing
+// when the first scratch byte is 0, else the float of 2^32 or more that the
+// FPF form left in the scratch bytes (printing nothing), a whole number,
+// with all its digits as C prints them, then the point and that many zeros
+// when there are places. The exponent byte (byte 0) of a float of 2^32 or
+// more is PRINTF_WHOLE_EXPONENT or above.
+constexpr int PRINTF_WHOLE_EXPONENT = 159;
+uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out);
 // A float to print in exponent form with `places` digits after the point:
 // brought into 1 .. 10 by "PRINTF_E_", which counts the steps in the
 // global `exponent` names, then scaled by 10 `places` times in the float

@@ -77,6 +77,9 @@ class Printer {
   uint16_t out_;
 };
 
+// The float in the scratch bytes.
+OPERAND_RECORD ScaledFloat() { return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT); }
+
 OPERAND_RECORD FloatConstant(double x) {
   return OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(TC_FLOAT, 0, x)), TC_FLOAT);
 }
@@ -668,16 +671,205 @@ void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAN
   c.Label(whole);
 }
 
+// ---- floats of 2^32 and more ----------------------------------------------
+
+// PRINTF_WHOLE_ prints the integer N = m * 2^s of a float of 2^32 or more
+// (s = exponent - 150, 9 .. 104): digit p of N, from p = 38 down, is
+// Y / K for Y = (N mod 10^(p+1)) * 10^(38-p) / 2^19 and K = 10^38 / 2^19,
+// and the next Y is 10 * (Y mod K). Y stays below 10 * K < 2^111, so that
+// fourteen bytes hold it with a sign, and it is a whole number from the
+// start: N / 2^19 when s >= 19, else m * 5^(19-s) for the first p that N
+// can reach, 19 + s. Y mod K is not restored after the subtraction that
+// overshoots: 10 * (Y mod K - K) is negative, and its complement C gives
+// the next digit as 9 less the K that C holds, the remainder as C's
+// complement after one subtraction more.
+constexpr int kWideBytes = 14, kWidePositions = 39, kWideShift = 19;
+// The exponent of the float whose N is m * 2^19.
+constexpr int kWideExponent = kIntegerExponent + kWideShift;
+static_assert(PRINTF_WHOLE_EXPONENT == kIntegerExponent + 9, "m * 2^9 is 2^32 or more");
+
+unsigned __int128 DigitUnit() {
+  unsigned __int128 k = 1;
+  for (int i = 0; i < kWidePositions - 1; ++i) k *= 10;
+  return k >> kWideShift;
+}
+
+// n := n - k for the constant k: the low bytes k leaves alone are skipped;
+// a borrow comes in as k's next byte plus one. STATUS.C clear afterwards
+// means the whole subtraction borrowed.
+void SubtractConstant(Code& c, const OperandBytes& n, unsigned __int128 k) {
+  size_t first = 0;
+  while (first < n.size() && ((k >> (8 * first)) & 0xFF) == 0) ++first;
+  for (size_t i = first; i < n.size(); ++i) {
+    const int b = int((k >> (8 * i)) & 0xFF);
+    c.Literal(IC_MOVLW, b);
+    if (i != first && b == 0xFF) {
+      // 256 with the borrow: the byte keeps its value and passes the borrow on.
+      c.Bit(IC_BTFSC, Status(), kCarry);
+    } else if (i != first) {
+      c.Bit(IC_BTFSS, Status(), kCarry);
+      c.Literal(IC_MOVLW, b + 1);
+    }
+    c.F(IC_SUBWF_F, n[i]);
+  }
+}
+
+// n := n * 10, or n * 5 while `fives` is 16 or more, a byte at a time
+// from the lowest: each byte times 10 (5) plus the carry below it, formed
+// in scratch bytes 2 and 3, the carry kept in scratch byte 1; the bytes
+// turn one place down after each, so that the lowest is always the next
+// one, and are back in place at the end.
+void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives) {
+  const OPERAND_RECORD carry = Scratch(1), low = Scratch(2), high = Scratch(3), left = Scratch(4);
+  Printer p(c, 0);
+  const uint16_t loop = NEW_LABEL(), plus = NEW_LABEL();
+  const auto add_carry = [&] {
+    c.Bit(IC_BTFSC, Status(), kCarry);
+    c.F(IC_INCF_F, high);
+  };
+  c.F(IC_CLRF, carry);
+  p.Load(left, int(n.size()));
+  c.Label(loop);
+  // low and high := the byte times 4 (high's top bit, 0, keeps the carry
+  // clear between the shifts), then plus the byte, still in W.
+  p.Copy(low, n[0]);
+  c.F(IC_CLRF, high);
+  Twice(c, {low, high});
+  c.F(IC_RLF_F, low);
+  c.F(IC_RLF_F, high);
+  c.F(IC_ADDWF_F, low);
+  add_carry();
+  c.Literal(IC_MOVLW, 16);
+  c.F(IC_SUBWF_W, fives);
+  p.GotoIfSet(Status(), kCarry, plus);
+  Twice(c, {low, high});
+  c.Label(plus);
+  c.F(IC_MOVF_W, carry);
+  c.F(IC_ADDWF_F, low);
+  add_carry();
+  p.Copy(carry, high);
+  for (size_t k = 0; k + 1 < n.size(); ++k) p.Copy(n[k], n[k + 1]);
+  p.Copy(n.back(), low);
+  c.F(IC_DECFSZ_F, left);
+  c.Goto(loop);
+}
+
+// PRINTF_WHOLE_: the float (2^32 or more, its sign printed) printed whole:
+// the digits of N, and a point with as many zeros as W says. Y takes the
+// float's bytes and the temporaries but `flags` and `counter`; flags holds
+// the places, bit 4 while Y is complemented, and while Y becomes m * 5^j
+// the j still to go in its high four bits; counter counts the positions
+// after the current one, plus 64, bit 7 set once a digit is printed.
+void BuildWholeFloat(Code& c, uint16_t out) {
+  constexpr int kDigitSeen = 7, kLastPosition = 6, kComplemented = 4, kStepOfJ = 16;
+  Printer p(c, out);
+  const OPERAND_RECORD value = c.Temporary(TC_DWORD), flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
+  const OPERAND_RECORD low = c.Temporary(TC_DWORD), high = c.Temporary(TC_DWORD), top = c.Temporary(TC_WORD);
+  const uint16_t done = NEW_LABEL();
+  c.F(IC_MOVWF, flags);
+  // counter := the exponent; 0 is no float.
+  c.F(IC_MOVF_W, ByteOf(ScaledFloat(), 0));
+  p.GotoIfSet(Status(), kZero, done);
+  c.F(IC_MOVWF, counter);
+  for (int k = 1; k < 4; ++k) p.Copy(ByteOf(value, k), ByteOf(ScaledFloat(), k));
+  OperandBytes y = {ByteOf(value, 3), ByteOf(value, 2), ByteOf(value, 1), ByteOf(value, 0)};
+  for (const OPERAND_RECORD& b : BytesOf(low, 4, &high)) y.push_back(b);
+  y.push_back(ByteOf(top, 0));
+  y.push_back(ByteOf(top, 1));
+  if (y.size() != kWideBytes) throw Ecerror(kInternalError, "printf wide bytes");
+  const OPERAND_RECORD digit = Scratch(4);
+  const uint16_t shift = NEW_LABEL(), start = NEW_LABEL(), position = NEW_LABEL();
+  const uint16_t flip = NEW_LABEL(), count = NEW_LABEL(), borrowed = NEW_LABEL();
+  const uint16_t found = NEW_LABEL(), next = NEW_LABEL(), times = NEW_LABEL();
+  const uint16_t zeros = NEW_LABEL();
+  c.Bit(IC_BSF, ByteOf(value, 1), 7);
+  for (size_t k = 3; k < y.size(); ++k) c.F(IC_CLRF, y[k]);
+  // counter := s - 19: shifted left that far, or j = 19 - s for m * 5^j.
+  c.Literal(IC_MOVLW, kWideExponent);
+  c.F(IC_SUBWF_F, counter);
+  p.GotoIfClear(Status(), kCarry, start);
+  c.Label(shift);
+  c.F(IC_MOVF_F, counter);
+  p.GotoIfSet(Status(), kZero, start);
+  Twice(c, y);
+  c.F(IC_DECF_F, counter);
+  c.Goto(shift);
+  c.Label(start);
+  // counter is -j, or 0 once shifted.
+  c.Negate(counter, 1);
+  c.F(IC_SWAPF_W, counter);
+  c.F(IC_IORWF_F, flags);
+  p.Load(counter, (1 << kLastPosition) + kWidePositions - 1);
+  // A position: while j is left, Y := Y * 5; then the digit.
+  c.Label(position);
+  c.Literal(IC_MOVLW, kStepOfJ);
+  c.F(IC_SUBWF_W, flags);
+  p.GotoIfSet(Status(), kCarry, times);
+  c.F(IC_CLRF, digit);
+  p.GotoIfClear(y.back(), 7, count);
+  c.Bit(IC_BSF, flags, kComplemented);
+  // Complemented before the count and after it.
+  c.Label(flip);
+  for (const OPERAND_RECORD& b : y) c.F(IC_COMF_F, b);
+  p.GotoIfClear(flags, kComplemented, found);
+  c.Label(count);
+  SubtractConstant(c, y, DigitUnit());
+  p.GotoIfClear(Status(), kCarry, borrowed);
+  c.F(IC_INCF_F, digit);
+  c.Goto(count);
+  c.Label(borrowed);
+  p.GotoIfClear(flags, kComplemented, found);
+  // digit := 9 - digit.
+  c.Bit(IC_BCF, flags, kComplemented);
+  c.F(IC_COMF_F, digit);
+  c.Literal(IC_MOVLW, 10);
+  c.F(IC_ADDWF_F, digit);
+  c.Goto(flip);
+  c.Label(found);
+  // Leading zeros are not printed.
+  c.F(IC_MOVF_F, digit);
+  c.Bit(IC_BTFSS, Status(), kZero);
+  c.Bit(IC_BSF, counter, kDigitSeen);
+  p.GotoIfClear(counter, kDigitSeen, next);
+  p.OutDigit(digit);
+  c.Label(next);
+  c.F(IC_DECF_F, counter);
+  p.GotoIfClear(counter, kLastPosition, zeros);
+  c.Label(times);
+  TimesTenInPlace(c, y, flags);
+  p.GotoIfBelow(flags, kStepOfJ, position);
+  c.F(IC_MOVWF, flags);
+  c.F(IC_DECF_F, counter);
+  c.Goto(position);
+  // The point and the places, all zeros.
+  c.Label(zeros);
+  c.F(IC_MOVF_W, flags);
+  p.GotoIfSet(Status(), kZero, done);
+  c.F(IC_MOVWF, counter);
+  c.F(IC_INCF_F, counter);
+  c.Literal(IC_MOVLW, kPoint);
+  const uint16_t character = NEW_LABEL();
+  c.Label(character);
+  p.Out(OPERAND_W());
+  c.Literal(IC_MOVLW, kDigitZero);
+  c.F(IC_DECFSZ_F, counter);
+  c.Goto(character);
+  c.Label(done);
+}
+
 // PRINTF_L32D_ ... FPF, the exact float form: the float's magnitude times
 // 10 to the places, exactly, split at the point into the integer part and
 // the places. The integer part goes through the ten positions, its field
 // less the point and the places; after the point the places go through
 // their own positions, from 10 to the places less one. Both powers of ten
-// come from one loop, which ends in either part. An integer part of 2^32
-// or more prints "ovf". The frame is that of the other 32-bit forms: the
-// digit goes in the format's byte, the bits are counted in a scratch byte;
-// while the integer part prints, the places wait in the flags' low bits
-// and the field's width takes their byte.
+// come from one loop, which ends in either part. A float of 2^32 or more
+// only has its sign printed and is left for PRINTF_WHOLE_ in the scratch
+// bytes, else the first of them is cleared; the split's "ovf" for an
+// integer part of 2^32 or more is a guard the floats below never reach.
+// The frame is that of the other 32-bit forms: the digit goes in the
+// format's byte, the bits are counted in a scratch byte; while the integer
+// part prints, the places wait in the flags' low bits and the field's width
+// takes their byte.
 void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
@@ -687,7 +879,17 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   const OperandBytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
   const OperandBytes wide = BytesOf(value, 4, &fraction);
   const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
-  const uint16_t positions = NEW_LABEL(), done = NEW_LABEL();
+  const uint16_t positions = NEW_LABEL(), done = NEW_LABEL(), below = NEW_LABEL(), left = NEW_LABEL();
+  // 2^32 or more: the sign printed, the float left in the scratch bytes for
+  // PRINTF_WHOLE_.
+  p.GotoIfBelow(ByteOf(value, 0), PRINTF_WHOLE_EXPONENT, below);
+  const uint16_t unsigned_float = NEW_LABEL();
+  p.GotoIfClear(ByteOf(value, 1), 7, unsigned_float);
+  p.OutChar(kMinus);
+  c.Label(unsigned_float);
+  for (int k = 0; k < 4; ++k) p.Copy(ByteOf(ScaledFloat(), k), ByteOf(value, k));
+  c.Goto(left);
+  c.Label(below);
   c.F(IC_MOVF_W, m);
   c.Literal(IC_ANDLW, 0xC0);
   c.F(IC_MOVWF, flags);
@@ -724,6 +926,8 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.Label(too_large);
   for (char ch : {'o', 'v', 'f'}) p.OutChar(ch);
   c.Label(done);
+  c.F(IC_CLRF, ByteOf(ScaledFloat(), 0));
+  c.Label(left);
 }
 
 // PRINTF_L32U_ and PRINTF_L32D_: ten digit positions from the billions,
@@ -1033,6 +1237,12 @@ uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed) {
   return code::LIBRARY_ROUTINE(
       Name(is_signed ? "PRINTF_LD_" : "PRINTF_LU_", out), 0, 1, TC_WORD, 1, TC_BYTE,
       [&](Code& c, uint16_t routine) { BuildWordDecimal(c, routine, out.symbol, is_signed); }, 0, true);
+}
+
+uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out) {
+  return code::LIBRARY_ROUTINE(
+      Name("PRINTF_WHOLE_", out), 0, 0, TC_BYTE, 0, TC_BYTE,
+      [&](Code& c, uint16_t) { BuildWholeFloat(c, out.symbol); }, 0, true);
 }
 
 uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +41,9 @@ struct Case {
 // One program: each case's statement, then its printf with "|" after the
 // conversion; the run's text split at "|".
 std::vector<std::string> RunTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles,
-                                  std::string& messages) {
+                                  std::string& messages, const std::string& part) {
   std::string source =
-      "#device PIC16F505\n#fuses NOWDT\nchar out;\n#locate out = 0x30\n"
+      "#device PIC" + part + "\n#fuses NOWDT\nchar out;\n#locate out = 0x30\n"
       "void put(char c) { out = c; }\n" +
       declarations + "\nvoid main(void) {\n";
   for (const Case& c : cases) source += "  " + c.statement + "\n  printf(put, " + c.call + ");\n";
@@ -52,7 +53,7 @@ std::vector<std::string> RunTable(const std::string& declarations, const std::ve
   messages = built.messages;
   if (!built.ok) return {};
   std::string text;
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPrintOut, cycles))
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart(part), built.words, kPrintOut, cycles))
     if (value != 0) text += char(value);
   std::vector<std::string> fields;
   size_t from = 0;
@@ -63,15 +64,16 @@ std::vector<std::string> RunTable(const std::string& declarations, const std::ve
 
 // The cases in programs of `chunk` cases each (one page holds main), each
 // program run for `cycles` per case.
-void ExpectTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles, size_t chunk) {
+void ExpectTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles, size_t chunk,
+                 const std::string& part = "16F505") {
   for (size_t first = 0; first < cases.size(); first += chunk) {
-    const std::vector<Case> part(cases.begin() + long(first),
+    const std::vector<Case> some(cases.begin() + long(first),
                                  cases.begin() + long(std::min(cases.size(), first + chunk)));
     std::string messages;
-    const std::vector<std::string> got = RunTable(declarations, part, cycles * part.size() + 2000, messages);
-    ASSERT_EQ(got.size(), part.size()) << messages;
-    for (size_t k = 0; k < part.size(); ++k)
-      EXPECT_EQ(got[k], part[k].want) << part[k].statement << " printf(put, " << part[k].call << ")";
+    const std::vector<std::string> got = RunTable(declarations, some, cycles * some.size() + 2000, messages, part);
+    ASSERT_EQ(got.size(), some.size()) << messages;
+    for (size_t k = 0; k < some.size(); ++k)
+      EXPECT_EQ(got[k], some[k].want) << some[k].statement << " printf(put, " << some[k].call << ")";
   }
 }
 
@@ -160,12 +162,8 @@ struct FixedForm {
   bool zero, rounded;
 };
 
-// %f and %g in a field of 10 or fewer: C's text, but "ovf" for a value
-// whose integer part (after rounding) is 2^32 or more.
-std::string FixedFormText(float x, const FixedForm& f) {
-  const std::string c = CFixedText(x, f.width, f.places, f.zero, f.rounded);
-  return std::fabs(std::stod(c.substr(0, c.find('.')))) >= 4294967296.0 ? "ovf" : c;
-}
+// %f and %g in a field of 10 or fewer: C's text.
+std::string FixedFormText(float x, const FixedForm& f) { return CFixedText(x, f.width, f.places, f.zero, f.rounded); }
 
 // The floats next to 2^31 and 2^32 divided by 10 to the places, 0 to 6.
 std::vector<float> FloatsAtThe32BitLimits() {
@@ -201,7 +199,32 @@ TEST(Printf, FloatFixedForms) {
     for (size_t f : {k % forms.size(), (k + 3) % forms.size()})
       cases.push_back(Conv("x", value, forms[f].format, FixedFormText(values[k], forms[f])));
   }
-  ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 8);
+  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 8);
+}
+
+// Floats of 2^32 and more, both signs, up to the largest, print all their
+// digits through %f and %g in every field of 10 or fewer with 0 to 6
+// places, as C prints them; on the 12F509 too.
+TEST(Printf, FloatsOf2To32AndMore) {
+  const std::vector<float> values = {4294967296.0f, 4294967296.0f + 512.0f, 1e10f,  1.5e12f,  2.2e12f,
+                                     5.5e12f,       3.4e38f,                FLT_MAX, -4294967296.0f, -1e10f,
+                                     -1.5e12f,      -FLT_MAX,               1e20f,  8.589935e9f};
+  std::vector<Case> cases;
+  size_t k = 0;
+  for (int width = 0; width <= 10; ++width)
+    for (int places = 0; places <= 6; ++places)
+      for (bool rounded : {false, true}) {
+        const float x = values[k++ % values.size()];
+        char value[32], format[16];
+        std::snprintf(value, sizeof value, "%.9g", double(x));
+        if (width == 0) std::snprintf(format, sizeof format, "%%.%d%c", places, rounded ? 'g' : 'f');
+        else std::snprintf(format, sizeof format, "%%%d.%d%c", width, places, rounded ? 'g' : 'f');
+        cases.push_back(Conv("x", value, format, CFixedText(x, width, places, false, rounded)));
+      }
+  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 8);
+  const std::vector<Case> small = {Conv("x", "-3.40282347e38", "%f", CFixedText(-FLT_MAX, 0, 2, false, false)),
+                                   Conv("x", "1e10", "%5.2g", CFixedText(1e10f, 5, 2, false, true))};
+  ExpectTable("float x;\n#locate x = 0x31", small, 120000, 2, "12F509");
 }
 
 TEST(Printf, LiteralTextAndRuns) {
@@ -269,15 +292,14 @@ TEST(Printf, SprintfStoresTextCountAndZero) {
 }
 
 // SPRINTF of floats: C's digits in the buffers, the count stored as the
-// call's value; 3000.5 with 6 places needs more than 32 bits scaled; a
-// value of 2^32 or more prints "ovf".
+// call's value; a value of 2^32 or more prints all its digits.
 TEST(Printf, SprintfOfFloats) {
   testsupport::TempDir dir;
   const uarttest::Built built = uarttest::Compile(
       dir,
-      "#device PIC16F505\n#fuses NOWDT\nfloat x, y, z;\n#locate x = 0x30\n#locate y = 0x34\n#locate z = 0x39\n"
+      "#device PIC16F505\n#fuses NOWDT\nfloat y, z;\n#locate y = 0x34\n#locate z = 0x39\n"
       "char a[16], b[16];\n#locate a = 0x50\n#locate b = 0x70\nint8 n;\n#locate n = 0x38\n"
-      "void main(void) {\n  x = 3000.5; y = -0.001; z = 3.0005e10;\n  n = sprintf(a, \"%.6f|%.1f\", x, z);\n"
+      "void main(void) {\n  y = -0.001; z = 3.0005e10;\n  n = sprintf(a, \"%.1f\", z);\n"
       "  sprintf(b, \"%g|%08.2g\", y, y);\n  while (1) ;\n}\n");
   ASSERT_TRUE(built.ok) << built.messages;
   // main lies in page 1, beyond gpsim's model of the part: the rig's
@@ -291,7 +313,7 @@ TEST(Printf, SprintfOfFloats) {
     return t;
   };
   char host[32];
-  std::snprintf(host, sizeof host, "%.6f|ovf", 3000.5);
+  std::snprintf(host, sizeof host, "%.1f", double(3.0005e10f));
   EXPECT_EQ(text(0x50), host);
   EXPECT_EQ(run.ram[0x38], text(0x50).size());
   std::snprintf(host, sizeof host, "%.2f|%08.2f", double(-0.001f), double(-0.001f));
