@@ -412,10 +412,12 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       continue;
     }
     if (returned && i + 1 == ops.size()) {
-      // The value returned from the first scratch bytes can be left in W.
+      // The value returned from the first scratch bytes can be left in W,
+      // and so can the low byte of a wider W returned as a byte.
       const OPERAND_RECORD& value = ops[i].operand1;
       const int bytes = Width(value.type);
-      if (IsScratchAddress(value) && CanHandOverInRegister(ops, i, 1, bytes, live))
+      const bool byteOfW = value.kind == OK_W && bytes == 1;
+      if ((IsScratchAddress(value) || byteOfW) && CanHandOverInRegister(ops, i, 1, bytes, live))
         HandOverInRegister(ops, forced, i, 1, bytes);
       else
         live.Set(SpanOf(value), true);
@@ -690,6 +692,59 @@ void ReadZeroExtendedVariables(std::vector<OP_RECORD>& ops) {
   }
 }
 
+// `MOVE t, W` widening W's byte with zeros into a temporary that the next
+// operation alone reads, as `t & c`, `t | c` or `t ^ c` of a constant c:
+// the low byte is worked out in W, and the upper bytes are c's own (or 0
+// for `&`). The temporary goes: its bytes would be zeros written only to
+// be combined with the constant.
+void CombineWidenedByteWithConstant(std::vector<OP_RECORD>& ops) {
+  for (size_t i = 0; i + 1 < ops.size(); ++i) {
+    const OP_RECORD copy = ops[i];
+    const OP_RECORD user = ops[i + 1];
+    const OPERAND_RECORD t = copy.operand1;
+    const OP_CODE code = user.op_code;
+    if (copy.op_code != OP_MOVE || copy.label != 0 || !PlainOp(copy) || t.kind != OK_DYN || Width(t.type) < 2 ||
+        copy.operand2.kind != OK_W || copy.operand2.type != TC_BYTE || copy.operand3.kind != OK_NONE)
+      continue;
+    if ((code != OP_BIT_AND && code != OP_BIT_OR && code != OP_XOR) || user.label != 0 || !PlainOp(user)) continue;
+    const bool tFirst = user.operand2.kind == OK_DYN && user.operand2.value == t.value && user.operand2.type == t.type;
+    const bool tSecond = user.operand3.kind == OK_DYN && user.operand3.value == t.value && user.operand3.type == t.type;
+    const OPERAND_RECORD c = tFirst ? user.operand3 : user.operand2;
+    const OPERAND_RECORD d = user.operand1;
+    if (tFirst == tSecond || c.kind != OK_CONST || Width(d.type) != Width(t.type) || Width(c.type) != Width(t.type))
+      continue;
+    // A variable's upper bytes hold 0 for a moment: plain RAM only.
+    if (d.kind != OK_W && d.kind != OK_DYN && !IsQuietVariable(d)) continue;
+    const Span temp = SpanOf(t);
+    if (OperandTouchesTemp(d, temp) && !(d.kind == OK_DYN && d.value == t.value)) continue;
+    if (std::any_of(ops.begin() + long(i) + 2, ops.end(), [&](const OP_RECORD& op) { return TouchesTemp(op, temp); }))
+      continue;
+    const uint32_t k = uint32_t(c.value);
+    OP_RECORD low = user;
+    low.operand1 = copy.operand2;
+    low.operand2 = copy.operand2;
+    low.operand3 = c;
+    low.operand3.type = TC_BYTE;
+    low.operand3.value = int32_t(k & 0xFF);
+    OP_RECORD widen = copy;
+    widen.operand1 = d;
+    const uint32_t high = code == OP_BIT_AND ? 0 : k & ~0xFFu & (Width(d.type) == 2 ? 0xFFFFu : 0xFFFFFFFFu);
+    ops[i] = low;
+    ops[i + 1] = widen;
+    if (high == 0) continue;
+    // Over the zeros, `^` and `|` give the same bytes: `|` of a constant
+    // sets the bits in place.
+    OP_RECORD upper = user;
+    upper.op_code = OP_BIT_OR;
+    upper.operand1 = d;
+    upper.operand2 = d;
+    upper.operand3 = c;
+    upper.operand3.type = OfWidth(TC_BYTE, Width(d.type));
+    upper.operand3.value = int32_t(high);
+    ops.insert(ops.begin() + long(i) + 2, upper);
+  }
+}
+
 // Where a call by name that ends the statement begins (its arguments
 // stored into its parameters before, its result stored into a variable or
 // left in W after): the call reads nothing the operations before it leave
@@ -744,6 +799,7 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   const bool leavesNothing = ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0);
   if (leavesNothing) {
     ForwardByteSlices(run);
+    CombineWidenedByteWithConstant(run);
     ReadZeroExtendedVariables(run);
   }
   NarrowStraightRun(run, first == ops.begin());

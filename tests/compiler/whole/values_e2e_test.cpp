@@ -1540,6 +1540,39 @@ const char kScratchReadLater[] =
   "  w[0] = 0xFFFF; w[1] = 0x8001; w[2] = 0x7FFF; r8[1] = 0; r8[2] = 0; r8[3] = 0x3C;\n"                   \
   "  work(0, 1, 2);\n  work(3, 4, 5);\n  work(5, 0, 4);\n  work(2, 3, 1);\n}\n"
 
+// Functions returning a byte of a wider value: a sum, a difference, a
+// mask and an XOR of 16- and 32-bit operands cut to the byte the function
+// returns, signed or not, with values at the edges of a byte.
+#define BYTES_RETURNED_FROM_WIDE_VALUES                                                                  \
+  "int8 r8[12];\nint16 w;\nsigned int16 sw;\nint32 l;\n"                                              \
+  "#ifdef __LUSK__\n#locate r8 = 0x30\n#locate w = 0x50\n#locate sw = 0x52\n#locate l = 0x54\n#endif\n" \
+  "int8 sum(int8 b) { return (int16)6 + w + b; }\n"                                                      \
+  "signed int8 less(int8 b) { return sw - (int16)b; }\n"                                                  \
+  "int8 mask(int8 b) { return 0x40C7 & b; }\n"                                                           \
+  "signed int8 mixed(int8 b) { return w ^ b; }\n"                                                         \
+  "int8 longer(int8 b) { return l + b; }\n"                                                              \
+  "int8 shifted(int8 b) { return ((int16)b << 1) + 65534; }\n"                                           \
+  "void work(int8 k, int8 b) {\n"                                                                        \
+  "  r8[k] = sum(b); r8[k + 1] = less(b); r8[k + 2] = mask(b);\n"                                       \
+  "  r8[k + 3] = mixed(b) + 1; r8[k + 4] = longer(b); r8[k + 5] = shifted(b);\n}\n"                     \
+  "void main(void) {\n  w = 0x01FA; sw = -129; l = 0x123456FF;\n  work(0, 0x7F);\n"                     \
+  "  w = 0xFFFF; sw = 0x7F80; l = 0x80;\n  work(6, 0x80);\n}\n"
+
+// A byte widened with zeros and combined with a constant by &, | or ^:
+// 16- and 32-bit results, signed or not, stored into variables of this
+// bank and another and through FSR, with shifted bytes at the edges.
+#define WIDENED_BYTES_WITH_CONSTANTS                                                                     \
+  "int16 res0[4];\nint32 res1[3];\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nint8 b;\n"   \
+  "#ifdef __LUSK__\n#locate res0 = 0x10\n#locate res1 = 0x30\n#locate w = 0x50\n#locate sw = 0x52\n"     \
+  "#locate l = 0x54\n#locate sl = 0x58\n#endif\n"                                                          \
+  "void work(int8 v) {\n  int8 c;\n"                                                                    \
+  "  for (c = 0; c < 4; c++) res0[c] = ((int16)(int8)(c << 6) ^ 0xFFFE);\n"                                   \
+  "  for (c = 0; c < 3; c++) res1[c] = ((int32)(int8)(c << 7) | 0x80000101);\n"                               \
+  "  w = (int16)(int8)(v << 1) ^ 0x80FF;\n  sw = (signed int16)(v >> 1) & 0x7F01;\n"                         \
+  "  l = (int32)(int8)(v + 1) ^ 0x12345678;\n  sl = (signed int32)(int8)(v << 2) | 0xFFFF0000;\n"                  \
+  "  b = ((int16)(v & 0x81) ^ 0x1FF) >> 8;\n}\n"                                                       \
+  "void main(void) {\n  work(0);\n  work(0x7F);\n  work(0x80);\n  work(0xFF);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2209,6 +2242,10 @@ const ValueProgram kValuePrograms[] = {
     {"ConditionalsInTheirDestination", "16F505", CONDITIONALS_IN_THEIR_DESTINATION},
     {"VariablesStoredJustBefore", "16F57", VARIABLES_STORED_JUST_BEFORE},
     {"VariablesStoredJustBefore", "16F505", VARIABLES_STORED_JUST_BEFORE},
+    {"BytesReturnedFromWideValues", "16F57", BYTES_RETURNED_FROM_WIDE_VALUES},
+    {"BytesReturnedFromWideValues", "16F505", BYTES_RETURNED_FROM_WIDE_VALUES},
+    {"WidenedBytesWithConstants", "16F57", WIDENED_BYTES_WITH_CONSTANTS},
+    {"WidenedBytesWithConstants", "16F505", WIDENED_BYTES_WITH_CONSTANTS},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2744,6 +2781,34 @@ TEST(WideResults, FormedInTheirDestination) {
                                      {"r = twice(a - b);", 31},
                                      {"r = twice(a ^ b) + 1;", 34},
                                  });
+}
+
+// A byte returned from a wider sum, mask or XOR is worked out in that byte
+// alone and left in W for the return, no wide copy in the scratch bytes.
+// Words of the function's body (the program with it less the program with
+// an empty body).
+TEST(BytesReturned, WorkedOutInOneByte) {
+  ExpectWordsAtMost(
+      [](const std::string& body) {
+        return "int16 w;\nint8 b, r;\nint8 f(void) {\n  " + body + "\n}\nvoid main(void) {\n  r = f();\n}\n";
+      },
+      {
+          {"return (int16)6 + w;", 3},
+          {"return 0x40C7 & b;", 3},
+          {"return w ^ b;", 3},
+          {"return (b << 1) + 65534;", 6},
+      });
+}
+
+// A byte worked out in W, widened with zeros and combined with a constant,
+// takes the constant's upper bytes without a temporary for the zeros.
+// Words of the statement (the program with it less the program without it).
+TEST(WidenedBytesWithConstants, NeedNoTemporary) {
+  ExpectStatementWordsAtMost("int16 res0[4];\nint16 w;\nint8 c, v;\n#locate res0 = 0x10\n#locate c = 0x30\n",
+                             {
+                                 {"res0[c] = ((int16)(c << 3) ^ 65534);", 26},
+                                 {"w = (int16)(v << 1) ^ 0x80FF;", 6},
+                             });
 }
 
 // A 32-bit step or a narrower operand leaves bytes whose other side is 0:
