@@ -92,17 +92,21 @@ const char kReturnsOfConstants[] =
     "}\n";
 
 // Arms of switches and branches in main storing into variables of other
-// banks, with breaks, fall-through and arms of several statements.
+// banks, with breaks, fall-through and arms of several statements; arms
+// that jump to a label nothing falls into.
 const char kArmsStoringConstants[] =
-    "int8 a[4];\nint16 w[4];\nint8 f;\n"
-    "#ifdef __LUSK__\n#locate a = 0x30\n#locate w = 0x50\n#locate f = 0x12\n#endif\n"
+    "int8 a[4];\nint16 w[4];\nint8 f;\nint8 rj[6];\n"
+    "#ifdef __LUSK__\n#locate a = 0x30\n#locate w = 0x50\n#locate f = 0x12\n#locate rj = 0x70\n#endif\n"
+    "int8 jumps(int8 k) {\n  int8 v;\n  v = 0;\n  switch (k) {\n    case 1: v = 0x80; goto out;\n"
+    "    case 2: v = 0x80; goto out;\n    case 3: v = 0xFF; goto out;\n    case 4: v = 0xFF; goto out;\n  }\n"
+    "  return v + 1;\nout:\n  return v + 2;\n}\n"
     "void main(void) {\n  int8 i;\n"
     "  f = 0;\n"
     "  for (i = 0; i < 4; i++) {\n"
     "    switch (i) {\n      case 0: a[i] = 0x80; w[i] = 0x80; break;\n      case 1: a[i] = 0xFF; f += 1;\n"
     "      case 2: a[i] = 0x7F; w[i] = 0xFF00; break;\n      default: a[i] = 0; w[i] = 1;\n    }\n"
     "    if (i & 1) f += 0x10; else f += 0x20;\n"
-    "  }\n}\n";
+    "  }\n  for (i = 0; i < 6; i++) rj[i] = jumps(i);\n}\n";
 
 const ValueProgram kPrograms[] = {
     {"ReturnsOfConstants", "16F57", kReturnsOfConstants},
