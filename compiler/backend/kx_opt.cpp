@@ -469,6 +469,23 @@ void ZeroByteRules(int first, int& last) {
   }
 }
 
+// MOVWF y; MOVF y,F behind an instruction that set Z from the value in W:
+// the test of y finds Z as it stands (y plain RAM, nothing skipped, no
+// label between).
+void TestsOfAValueJustStored(int first, int& last) {
+  for (int i = std::max(first, 3); i <= last; ++i) {
+    const INSTRUCTION_RECORD &test = At(i), &store = At(i - 1);
+    if (test.code != IC_MOVF_F || store.code != IC_MOVWF || test.reg != store.reg || test.operand != store.operand)
+      continue;
+    if (!SetsZFromW(At(i - 2).code) || IsSkip(i - 3) || Flag(i, IF_LABEL_BEFORE) || Flag(i - 1, IF_LABEL_BEFORE))
+      continue;
+    if ((test.flags | store.flags | At(i - 2).flags) & (IF_PROTECTED | IF_RAW_WORD)) continue;
+    if (FileField(test) <= REG_FSR || !IsOrdinaryRam(test)) continue;
+    Delete(i, i, last);
+    --i;
+  }
+}
+
 // A CLRF of a temporary that the statement reads no more goes, unless a
 // later test reads the Z it set.
 void DeadClearsOfTemporaries(int first, int& last) {
@@ -884,6 +901,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       ResultStraightToW(first, last, endsFunction);
     }
     if (level >= 6) LoadsOfWhatWHolds(first, last);
+    if (level >= 9) TestsOfAValueJustStored(first, last);
     if (level >= 7) {
       DeadStoresOfTemporaries(first, last, endsFunction);
       DeadClearsOfTemporaries(first, last);

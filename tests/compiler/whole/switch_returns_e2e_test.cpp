@@ -1,7 +1,8 @@
 // Switch arms and if/else branches that end alike: returns of constants,
 // stores of constants into one variable. The word they all run before their
-// jump runs once behind the jumps' target; the values must stay those gcc
-// computes, in gpsim, on the 16F57 and the 16F505.
+// jump runs once behind the jumps' target; a value stored and tested at
+// once is not read again. The values must stay those gcc computes, in
+// gpsim, on the 16F57 and the 16F505.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -52,6 +53,12 @@ TEST(BranchesStoringConstants, ShareTheStore) {
   EXPECT_LE(FunctionWords("int8 f(int8 k)", chain), 18u);
 }
 
+// A value stored and then tested is not read again for the test: the
+// instruction that formed it in W set Z already.
+TEST(ValuesJustStored, AreTestedWithoutAReload) {
+  EXPECT_LE(FunctionWords("int8 f(int8 k)", "  int8 v;\n  v = gw;\n  if (v) g = 5;\n  return v;"), 7u);
+}
+
 struct ValueProgram {
   const char* title;
   const char* part;
@@ -100,13 +107,15 @@ const char kArmsStoringConstants[] =
     "int8 jumps(int8 k) {\n  int8 v;\n  v = 0;\n  switch (k) {\n    case 1: v = 0x80; goto out;\n"
     "    case 2: v = 0x80; goto out;\n    case 3: v = 0xFF; goto out;\n    case 4: v = 0xFF; goto out;\n  }\n"
     "  return v + 1;\nout:\n  return v + 2;\n}\n"
+    "int8 flip(int8 k) {\n  int8 v;\n  v = k ^ 0x80;\n  if (v) f += 0x40;\n  return v;\n}\n"
     "void main(void) {\n  int8 i;\n"
     "  f = 0;\n"
     "  for (i = 0; i < 4; i++) {\n"
     "    switch (i) {\n      case 0: a[i] = 0x80; w[i] = 0x80; break;\n      case 1: a[i] = 0xFF; f += 1;\n"
     "      case 2: a[i] = 0x7F; w[i] = 0xFF00; break;\n      default: a[i] = 0; w[i] = 1;\n    }\n"
     "    if (i & 1) f += 0x10; else f += 0x20;\n"
-    "  }\n  for (i = 0; i < 6; i++) rj[i] = jumps(i);\n}\n";
+    "  }\n  for (i = 0; i < 6; i++) rj[i] = jumps(i);\n"
+    "  a[0] += flip(0x80) + flip(0x7F) + flip(0);\n}\n";
 
 const ValueProgram kPrograms[] = {
     {"ReturnsOfConstants", "16F57", kReturnsOfConstants},
