@@ -274,17 +274,22 @@ void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int
       EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
     } else {
       WALK_STATE walk;
-      if (size == 2) {
-        if (IS_W(value)) {
-          EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
-          EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
-        } else {
-          LOAD_W(BYTE_OF(value, 1, walk));
-        }
+      if (size == 2 && IS_W(value)) {
+        EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+        EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
         EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
-        if (IS_W(value)) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
-      }
-      if (!(IS_W(value) && size == 2)) {
+        EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+      } else if (size == 2 && IS_CONST(value)) {
+        // A constant's low byte first: returns of constants then end alike
+        // (the high byte's store, CLRF for 0), and their jumps share it.
+        LOAD_W(BYTE_OF(value, 0, walk));
+        EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+        MOVE_BYTE(ADDR_OPERAND(SCRATCH(2)), BYTE_OF(value, 1, walk));
+      } else {
+        if (size == 2) {
+          LOAD_W(BYTE_OF(value, 1, walk));
+          EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
+        }
         LOAD_W(BYTE_OF(value, 0, walk));
         EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
       }
@@ -332,6 +337,13 @@ class WideDispatch {
  public:
   WideDispatch(std::vector<OPERAND_RECORD> bytes, uint16_t defaultLabel)
       : bytes_(std::move(bytes)), default_(defaultLabel) {}
+
+  // The byte of `count` the dispatch reads first.
+  static int FirstByte(const std::vector<SwitchCase>& cases, int count) {
+    std::vector<int> left;
+    for (int k = count - 1; k >= 0; --k) left.push_back(k);
+    return FewestValues(cases, left);
+  }
 
   void Split(const std::vector<SwitchCase>& cases, std::vector<int> left) {
     const int k = FewestValues(cases, left);
@@ -442,8 +454,12 @@ void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
       if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
       if (size == 3) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
     } else {
+      // The byte the dispatch reads first goes last, W still holding it
+      // (not through FSR, whose steps follow the bytes' order).
+      const int first = cases.empty() || IS_INDF(value) ? 0 : WideDispatch::FirstByte(cases, count);
       for (int k = static_cast<int>(place.size()) - 1; k >= 0; --k)
-        MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
+        if (k != first) MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
+      MOVE_BYTE(ADDR_OPERAND(place[first]), BYTE_OF(value, first, walk));
     }
     RESTORE_FSR(walk, false);
     for (const uint16_t p : place) bytes.push_back(ADDR_OPERAND(p));

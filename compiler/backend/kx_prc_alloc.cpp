@@ -138,6 +138,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   else GENERATE_FUNCTION_END(f, ops, 1, last);
   if (EMISSION().optLevel >= 7) DEAD_SCRATCH_WRITES_IN_FUNCTION();
   if (EMISSION().optLevel > 8) {
+    SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
     INVERT_SKIPS_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();
   }

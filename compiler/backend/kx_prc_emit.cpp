@@ -79,6 +79,7 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
   r.reference = reference;
   r.flags = flags;
   if (e.protectedStretch) r.flags |= IF_PROTECTED;
+  if (e.optLevel <= 8) e.wordsBelowFullLevel = true;
   if (c == IC_DATA) r.flags |= IF_DATA_WORD;
   r.bank = e.bank;
   if (e.pendingLabelPosition == e.count) {
@@ -403,6 +404,7 @@ void RESET_EMISSION() {
   e.afterSkip = false;
   e.skippedNext = false;
   e.count = 0;
+  e.wordsBelowFullLevel = false;
   e.localLabels.clear();
   e.labelBanks.clear();
   e.bankEntries.clear();

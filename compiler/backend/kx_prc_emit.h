@@ -67,6 +67,9 @@ struct EMISSION_STATE {
   int saveByteBank = -1;
   int fsrLoadBank = -1;
   int fsrBank = -1;
+  // A word of the function was emitted below the full optimisation level
+  // (a wait counted in cycles, inline assembly): its words stay in place.
+  bool wordsBelowFullLevel = false;
 };
 
 EMISSION_STATE& EMISSION();
