@@ -396,8 +396,9 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
 
 // Narrows a run of operations that goes straight on to its end (past a
 // final test or return of a value). With `writeStraight`, an operation
-// whose bytes are only copied into a variable writes the variable itself.
-void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
+// whose bytes are only copied into a variable writes the variable itself;
+// `readAfter`, when given, is what is read after the run.
+void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight, const Live* readAfter = nullptr) {
   const bool tested = IsBranchOnTest(ops.back());
   const bool returned = IsReturnOfValue(ops.back());
   // A statement that ends by storing into a variable (or through INDF), by
@@ -406,6 +407,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
   Live live;
   const OPERAND_RECORD& stored = ops.back().operand1;
   if (tested || returned || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) live = Live::None();
+  if (readAfter != nullptr) live = *readAfter;
   const std::vector<OP_RECORD> original = ops;
   std::vector<int> forced(ops.size(), 0);
   std::vector<bool> bypassed(ops.size(), false);
@@ -824,24 +826,24 @@ bool CutsToLowBytes(const OPERAND_RECORD& o) {
 // goes to the routine that forms the low byte alone. The 32-bit routine's
 // product lies lowest byte first from scratch byte 0, the narrower ones'
 // from byte 1: the bytes read are moved down.
-void NarrowMultiply(std::vector<OP_RECORD>& ops, size_t call, size_t end, const LaterReads& reads) {
+bool NarrowMultiply(std::vector<OP_RECORD>& ops, size_t call, size_t end, const LaterReads& reads) {
   const int bytes = MultiplyWidth(ops[call]);
   const Live& live = reads.live;
-  if (bytes == 0 || end != call + 3 || reads.word_in_w != 0) return;
-  if (bytes <= 2 && (live.scratch.test(0) || live.scratch.test(3))) return;
+  if (bytes == 0 || end != call + 3 || reads.word_in_w != 0) return false;
+  if (bytes <= 2 && (live.scratch.test(0) || live.scratch.test(3))) return false;
   int used = 0;
   for (int k = 0; k < bytes; ++k)
     if (live.scratch.test(size_t(ProductPlace(bytes, k)))) used = k + 1;
   const int narrow = RoundedWidth(used);
-  if (used == 0 || narrow > bytes || (narrow == bytes && bytes > 1)) return;
-  if (!CutsToLowBytes(ops[call + 1].operand1) || !CutsToLowBytes(ops[call + 2].operand1)) return;
+  if (used == 0 || narrow > bytes || (narrow == bytes && bytes > 1)) return false;
+  if (!CutsToLowBytes(ops[call + 1].operand1) || !CutsToLowBytes(ops[call + 2].operand1)) return false;
   const uint16_t routine = Builtins().MULTIPLY_ROUTINE_SYMBOL(narrow);
-  if (routine == 0) return;
+  if (routine == 0) return false;
   ops[call].operand1.value = ENTRY(routine).name;
   ops[call].operand3 = OPERAND_VAR(routine, ENTRY(routine).type);
   NarrowSource(ops[call + 1].operand1, narrow);
   NarrowSource(ops[call + 2].operand1, narrow);
-  if (bytes != 4) return;
+  if (bytes != 4) return true;
   std::vector<OP_RECORD> moves(static_cast<size_t>(used));
   for (int k = 0; k < used; ++k) {
     moves[size_t(k)].op_code = OP_MOVE;
@@ -849,6 +851,22 @@ void NarrowMultiply(std::vector<OP_RECORD>& ops, size_t call, size_t end, const 
     moves[size_t(k)].operand2 = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + ProductPlace(narrow, k)), TC_BYTE);
   }
   ops.insert(ops.begin() + long(end) + 1, moves.begin(), moves.end());
+  return true;
+}
+
+// The operations that run straight on into the call at ops[call] (behind
+// the last label, jump or operation this rule does not know) are narrowed
+// to what the call and the operations after it read (`live`); the call's
+// new index is returned.
+size_t NarrowIntoCall(std::vector<OP_RECORD>& ops, size_t call, const Live& live) {
+  size_t first = call;
+  while (first > 0 && KnownOp(ops[first - 1])) --first;
+  if (first == call) return call;
+  std::vector<OP_RECORD> run(ops.begin() + long(first), ops.begin() + long(call));
+  NarrowStraightRun(run, false, &live);
+  ops.erase(ops.begin() + long(first), ops.begin() + long(call));
+  ops.insert(ops.begin() + long(first), run.begin(), run.end());
+  return first + run.size();
 }
 
 }  // namespace
@@ -910,9 +928,9 @@ void NARROW_MULTIPLY_CALLS(std::vector<OP_RECORD>& ops) {
     }
     const size_t call = StartOfCall(ops, k);
     if (call == ops.size()) return;
-    NarrowMultiply(ops, call, k, reads);
+    const bool narrowed = NarrowMultiply(ops, call, k, reads);
     FollowCall(ops, call, k, reads);
-    k = call;
+    k = narrowed ? NarrowIntoCall(ops, call, reads.live) : call;
   }
 }
 

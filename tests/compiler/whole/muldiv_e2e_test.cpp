@@ -256,7 +256,8 @@ const char kCutProductsMore[] =
     "void more_bytes(void) {\n"
     "  k = b * c + w * x; mix8(0, k);\n  k = l * m; mix8(1, k);\n  k = (l * m) >> 8; mix8(2, k);\n"
     "  k = cut(w, x); mix8(3, k);\n  if ((int8)(w * x) == c) mix8(4, 1);\n"
-    "  ba[b % 3] = wa[c % 3] * wa[1]; mix8(5, ba[0] ^ ba[1] ^ ba[2]);\n  mix16(2, (int16)((l * m) >> 16));\n}\n";
+    "  ba[b % 3] = wa[c % 3] * wa[1]; mix8(5, ba[0] ^ ba[1] ^ ba[2]);\n  mix16(2, (int16)((l * m) >> 16));\n"
+    "  k = (l + w) * (m - x); mix8(0, k);\n  mix16(1, (l ^ w) * (m + 1));\n}\n";
 const char kCutProductsMain[] =
     "void main(void) {\n  for (k = 0; k < 6; k++) r8[k] = 0;\n  for (k = 0; k < 3; k++) r16[k] = 0;\n"
     "  wa[0] = 3; wa[1] = 0x8081; wa[2] = 0xFFFF; ba[0] = 0; ba[1] = 0; ba[2] = 0;\n"

@@ -2405,6 +2405,17 @@ TEST(CutProducts, CallTheNarrowerRoutine) {
                                  });
 }
 
+// The operations that work out the operands of such a product, straight
+// before its call, are as wide as the bytes the narrower routine reads.
+TEST(CutProducts, OperandsTakeTheBytesTheRoutineReads) {
+  ExpectWorkStatementWordsAtMost("int8 r8;\nint16 w;\nint32 l, m;\n", "l = x; m = y; l <<= 3;",
+                                 {
+                                     {"r8 = (x + 1) * (y - 3);", 26},
+                                     {"r8 = (l + x) * (m - y);", 53},
+                                     {"w = (l + x) * (m ^ y);", 62},
+                                 });
+}
+
 // Bytes where both operands are known constants take the carry or borrow
 // alone: a carry into two zero bytes is rotated in, and equal bytes less
 // the borrow are 0 or 0xFF, one value in W for the bytes above. Words of
