@@ -176,7 +176,7 @@ class EndToEnd : public RunFixture {
     testsupport::RunCaptured({"env", "-C", plat::FolderOf(Base() + ".cod"), "gpvc", "-l", Base() + ".cod"},
                              dir / "gpvc.txt");
     std::istringstream in(testsupport::ReadFile(dir / "gpvc.txt"));
-    static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+(\S+)\s*$)");
+    static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+ (\S{8})\s+(\S+)\s*$)");
     std::smatch m;
     for (std::string text; std::getline(in, text);) {
       if (std::regex_match(text, m, row) && std::stoi(m[1]) == line && m[3].str().find('N') == std::string::npos &&
