@@ -361,6 +361,7 @@ void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   std::vector<OP_RECORD> ops = TrimmedOps(record);
   NARROW_TO_USED_BYTES(ops);
+  NARROW_MULTIPLY_CALLS(ops);
   FOLLOW_COMMITTED_OPS(ops, t.staged_op_count == 0);
   EnsureRoom(t.staged_ops, t.staged_op_count, uint32_t(ops.size()));
   for (OP_RECORD& op : ops) {

@@ -127,6 +127,7 @@ class BuiltinFrame : public BuiltinLibrary {
   void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments, uint8_t value_used,
                     uint8_t argument_count, uint8_t& status) override;
   void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) override;
+  uint16_t MULTIPLY_ROUTINE_SYMBOL(int bytes) override;
   void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) override;
   void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                              uint8_t variant) override;

@@ -5,6 +5,7 @@
 // Parameters: p1 (the left operand) and p2 (the right one), little-endian;
 // the routines change them. Results stay in the scratch bytes s1 .. s4:
 //   MUL88          product high s1, low s2
+//   MUL8           the product's low byte alone in s2
 //   MUL1616        product s4 (highest), s1, s3, s2 (lowest)
 //   MUL3232        low 32 bits of the product in s1 (lowest) .. s4
 //   DIV(S)88       quotient s2, remainder s1
@@ -22,6 +23,7 @@
 #include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
 #include "shape/kx_gen_shape.h"
@@ -66,6 +68,25 @@ void BuildMul88(Code& c, uint16_t routine) {
     c.F(IC_RRF_F, Scratch(1));
     c.F(IC_RRF_F, Scratch(2));
   }
+}
+
+// The low byte of the product, for a product whose high byte nobody
+// reads: p1 added for each set bit of p2, shifted out low bit first, p1
+// doubled on the way; it stops once p2 is 0.
+void BuildMulLow8(Code& c, uint16_t routine) {
+  const OPERAND_RECORD p1 = P1(routine, TC_BYTE), p2 = P2(routine, TC_BYTE);
+  const uint16_t loop = NEW_LABEL();
+  c.F(IC_CLRF, Scratch(2));
+  c.Label(loop);
+  c.F(IC_MOVF_W, p1);
+  c.Bit(IC_BTFSC, p2, 0);
+  c.F(IC_ADDWF_F, Scratch(2));
+  c.F(IC_ADDWF_F, p1);
+  c.Bit(IC_BCF, Status(), code::kCarry);
+  c.F(IC_RRF_F, p2);
+  c.F(IC_MOVF_F, p2);
+  c.Bit(IC_BTFSS, Status(), code::kZero);
+  c.Goto(loop);
 }
 
 // to := to + from over `bytes` bytes, the carry of each byte taken into
@@ -441,6 +462,12 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   EMIT_RESULT_IN_W(r, result);
   for (const OPERAND_RECORD* o : {&left, &right})
     if (o->kind == OK_DYN) FREE_TEMP(r, o->value, o->type);
+}
+
+uint16_t BuiltinFrame::MULTIPLY_ROUTINE_SYMBOL(int bytes) {
+  if (bytes != 1) return FIND_FUNCTION_SYMBOL_OR_RAISE(MulRoutine(bytes));
+  return FIND_FUNCTION_SYMBOL_OR_RAISE(
+      code::LIBRARY_ROUTINE("MUL8", TC_BYTE, 2, TC_BYTE, 0, TC_BYTE, BuildMulLow8));
 }
 
 void BuiltinFrame::GEN_WIDENING_MULTIPLY(EXPR_RECORD& r, const OPERAND_RECORD* arguments, uint8_t count, uint8_t) {

@@ -43,6 +43,13 @@ class BuiltinLibrary {
   // MOD into a call of the library routine of its width (1, 2 or 4 bytes;
   // any other width raises 36.
   virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status);
+  // The symbol of the multiply routine of 2 or 4 bytes, or for 1 byte of
+  // the one that leaves the product's low byte alone (0 when the library
+  // has none).
+  virtual uint16_t MULTIPLY_ROUTINE_SYMBOL(int bytes) {
+    (void)bytes;
+    return 0;
+  }
   // Lowers the newest op when it is a float MUL, ADD, DIV, SUB or a
   // comparison (less, less-or-equal, equal, not-equal) into a call of the
   // float routine; integer operands are converted first. Arithmetic leaves

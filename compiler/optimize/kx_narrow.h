@@ -17,4 +17,11 @@ namespace lusk {
 // does not know are rewritten.
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops);
 
+// A call of a multiply routine whose upper product bytes no later
+// operation of the statement reads goes to the routine as wide as the
+// bytes read (the low bytes of a product depend only on the low bytes of
+// its operands), its arguments cut to that width; one byte read goes to
+// the routine that forms the product's low byte alone.
+void NARROW_MULTIPLY_CALLS(std::vector<OP_RECORD>& ops);
+
 }  // namespace lusk

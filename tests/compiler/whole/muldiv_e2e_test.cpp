@@ -330,3 +330,52 @@ TEST(WideningMultiply, GivesTheFullProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+// Products whose high bytes nobody reads go to the narrower routine: cut
+// into a byte or a word, stored, passed, returned and compared, inside
+// sums, through FSR and from 32 bits down; beside them products whose high
+// bytes are read. Every operand pair of the edge values, results in bank 1;
+// on the 16F505 `more_bytes` is left empty for want of ROM.
+const char kCutProductsHead[] =
+    "int8 r8[6];\nint16 r16[3];\n#ifdef __LUSK__\n#locate r8 = 0x30\n#locate r16 = 0x36\n#endif\n"
+    "const int16 edge[9] = {0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF};\n"
+    "int8 b, c, k, i, j;\nint16 w, x;\nint32 l, m;\nint16 wa[3];\nint8 ba[3];\n"
+    "void mix8(int8 n, int8 v) { r8[n] = ((r8[n] << 1) | (r8[n] >> 7)) ^ v; }\n"
+    "void mix16(int8 n, int16 v) { r16[n] = ((r16[n] << 3) | (r16[n] >> 13)) ^ v; }\n"
+    "int8 cut(int16 p, int16 q) { return p * q; }\n"
+    "void bytes(void) {\n"
+    "  mix8(0, w * x);\n  mix8(1, (int8)(w * x) + c);\n  k = w * x + c; mix8(2, k);\n"
+    "  k = (w + 1) * (x - 3) + c; mix8(3, k);\n  k = (signed int16)w * (signed int16)x; mix8(4, k);\n"
+    "  k = b * c; mix8(5, k);\n}\n"
+    "void words(void) {\n"
+    "  mix16(0, l * m);\n  mix16(1, l * m + w);\n  mix16(2, (int16)(w * x) >> 8);\n"
+    "  mix16(0, (int16)((signed int32)w * (signed int16)x) + (int8)(b * c));\n"
+    "  wa[k % 3] = l * m; mix16(1, wa[0] ^ wa[1] ^ wa[2]);\n}\n";
+const char kCutProductsMore[] =
+    "void more_bytes(void) {\n"
+    "  k = b * c + w * x; mix8(0, k);\n  k = l * m; mix8(1, k);\n  k = (l * m) >> 8; mix8(2, k);\n"
+    "  k = cut(w, x); mix8(3, k);\n  if ((int8)(w * x) == c) mix8(4, 1);\n"
+    "  ba[b % 3] = wa[c % 3] * wa[1]; mix8(5, ba[0] ^ ba[1] ^ ba[2]);\n  mix16(2, (int16)((l * m) >> 16));\n"
+    "  k = (l + w) * (m - x); mix8(0, k);\n  mix16(1, (l ^ w) * (m + 1));\n}\n";
+const char kCutProductsMain[] =
+    "void main(void) {\n  for (k = 0; k < 6; k++) r8[k] = 0;\n  for (k = 0; k < 3; k++) r16[k] = 0;\n"
+    "  wa[0] = 3; wa[1] = 0x8081; wa[2] = 0xFFFF; ba[0] = 0; ba[1] = 0; ba[2] = 0;\n"
+    "  for (i = 0; i < 9; i++)\n    for (j = 0; j < 9; j++) {\n"
+    "      w = edge[i]; x = edge[j]; b = w; c = x;\n"
+    "      l = ((int32)w << 16) | x; m = ((int32)x << 8) ^ w;\n      bytes(); words(); more_bytes();\n    }\n}\n";
+
+class CutProducts : public testing::TestWithParam<const char*> {};
+
+TEST_P(CutProducts, LeaveGxxValues) {
+  testsupport::TempDir dir;
+  const pic12::Part& part = *pic12::FindPart(GetParam());
+  const std::string more = part.programWords > 1024 ? kCutProductsMore : "void more_bytes(void) {}\n";
+  EXPECT_EQ(acceptance::RunLikeTheHost(kCutProductsHead + more + kCutProductsMain, part, Route::Vixc, dir.path()),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CutProducts, testing::Values("16F57", "16F505"));
+
+}  // namespace

@@ -2510,6 +2510,32 @@ TEST(WidenedOperands, ReadWhereTheyLie) {
                              });
 }
 
+// A product whose high bytes nobody reads calls the routine as wide as the
+// bytes read (a byte alone: the routine that forms the low byte only),
+// its arguments cut to that width. Words of the statement in a function
+// of two 16-bit parameters (the routine included).
+TEST(CutProducts, CallTheNarrowerRoutine) {
+  ExpectWorkStatementWordsAtMost("int8 b, c, r8;\nint16 w;\nint32 l, m;\n", "b = x; c = y; l = x; m = y; l <<= 3;",
+                                 {
+                                     {"r8 = x * y;", 22},
+                                     {"r8 = x * y + c;", 25},
+                                     {"r8 = b * c;", 22},
+                                     {"r8 = (int8)(l * m);", 23},
+                                     {"w = l * m;", 45},
+                                 });
+}
+
+// The operations that work out the operands of such a product, straight
+// before its call, are as wide as the bytes the narrower routine reads.
+TEST(CutProducts, OperandsTakeTheBytesTheRoutineReads) {
+  ExpectWorkStatementWordsAtMost("int8 r8;\nint16 w;\nint32 l, m;\n", "l = x; m = y; l <<= 3;",
+                                 {
+                                     {"r8 = (x + 1) * (y - 3);", 26},
+                                     {"r8 = (l + x) * (m - y);", 53},
+                                     {"w = (l + x) * (m ^ y);", 62},
+                                 });
+}
+
 // Bytes where both operands are known constants take the carry or borrow
 // alone: a carry into two zero bytes is rotated in, and equal bytes less
 // the borrow are 0 or 0xFF, one value in W for the bytes above. Words of
