@@ -684,12 +684,32 @@ class DeadStores {
       case OP_BIT_TEST: case OP_NOT_BIT_TEST:
         return IsQuiet(op.operand1) && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
       case OP_MACH_CODE: return IsScratchInstruction(op);
+      case OP_CGEN: return IsShiftCounterReservation(op);
       default:
         if (IsFsrLoad(op)) return widened_;
         return IsComputation(op.op_code) && (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) &&
                (IsQuiet(op.operand2) || (widened_ && IsIndf(op.operand2))) &&
                (IsQuiet(op.operand3) || (widened_ && IsIndf(op.operand3)));
     }
+  }
+
+  // The reservation of a scratch byte as the counter of a 32-bit shift by
+  // a variable count: it emits nothing, the next such shift takes it.
+  static bool IsShiftCounterReservation(const OP_RECORD& op) {
+    return op.op_code == OP_CGEN && op.operand2.kind == OK_CONST && op.operand2.value == 2;
+  }
+
+  // A shift by a variable count after operation `i`, before the next
+  // reservation of a counter, would take the counter reserved before `i`
+  // (the code generator keeps it in emission order).
+  bool CounterTakenAfter(uint32_t i) const {
+    for (uint32_t k = i + 1; k <= count_; ++k) {
+      const OP_RECORD& op = ops_[k];
+      if (dropped_[k]) continue;
+      if (IsShiftCounterReservation(op)) return false;
+      if ((op.op_code == OP_SHIFT_LEFT || op.op_code == OP_SHIFT_RIGHT) && op.operand3.kind != OK_CONST) return true;
+    }
+    return false;
   }
 
   // A quiet source; an address of a variable only beside index reads.
@@ -744,6 +764,7 @@ class DeadStores {
       const OP_RECORD& op = ops_[k];
       if ((IsIndf(op.operand2) || IsIndf(op.operand3)) && !ReadsAnElement(first, k)) return false;
       loads_fsr = loads_fsr || IsFsrLoad(op);
+      if (IsShiftCounterReservation(op) && CounterTakenAfter(i)) return false;
       // A call goes whole or not at all: FUNCTION, the marks, END FUNC.
       if (op.op_code == OP_FUNCTION) in_call = true;
       if (op.op_code == OP_END_FUNC && !in_call) return false;
@@ -792,8 +813,10 @@ class DeadStores {
       first = call;
     }
     while (first < i && !IsClosedExpression(first, i)) ++first;
+    // A counter's reservation stays: it emits nothing, and the byte keeps
+    // its place among the temporaries.
     for (uint32_t k = first; k < i; ++k)
-      if (!dropped_[k]) Drop(k);
+      if (!dropped_[k] && !IsShiftCounterReservation(ops_[k])) Drop(k);
   }
 
   void Drop(uint32_t i) {

@@ -1185,6 +1185,24 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
+// 32-bit stores nobody reads whose ?: arms shift (by a constant and by a
+// variable count, each with its reserved counter byte) beside kept shifts
+// by a variable count before and after them; edge values of the parameters.
+#define WIDE_STORES_NOBODY_READS                                                                      \
+  "int8 r[9];\nint32 w;\nsigned int16 s;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x50\n#endif\n" \
+  "int8 f(int8 a, signed int32 b, int8 n) {\n  int8 c;\n  int32 v, u;\n  c = 0;\n"                    \
+  "  u = w << (n & 15);\n"                                                                          \
+  "  b = ((s < (b ? ((signed int8)(0x7F)) : ((signed int8)(c)))) ? (((int32)((s - ((int32)(a))))) >> 31)" \
+  " : ((int32)(w)));\n"                                                                            \
+  "  v = (b > a) ? w >> n : u << (n & 7);\n  v = w >> n;\n"                                       \
+  "  return ((int8)(v >> 8) ^ (int8)v) + (int8)(u >> 16);\n}\n"                                   \
+  "void main(void) {\n  int8 k;\n  int8 as[4] = {0, 1, 0x7F, 0xFF};\n  int8 ns[3] = {0, 9, 31};\n"  \
+  "  w = 0x80FF7F01;\n  s = -0x80;\n"                                                             \
+  "  for (k = 0; k < 4; k++) r[k] = f(as[k], (signed int32)as[k] - 1, ns[k % 3]);\n"               \
+  "  w = 0xFF;\n  s = 0x7FFF;\n"                                                                  \
+  "  for (k = 0; k < 4; k++) r[k + 4] = f(as[k], 0, ns[(k + 1) % 3]);\n"                         \
+  "  w = 0;\n  s = 0;\n  r[8] = f(0x80, 0x80000000, 1);\n}\n"
+
 // Computations into locals nobody reads where the value is formed over the
 // jumps of a ?: and the statement sits in a loop, reading elements by a
 // run-time index; code after a `continue` that nothing reaches. Beside them
@@ -2084,6 +2102,8 @@ const ValueProgram kValuePrograms[] = {
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
     {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
+    {"WideStoresNobodyReads", "16F57", WIDE_STORES_NOBODY_READS},
+    {"WideStoresNobodyReads", "16F505", WIDE_STORES_NOBODY_READS},
     {"DeadComputationsInLoops", "16F57", DEAD_COMPUTATIONS_IN_LOOPS},
     {"DeadComputationsInLoops", "16F505", DEAD_COMPUTATIONS_IN_LOOPS},
     {"GlobalsWrittenAgain", "16F57", GLOBALS_WRITTEN_AGAIN},
@@ -2281,6 +2301,23 @@ TEST(StoresNobodyReads, CostNoWords) {
   EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
   EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
   EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
+
+// A 32-bit parameter stored a ?: that nobody reads, an arm shifting a
+// 32-bit value (the shift's reserved counter byte goes with it).
+TEST(StoresNobodyReads, WideConditionalWithAShiftCostsNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& dead) {
+    const std::string source =
+        "int8 r[2];\nsigned int16 s;\nint32 w;\n#locate r = 0x10\n"
+        "int8 f(int8 a, signed int32 b) {\n" + dead + "  return a + 1;\n}\n"
+        "void main(void) {\n  r[0] = f(3, 5);\n  r[1] = f(9, 2);\n}\n";
+    return ProgramWords(source, part);
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  b = (s < (b ? 0x7F : 0)) ? ((int32)(s - (int32)a)) >> 31 : (int32)w;\n"), without);
+  EXPECT_EQ(words("  b = (b > a) ? w >> a : w << 3;\n"), without);
 }
 
 // The same inside a loop, for a value formed over the jumps of a ?: that
