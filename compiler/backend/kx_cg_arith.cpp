@@ -126,6 +126,25 @@ void ApplyPendingCarry(const OPERAND_RECORD& reg, bool add) {
 
 bool IsZeroByte(const OPERAND_RECORD& o) { return IS_CONST(o) && (o.value & 0xFF) == 0; }
 
+// The top byte the register FSR points at plus B_k (a register or a
+// constant) and the pending carry, in place: W := B_k + C is formed first
+// (its carry out is not needed), so no skip lands on the access through
+// FSR, which would have to reload FSR behind a jump.
+bool AddsTopIndirectByte(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  if (!IS_INDF(ak) || (!IsReg(bk) && !IS_CONST(bk)) || IS_INDF(bk)) return false;
+  if (IsReg(bk)) {
+    EMIT_FILE(IC_MOVF_W, bk);
+    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_FILE(IC_INCF_W, bk);
+  } else {
+    EMIT_LITERAL(IC_MOVLW, bk.value & 0xFF);
+    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_LITERAL(IC_MOVLW, (bk.value + 1) & 0xFF);
+  }
+  EMIT_FILE(IC_ADDWF_F, ak);
+  return true;
+}
+
 // W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
 void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   if (IsZeroByte(bk)) {
@@ -235,6 +254,7 @@ void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
       ak = ADDR_OPERAND(SCRATCH(0));
     }
+    if (carry && last && SameByte(dk, ak) && AddsTopIndirectByte(ak, bk)) continue;
     if (IS_CONST(bk) && (bk.value & 0xFF) == 0 && (!carry || last)) {
       MOVE_BYTE(dk, ak);
       if (carry) {

@@ -237,6 +237,29 @@ bool ReadBesideIndirectByte(const OPERAND_RECORD& o) {
   return (o.kind == OK_W || o.kind == OK_CONST || scratch) && o.type == TC_BYTE && o.bit == 0;
 }
 
+// The two bytes FSR points at (and the one behind), and beside them a
+// 16-bit value of the same type in W (the scratch bytes) or a constant:
+// the add and logic walks step FSR over the bytes and read the other
+// value's byte of a rank before they write that rank.
+bool IsIndirectWord(const OPERAND_RECORD& o) {
+  return IsIndfAddress(o) && o.bit == 0 && o.offset == 0 && (o.type == TC_WORD || o.type == TC_SWORD);
+}
+bool SameIndirectWord(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return IsIndirectWord(a) && IsIndirectWord(b) && a.type == b.type;
+}
+bool ReadBesideIndirectWord(const OPERAND_RECORD& o, TYPE_CODE type) {
+  return (o.kind == OK_W || o.kind == OK_CONST) && o.type == type && o.bit == 0 && o.offset == 0;
+}
+
+void UpdateIndirectWordInPlace(PR_TYPE& ops, int32_t a, int32_t last) {
+  const OP_RECORD& op = ops[size_t(a)];
+  if (op.op_code == OP_SUB || op.operand1.type != op.operand2.type) return;
+  const bool indfFirst = IsIndirectWord(op.operand2);
+  const OPERAND_RECORD& indf = indfFirst ? op.operand2 : op.operand3;
+  const OPERAND_RECORD& other = indfFirst ? op.operand3 : op.operand2;
+  if (IsIndirectWord(indf) && ReadBesideIndirectWord(other, indf.type)) JoinCompoundStore(ops, a, last, SameIndirectWord);
+}
+
 }  // namespace
 
 void UPDATE_INDIRECT_BYTES_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last) {
@@ -248,6 +271,8 @@ void UPDATE_INDIRECT_BYTES_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last) {
     if (op.op_code != OP_NOP && (indfFirst || SameIndirectByte(op.operand3, op.operand3)) &&
         ReadBesideIndirectByte(other))
       JoinCompoundStore(ops, a, last, SameIndirectByte);
+    else if (op.op_code != OP_NOP)
+      UpdateIndirectWordInPlace(ops, a, last);
   }
 }
 

@@ -1558,6 +1558,24 @@ const char kScratchReadLater[] =
   "  w[0] = 0xFFFF; w[1] = 0x8001; w[2] = 0x7FFF; r8[1] = 0; r8[2] = 0; r8[3] = 0x3C;\n"                   \
   "  work(0, 1, 2);\n  work(3, 4, 5);\n  work(5, 0, 4);\n  work(2, 3, 1);\n}\n"
 
+// 16-bit elements updated by a constant or a value worked out in the
+// scratch bytes (shifts, a sum): added, XORed, ORed and ANDed where they lie
+// with FSR stepped from byte to byte, signed and unsigned, in bank 0 and
+// other banks, at a pointer, in a loop that reads the element back, with
+// carries out of 0xFF, 0x7FFF and 0xFFFF.
+#define WORD_ELEMENTS_UPDATED_IN_PLACE                                                                     \
+  "int16 w[4];\nsigned int16 s[4];\nint16 u[3];\nint16 r16[2];\n"                                         \
+  "#ifdef __LUSK__\n#locate w = 0x10\n#locate s = 0x30\n#locate u = 0x50\n#locate r16 = 0x70\n#endif\n"     \
+  "void work(int8 i, int8 j, int16 x) {\n  int16* p;\n  int8 k;\n"                                          \
+  "  w[i] += 300;\n  w[j] -= 0x80;\n  s[i] += x >> 2;\n  s[j] ^= x << 1;\n  u[i % 3] |= x >> j;\n"          \
+  "  u[j % 3] &= x + 0x7F;\n  w[i] += 0xFF;\n  s[i] -= x >> 1;\n  s[j] += -2;\n  w[j] += x >> 3;\n  r16[0] ^= w[j];\n" \
+  "  p = &u[1];\n  *p += x >> 1;\n  *p ^= 0x8001;\n"                                                         \
+  "  for (k = 0; k < 4; k++) { w[k] += x >> k; x ^= w[k]; }\n  r16[1] ^= x;\n}\n"                             \
+  "void main(void) {\n  w[0] = 0; w[1] = 1; w[2] = 0x7FFF; w[3] = 0xFFFF;\n"                                  \
+  "  s[0] = 0x7F; s[1] = 0x80; s[2] = -1; s[3] = 0x8000;\n  u[0] = 0xFF; u[1] = 0x100; u[2] = 0xFFFF;\n"       \
+  "  r16[0] = 0; r16[1] = 0;\n  work(0, 1, 0xFFFF);\n  work(3, 2, 0x8000);\n  work(1, 3, 0x7F);\n  work(2, 0, 1);\n"      \
+  "  work(0, 0, 0);\n  work(3, 3, 0x80FF);\n}\n"
+
 // Functions returning a byte of a wider value: a sum, a difference, a
 // mask and an XOR of 16- and 32-bit operands cut to the byte the function
 // returns, signed or not, with values at the edges of a byte.
@@ -2266,6 +2284,8 @@ const ValueProgram kValuePrograms[] = {
     {"BytesReturnedFromWideValues", "16F505", BYTES_RETURNED_FROM_WIDE_VALUES},
     {"WidenedBytesWithConstants", "16F57", WIDENED_BYTES_WITH_CONSTANTS},
     {"WidenedBytesWithConstants", "16F505", WIDENED_BYTES_WITH_CONSTANTS},
+    {"WordElementsUpdatedInPlace", "16F57", WORD_ELEMENTS_UPDATED_IN_PLACE},
+    {"WordElementsUpdatedInPlace", "16F505", WORD_ELEMENTS_UPDATED_IN_PLACE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2500,6 +2520,23 @@ TEST(ElementsUpdatedFromThemselves, AddressWorkedOutOnce) {
           {"w[i] += w[i] >> 1;", 38},
           {"*p ^= *p << 1;", 14},
           {"b[i] -= 0x80;", 6},
+      });
+}
+
+// A 16-bit element updated by a constant or a value in the scratch bytes
+// is updated where it lies, not formed in the scratch bytes and stored
+// back. Words of the statement (the program with it less the program
+// without it).
+TEST(WordElementsUpdated, InPlace) {
+  ExpectStatementWordsAtMost(
+      "int16 w[4];\nsigned int16 s[4];\nint16 a;\nint8 i;\n"
+      "#locate w = 0x10\n#locate s = 0x30\n#locate a = 0x18\n#locate i = 0x1A\n",
+      {
+          {"w[i] += 300;", 14},
+          {"w[i] += 0xFF;", 14},
+          {"s[i] += 5;", 14},
+          {"w[i] += a >> 2;", 24},
+          {"w[i] += a >> i;", 31},
       });
 }
 
@@ -3136,6 +3173,7 @@ TEST(ConstantComparisons, TakeTheShortestForm) {
 #undef SCRATCH_READ_LATER_SMALL
 #undef ELEMENTS_READ_AGAIN
 #undef ELEMENTS_UPDATED_FROM_THEMSELVES
+#undef WORD_ELEMENTS_UPDATED_IN_PLACE
 #undef RESULTS_IN_THEIR_DESTINATION
 #undef CONDITIONALS_IN_THEIR_DESTINATION
 #undef VARIABLES_STORED_JUST_BEFORE
