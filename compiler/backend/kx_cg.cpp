@@ -107,6 +107,24 @@ void GenerateCgen(const OPERAND_RECORD& directive, const OPERAND_RECORD& argumen
   if (directive.value == 6 && argument.value == 1) cg.optimisationSuspended = true;
 }
 
+bool IsPlainWordSource(const OPERAND_RECORD& o) {
+  if (o.kind == OK_CONST) return true;
+  return (o.kind == OK_VAR || o.kind == OK_DYN) && CG_TYPE_SIZE(o.type) == 2;
+}
+
+// A 16-bit sum, difference or logic result returned at once is formed in
+// the bytes it is returned in, not in W's scratch home and moved there.
+void FormReturnedWordInPlace(OP_RECORD& op, OP_RECORD& next) {
+  const bool plainOp = op.op_code == OP_ADD || op.op_code == OP_SUB || op.op_code == OP_BIT_AND ||
+                       op.op_code == OP_XOR || op.op_code == OP_BIT_OR;
+  if (!plainOp || op.operand1.kind != OK_W || CG_TYPE_SIZE(op.operand1.type) != 2) return;
+  if (SCRATCH(2) != SCRATCH(1) + 1) return;  // parts with two scratch bytes
+  if (next.op_code != OP_RETURN || next.label != 0 || next.operand1.kind != OK_W) return;
+  if (CG_TYPE_SIZE(next.operand1.type) != 2 || !IsPlainWordSource(op.operand2) || !IsPlainWordSource(op.operand3)) return;
+  op.operand1 = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + 1), op.operand1.type);
+  next.operand1 = op.operand1;
+}
+
 void PrepareOp(int32_t index) {
   PR_TYPE& ops = *CG().ops;
   OP_RECORD& op = ops[index];
@@ -122,6 +140,7 @@ void PrepareOp(int32_t index) {
       }
     }
   }
+  if (hasNext && index + 1 <= CG().lastIndex) FormReturnedWordInPlace(op, ops[index + 1]);
   if (op.op_code == OP_ADD && op.operand1.kind == OK_W && hasNext && index + 1 <= CG().lastIndex) {
     OP_RECORD& next = ops[index + 1];
     const auto isIndf = [](const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == 0; };

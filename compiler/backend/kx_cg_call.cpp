@@ -267,6 +267,8 @@ void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int
         const OPERAND_RECORD to = ADDR_OPERAND(size == 4 ? SCRATCH(0) : SCRATCH(1), value.type);
         GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size == 4 ? 4 : size));
       }
+    } else if (IS_ADDR(value) && size == 2 && value.value == SCRATCH(1)) {
+      EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
     } else if (IS_ADDR(value) && size == 2 && value.value == SCRATCH(0)) {
       EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
       EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));

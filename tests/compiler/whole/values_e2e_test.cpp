@@ -1576,6 +1576,30 @@ const char kScratchReadLater[] =
   "  r16[0] = 0; r16[1] = 0;\n  work(0, 1, 0xFFFF);\n  work(3, 2, 0x8000);\n  work(1, 3, 0x7F);\n  work(2, 0, 1);\n"      \
   "  work(0, 0, 0);\n  work(3, 3, 0x80FF);\n}\n"
 
+// 16-bit sums, differences and logic results returned at once: of
+// parameters, globals in another bank, a local, signed values and a
+// constant, read by the caller alone, twice in one expression and beside
+// a 32-bit result.
+#define WORDS_RETURNED_IN_PLACE                                                                          \
+  "int16 r1[8], r2[8];\nint16 g;\nsigned int16 sg;\nint32 r32[2];\n"                                     \
+  "#ifdef __LUSK__\n#locate r1 = 0x30\n#locate r2 = 0x70\n#locate r32 = 0x50\n#locate g = 0x58\n"        \
+  "#locate sg = 0x5A\n#endif\n"                                                                          \
+  "int16 add(int16 a, int16 b) { return a + b; }\n"                                                      \
+  "int16 sub(int16 a, int16 b) { return a - b; }\n"                                                      \
+  "int16 both(int16 a) { return a & g; }\n"                                                              \
+  "int16 either(int16 a) { return g | a; }\n"                                                            \
+  "signed int16 other(signed int16 a) { int16 t; t = a + 3; return t ^ sg; }\n"                          \
+  "signed int16 less(signed int16 a) { return sg - a; }\n"                                               \
+  "int16 plus(int16 a) { return a + 0x0180; }\n"                                                         \
+  "int32 wide(int32 a, int32 b) { return a - b; }\n"                                                     \
+  "void work(int16* r, int16 x, int16 y) {\n"                                                            \
+  "  r[0] = add(x, y); r[1] = sub(x, y); r[2] = both(x); r[3] = either(y);\n"                           \
+  "  r[4] = other(x); r[5] = less(y); r[6] = plus(x) + sub(y, 1);\n"                                     \
+  "  r[7] = add(sub(x, y), either(x)) ^ (int16)wide(x, y);\n}\n"                                         \
+  "void main(void) {\n  g = 0x80FF; sg = -129;\n  work(r1, 0x7F, 0xFF80);\n"                             \
+  "  g = 0x00FF; sg = 0x7FFF; work(r2, 0xFFFF, 1);\n  r32[0] = wide(0x80, 0x7FFFFFFF);\n"               \
+  "  r32[1] = wide(0, 1);\n}\n"
+
 // Functions returning a byte of a wider value: a sum, a difference, a
 // mask and an XOR of 16- and 32-bit operands cut to the byte the function
 // returns, signed or not, with values at the edges of a byte.
@@ -2286,6 +2310,8 @@ const ValueProgram kValuePrograms[] = {
     {"WidenedBytesWithConstants", "16F505", WIDENED_BYTES_WITH_CONSTANTS},
     {"WordElementsUpdatedInPlace", "16F57", WORD_ELEMENTS_UPDATED_IN_PLACE},
     {"WordElementsUpdatedInPlace", "16F505", WORD_ELEMENTS_UPDATED_IN_PLACE},
+    {"WordsReturnedInPlace", "16F57", WORDS_RETURNED_IN_PLACE},
+    {"WordsReturnedInPlace", "16F505", WORDS_RETURNED_IN_PLACE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2897,6 +2923,24 @@ TEST(BytesReturned, WorkedOutInOneByte) {
           {"return 0x40C7 & b;", 3},
           {"return w ^ b;", 3},
           {"return (b << 1) + 65534;", 6},
+      });
+}
+
+// A 16-bit sum, difference or logic result returned at once is formed in
+// the bytes it is returned in, not moved there from the scratch bytes.
+// Words of the function's body (the program with it less the program with
+// an empty body).
+TEST(WordsReturned, FormedWhereTheyAreReturned) {
+  ExpectWordsAtMost(
+      [](const std::string& body) {
+        return "int16 g, r;\nint16 f(int16 a, int16 b) {\n  " + body +
+               "\n}\nvoid main(void) {\n  r = f(r, g);\n}\n";
+      },
+      {
+          {"return a + b;", 10},
+          {"return a - b;", 10},
+          {"return a ^ g;", 7},
+          {"return a | 0x1234;", 7},
       });
 }
 
