@@ -837,6 +837,27 @@ bool ShareWordBeforeJumps(uint16_t label) {
   return true;
 }
 
+// Whether the word at k loads W without reading it and changes nothing
+// else but Z: a MOVLW or a MOVF to W.
+bool LoadsWUnread(int k) {
+  if (k < 1 || k > EMISSION().count) return false;
+  const INSTRUCTION_RECORD& r = At(k);
+  return (r.code == IC_MOVLW || r.code == IC_MOVF_W) && !(r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD));
+}
+
+// A literal load whose W the next word replaces unread, also behind a plain
+// jump to such a word. A MOVLW changes nothing else, so it may go unless a
+// skip stands before it or the function holds words counted in cycles or
+// given as machine instructions (inline assembly, waits).
+bool LiteralOverwritten(int k) {
+  if (EMISSION().wordsBelowFullLevel || EMISSION().machineWords) return false;
+  const INSTRUCTION_RECORD& r = At(k);
+  if (r.code != IC_MOVLW || (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD)) || IsSkip(k - 1)) return false;
+  if (k + 1 > EMISSION().count) return false;
+  if (IsLocalJump(k + 1)) return LoadsWUnread(LABEL_POSITION(At(k + 1).operand));
+  return LoadsWUnread(k + 1);
+}
+
 // A GOTO to the word right behind it goes (unless a skip may pass over it).
 void DropJumpsToTheNextWord() {
   for (int k = 1; k <= EMISSION().count; ++k) {
@@ -853,7 +874,7 @@ void DEAD_SCRATCH_WRITES_IN_FUNCTION() {
     deleted = false;
     const std::vector<uint32_t> liveAfter = LiveAfter();
     for (int k = EMISSION().count; k >= 1; --k) {
-      if (!DeadScratchWrite(k, liveAfter)) continue;
+      if (!DeadScratchWrite(k, liveAfter) && !LiteralOverwritten(k)) continue;
       DELETE_INSTRUCTIONS(uint16_t(k), uint16_t(k));
       deleted = true;
     }

@@ -405,6 +405,7 @@ void RESET_EMISSION() {
   e.skippedNext = false;
   e.count = 0;
   e.wordsBelowFullLevel = false;
+  e.machineWords = false;
   e.localLabels.clear();
   e.labelBanks.clear();
   e.bankEntries.clear();

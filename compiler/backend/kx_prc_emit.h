@@ -70,6 +70,9 @@ struct EMISSION_STATE {
   // A word of the function was emitted below the full optimisation level
   // (a wait counted in cycles, inline assembly): its words stay in place.
   bool wordsBelowFullLevel = false;
+  // A word of the function was given as a machine instruction (inline
+  // assembly, a built-in's own words): such words are left as written.
+  bool machineWords = false;
 };
 
 EMISSION_STATE& EMISSION();

@@ -1633,6 +1633,23 @@ const char kScratchReadLater[] =
   "  b = ((int16)(v & 0x81) ^ 0x1FF) >> 8;\n}\n"                                                       \
   "void main(void) {\n  work(0);\n  work(0x7F);\n  work(0x80);\n  work(0xFF);\n}\n"
 
+// A byte cut from a choice between a wide constant and a variable: the
+// constant's other bytes are never loaded, also where the arm then jumps to
+// the store the arms share.
+#define CHOICES_CUT_TO_BYTES                                                                       \
+  "int8 r[8];\nint8 g;\nint16 m;\nsigned int8 s;\n"                                                 \
+  "#ifdef __LUSK__\n#locate r = 0x10\n#locate g = 0x1A\n#locate m = 0x1B\n#endif\n"                  \
+  "void work(int16 v, int8 x) {\n  m = v; g = x; s = x;\n"                                          \
+  "  r[0] = (int8)(m ? (signed int32)771832958 : (signed int32)g);\n"                              \
+  "  r[1] = (int8)(g ? (int32)0x12345680 : (int32)m) + 1;\n"                                       \
+  "  r[2] = (int8)((m & 1) ? (int16)0x7FFF : (int16)s) ^ g;\n"                                     \
+  "  r[3] = (int8)((s < 0) ? (signed int32)-2 : (signed int32)m) - (int8)(g ? 0x80FF : m);\n"       \
+  "  r[4] = (r[4] << 1) ^ r[0];\n  r[5] = (r[5] << 1) ^ r[1];\n"                                    \
+  "  r[6] = (r[6] << 1) ^ r[2];\n  r[7] = (r[7] << 1) ^ r[3];\n}\n"                                 \
+  "void main(void) {\n  r[4] = 0; r[5] = 0; r[6] = 0; r[7] = 0;\n"                                  \
+  "  work(0, 0);\n  work(1, 1);\n  work(0x7F, 0x7F);\n  work(0x80, 0x80);\n"                         \
+  "  work(0xFF, 0xFF);\n  work(0x8000, 0x81);\n  work(0xFFFF, 0xFE);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2312,6 +2329,8 @@ const ValueProgram kValuePrograms[] = {
     {"WordElementsUpdatedInPlace", "16F505", WORD_ELEMENTS_UPDATED_IN_PLACE},
     {"WordsReturnedInPlace", "16F57", WORDS_RETURNED_IN_PLACE},
     {"WordsReturnedInPlace", "16F505", WORDS_RETURNED_IN_PLACE},
+    {"ChoicesCutToBytes", "16F57", CHOICES_CUT_TO_BYTES},
+    {"ChoicesCutToBytes", "16F505", CHOICES_CUT_TO_BYTES},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2952,6 +2971,17 @@ TEST(WidenedBytesWithConstants, NeedNoTemporary) {
                              {
                                  {"res0[c] = ((int16)(c << 3) ^ 65534);", 26},
                                  {"w = (int16)(v << 1) ^ 0x80FF;", 6},
+                             });
+}
+
+// A byte cut from a choice of a wide constant loads only the constant's
+// low byte. Words of the statement (the program with it less the program
+// without it).
+TEST(ChoicesCutToBytes, LoadOnlyTheLowByte) {
+  ExpectStatementWordsAtMost("int8 r, g;\nint16 m;\n#locate r = 0x10\n",
+                             {
+                                 {"r = (int8)(m ? (signed int32)771832958 : (signed int32)g);", 10},
+                                 {"r = (int8)(g ? (int32)0x12345680 : (int32)m) + 1;", 14},
                              });
 }
 
