@@ -1,5 +1,6 @@
 // The assignment level: plain and compound assignments and the store of
 // the right side into the target.
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -335,6 +336,14 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
   SET_OP_LABEL(r, uint16_t(f));
 }
 
+// Whether the operation that last put a value into W made every byte of it
+// the target takes. A value of more than one byte in W keeps its high byte
+// in the scratch bytes; the operation may have put only the low byte into W
+// (a value stored through FSR and read back from its first byte).
+bool MakesBytesTaken(const OPERAND_RECORD& made, const OPERAND_RECORD& value, const OPERAND_RECORD& target) {
+  return TYPE_SIZE(made.type) >= std::min(TYPE_SIZE(value.type), TYPE_SIZE(target.type));
+}
+
 void STORE_DIRECT(EXPR_RECORD& r, const OPERAND_RECORD& target) {
   OP_RECORD& last = LAST_OP(r);
   const OPERAND_RECORD value = last.operand1;
@@ -344,6 +353,7 @@ void STORE_DIRECT(EXPR_RECORD& r, const OPERAND_RECORD& target) {
     last.operand2 = value;
   } else if (last.op_code == OP_NOP && value.kind == OK_W && r.op_count >= 2 &&
              r.operations[r.op_count - 1].op_code != OP_NOP && r.operations[r.op_count - 1].operand1.kind == OK_W &&
+             MakesBytesTaken(r.operations[r.op_count - 1].operand1, value, target) &&
              !IS_TEST_OP(r.operations[r.op_count - 1].op_code) && last.label == 0 &&
              r.operations[r.op_count - 1].op_code != OP_END_FUNC &&
              TYPES_COPY_COMPATIBLE(target.type, r.operations[r.op_count - 1].operand1.type)) {

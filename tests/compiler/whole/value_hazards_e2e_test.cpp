@@ -3931,6 +3931,139 @@ void main(void) {
 }
 )";
 
+// The value of an assignment or compound assignment into a wide element or
+// pointer target (stored through FSR) used again: stored into a variable,
+// an element or a member, passed to a call, tested, returned, chained.
+// Values whose carries cross every byte.
+const char kWideStoresHead[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int16 w[3];
+int16 *p;
+int16 v, k[2];
+int8 n, j, x, y;
+void put(int8 b) { if (n < 16) r[n] = b; else q[n & 15] = b; n++; }
+void out(int16 a) { put(a); put(a >> 8); }
+int16 bump(int8 i) { return w[i] += x; }
+#ifdef __LUSK__
+#separate
+#endif
+)";
+const std::string kWideValuesOfStoresThroughFsr = std::string(kWideStoresHead) + R"(void part1(void) {
+  w[j] = 0x00FF; v = (w[j] += x); out(v);
+  v = (w[j] = x + 300); out(v);
+  p = &w[2]; *p = 0x7FFF; k[0] = (*p += 5); out(k[0]);
+  w[j] = 0x8000; k[1] = (w[j] -= x); out(k[1]);
+  w[j] = 0x1234; v = (w[j] &= 0xF0F0); out(v);
+  w[j] = 0x1234; v = (w[j] |= 0x8001); out(v);
+  w[j] = 0xFFFF; v = (w[j] ^= 0x0F0F); out(v);
+  w[j] = 0x0FFF; v = (w[j] <<= 4); out(v);
+}
+void main(void) {
+  n = 0; j = 1; x = 1; y = 0x81;
+  part1();
+  while (n < 32) put(0);
+}
+)";
+
+// The same used as an argument, in a condition, returned, chained.
+const std::string kWideValuesOfStoresThroughFsrUsedAgain = std::string(kWideStoresHead) + R"(void part1(void) {
+  w[j] = 0xF001; v = (w[j] >>= 3); out(v);
+  w[j] = 0x5555; v = (w[j] *= 3); out(v);
+  w[j] = 0x00FF; out(w[j] += x);
+  w[j] = 0x00FE; if ((w[j] += x) > 0x0100) put(1); else put(2);
+  w[j] = 0xFFFF; out(bump(j));
+  v = k[j] = w[0] = 0x1FF; out(v); out(k[1]);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  w[j] = 0x7FFF; p = &w[j]; v = (*p += y); out(v);
+  w[j] = 0x01FF; k[j] = (w[j] += x); out(k[1]);
+}
+void main(void) {
+  n = 0; j = 1; x = 1; y = 0x81;
+  part1(); part2();
+  while (n < 32) put(0);
+}
+)";
+
+// Signed and 32-bit elements, used again as in the program before.
+const char kWideSignedValuesOfStoresThroughFsr[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+signed int16 s[2];
+int32 l[2];
+int32 g;
+int8 n, j, x;
+void put(int8 b) { if (n < 16) r[n] = b; else q[n & 15] = b; n++; }
+void out(void) { put(g); put(g >> 8); put(g >> 16); put(g >> 24); }
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  s[j] = 0x7FFF; g = (s[j] += x); out();
+  s[j] = 0; g = (s[j] -= x); out();
+  l[j] = 0x00FFFFFF; g = (l[j] += x); out();
+  l[j] = 0xFFFFFFFF; g = (l[j] += x); out();
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  l[j] = 0x01000000; g = (l[j] -= x); out();
+  l[j] = 0x0000FF00; g = (l[j] = l[j] + 0x100); out();
+  l[1] = 0x00010000; g = (l[1] -= x); out();
+  if ((l[j] |= 0x80000000) > 0x80000000) put(1); else put(2);
+  while (n < 32) put(0);
+}
+void main(void) {
+  n = 0; j = 1; x = 1;
+  part1(); part2();
+}
+)";
+
+// Members of 16 and 32 bits through a structure pointer.
+const char kWideMemberValuesThroughPointers[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+struct cell { int8 n; int16 v; int32 m; } c, *cp;
+int32 g;
+int8 n, j, x;
+void put(int8 b) { if (n < 16) r[n] = b; else q[n & 15] = b; n++; }
+void out(void) { put(g); put(g >> 8); put(g >> 16); put(g >> 24); }
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  cp = &c; cp->v = 0x80FF; g = (cp->v += x); out();
+  g = (cp->m = 0x12345678); out();
+  g = (cp->m ^= 0xFF0000FF); out();
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  g = (cp->m <<= 8); out();
+  g = (cp->v -= 0x100); out();
+  while (n < 32) put(0);
+}
+void main(void) {
+  n = 0; j = 1; x = 1;
+  part1(); part2();
+}
+)";
+
 const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -4130,6 +4263,14 @@ const HazardProgram kHazardPrograms[] = {
     {"CompoundsThroughFsrReachingUpperBytes", "16F57", kCompoundsThroughFsrReachingUpperBytes, nullptr},
     {"ZeroBytesOfWideValues", "16F505", kZeroBytesOfWideValues, nullptr},
     {"ZeroBytesOfWideValues", "16F57", kZeroBytesOfWideValues, nullptr},
+    {"WideValuesOfStoresThroughFsr", "16F505", kWideValuesOfStoresThroughFsr.c_str(), nullptr},
+    {"WideValuesOfStoresThroughFsr", "16F57", kWideValuesOfStoresThroughFsr.c_str(), nullptr},
+    {"WideValuesOfStoresThroughFsrUsedAgain", "16F505", kWideValuesOfStoresThroughFsrUsedAgain.c_str(), nullptr},
+    {"WideValuesOfStoresThroughFsrUsedAgain", "16F57", kWideValuesOfStoresThroughFsrUsedAgain.c_str(), nullptr},
+    {"WideSignedValuesOfStoresThroughFsr", "16F505", kWideSignedValuesOfStoresThroughFsr, nullptr},
+    {"WideSignedValuesOfStoresThroughFsr", "16F57", kWideSignedValuesOfStoresThroughFsr, nullptr},
+    {"WideMemberValuesThroughPointers", "16F505", kWideMemberValuesThroughPointers, nullptr},
+    {"WideMemberValuesThroughPointers", "16F57", kWideMemberValuesThroughPointers, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -2474,7 +2474,18 @@ void Generator::CompoundThroughFsr(Scope& scope) {
   }
   // C adds a 32-bit value in unsigned arithmetic here: no signed overflow.
   if (type.width == 32 && (op == "+=" || op == "-=")) value = "((int32)(" + value + "))";
-  Emit(target + " " + op + " " + value + ";", true);
+  // Now and then the assignment's value is stored again into a variable as
+  // wide as the target.
+  std::vector<Var*> copies;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width == type.width) copies.push_back(v);
+  if (!copies.empty() && Chance(50)) {
+    const Var* copy = OneOf(copies);
+    Emit(copy->name + " = (" + target + " " + op + " " + value + ");", true);
+    Observe(scope, copy->name, copy);
+  } else {
+    Emit(target + " " + op + " " + value + ";", true);
+  }
   Observe(scope, target, nullptr);
 }
 
