@@ -736,6 +736,9 @@ void CombineWidenedByteWithConstant(std::vector<OP_RECORD>& ops) {
     const uint32_t high = code == OP_BIT_AND ? 0 : k & ~0xFFu & (Width(d.type) == 2 ? 0xFFFFu : 0xFFFFFFFFu);
     ops[i] = low;
     ops[i + 1] = widen;
+    // The widening copy (and the upper bytes' OR) are not looked at again:
+    // they are the shape this rewrite makes, and would make it once more.
+    ++i;
     if (high == 0) continue;
     // Over the zeros, `^` and `|` give the same bytes: `|` of a constant
     // sets the bits in place.
@@ -746,7 +749,8 @@ void CombineWidenedByteWithConstant(std::vector<OP_RECORD>& ops) {
     upper.operand3 = c;
     upper.operand3.type = OfWidth(TC_BYTE, Width(d.type));
     upper.operand3.value = int32_t(high);
-    ops.insert(ops.begin() + long(i) + 2, upper);
+    ops.insert(ops.begin() + long(i) + 1, upper);
+    ++i;
   }
 }
 

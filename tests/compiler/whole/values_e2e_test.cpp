@@ -1622,7 +1622,7 @@ const char kScratchReadLater[] =
 // 16- and 32-bit results, signed or not, stored into variables of this
 // bank and another and through FSR, with shifted bytes at the edges.
 #define WIDENED_BYTES_WITH_CONSTANTS                                                                     \
-  "int16 res0[4];\nint32 res1[3];\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nint8 b;\n"   \
+  "int16 res0[4];\nint32 res1[3];\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nint8 b;\nint1 on;\nint16 t16;\n"  \
   "#ifdef __LUSK__\n#locate res0 = 0x10\n#locate res1 = 0x30\n#locate w = 0x50\n#locate sw = 0x52\n"     \
   "#locate l = 0x54\n#locate sl = 0x58\n#endif\n"                                                          \
   "void work(int8 v) {\n  int8 c;\n"                                                                    \
@@ -1630,7 +1630,8 @@ const char kScratchReadLater[] =
   "  for (c = 0; c < 3; c++) res1[c] = ((int32)(int8)(c << 7) | 0x80000101);\n"                               \
   "  w = (int16)(int8)(v << 1) ^ 0x80FF;\n  sw = (signed int16)(v >> 1) & 0x7F01;\n"                         \
   "  l = (int32)(int8)(v + 1) ^ 0x12345678;\n  sl = (signed int32)(int8)(v << 2) | 0xFFFF0000;\n"                  \
-  "  b = ((int16)(v & 0x81) ^ 0x1FF) >> 8;\n}\n"                                                       \
+  "  b = ((int16)(v & 0x81) ^ 0x1FF) >> 8;\n"                                                          \
+  "  on = v > 0x7F;\n  t16 = (((int16)on | 59630) <= 0xFFFF) + ((int16)on ^ 0x100);\n}\n"                \
   "void main(void) {\n  work(0);\n  work(0x7F);\n  work(0x80);\n  work(0xFF);\n}\n"
 
 // A byte cut from a choice between a wide constant and a variable: the
