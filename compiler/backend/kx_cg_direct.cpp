@@ -251,12 +251,27 @@ bool ReadBesideIndirectWord(const OPERAND_RECORD& o, TYPE_CODE type) {
   return (o.kind == OK_W || o.kind == OK_CONST) && o.type == type && o.bit == 0 && o.offset == 0;
 }
 
+// Updated in place, a word's upper byte is not left in the scratch bytes
+// beside W: nothing behind the store may read W as more than a byte (the
+// assignment's value read on) before W is written whole again.
+bool WideWReadBehind(const PR_TYPE& ops, int32_t store, int32_t last) {
+  for (int32_t i = NextDirectOp(ops, store, last); i <= last; i = NextDirectOp(ops, i, last)) {
+    const OP_RECORD& op = ops[size_t(i)];
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+      if (o->kind == OK_W && CG_TYPE_SIZE(o->type) > 1) return true;
+    if (op.operand1.kind == OK_W && CG_TYPE_SIZE(op.operand1.type) > 1) return false;
+  }
+  return false;
+}
+
 void UpdateIndirectWordInPlace(PR_TYPE& ops, int32_t a, int32_t last) {
   const OP_RECORD& op = ops[size_t(a)];
   if (op.op_code == OP_SUB || op.operand1.type != op.operand2.type) return;
   const bool indfFirst = IsIndirectWord(op.operand2);
   const OPERAND_RECORD& indf = indfFirst ? op.operand2 : op.operand3;
   const OPERAND_RECORD& other = indfFirst ? op.operand3 : op.operand2;
+  const int32_t store = NextDirectOp(ops, a, last);
+  if (store > last || WideWReadBehind(ops, store, last)) return;
   if (IsIndirectWord(indf) && ReadBesideIndirectWord(other, indf.type)) JoinCompoundStore(ops, a, last, SameIndirectWord);
 }
 
