@@ -270,9 +270,9 @@ void UpdateIndirectWordInPlace(PR_TYPE& ops, int32_t a, int32_t last) {
   const bool indfFirst = IsIndirectWord(op.operand2);
   const OPERAND_RECORD& indf = indfFirst ? op.operand2 : op.operand3;
   const OPERAND_RECORD& other = indfFirst ? op.operand3 : op.operand2;
+  if (!IsIndirectWord(indf) || !ReadBesideIndirectWord(other, indf.type)) return;
   const int32_t store = NextDirectOp(ops, a, last);
-  if (store > last || WideWReadBehind(ops, store, last)) return;
-  if (IsIndirectWord(indf) && ReadBesideIndirectWord(other, indf.type)) JoinCompoundStore(ops, a, last, SameIndirectWord);
+  if (store <= last && !WideWReadBehind(ops, store, last)) JoinCompoundStore(ops, a, last, SameIndirectWord);
 }
 
 }  // namespace
