@@ -92,9 +92,9 @@ bool IsBitField(TYPE_CODE type) { return type >= TC_BIT && type < TC_BYTE; }
 // The right operand of x & y, x | y or x ^ y leaves every byte of x above
 // the first as it is: a constant whose upper bytes are the operation's
 // identity (0xFF for &, 0 for | and ^), or for | and ^ an unsigned byte
-// (widened by zeros).
+// (widened by zeros), in a variable or worked out in W.
 bool KeepsUpperBytes(OP_CODE op, const OPERAND_RECORD& right, uint32_t size) {
-  if (right.kind == OK_VAR) return op != OP_BIT_AND && right.type == TC_BYTE && right.bit == 0;
+  if (right.kind == OK_VAR || right.kind == OK_W) return op != OP_BIT_AND && right.type == TC_BYTE && right.bit == 0;
   if (right.kind != OK_CONST) return false;
   const uint32_t upper = uint32_t(WIDEN_CONSTANT(right)) >> 8;
   const uint32_t identity = op == OP_BIT_AND ? (size == 4 ? 0xFFFFFFu : 0xFFu) : 0u;

@@ -90,6 +90,22 @@ Span SpanOf(const OPERAND_RECORD& o) {
 
 bool IsRegisterByte(const OPERAND_RECORD& o) { return SpanOf(o).place == OperandPlace::kRegister; }
 
+// W of three or four bytes: its bytes are the scratch bytes from the first.
+bool IsWideWInScratch(const OPERAND_RECORD& o) {
+  return o.kind == OK_W && PlainOperand(o) && Width(o.type) >= 3;
+}
+
+// An operand whose first byte an operation cut to one byte reads where it
+// lies: a scratch byte by its address, or the first scratch byte of a W of
+// three or four bytes.
+bool ByteStaysInScratch(const OPERAND_RECORD& o, int bytes) {
+  return bytes == 1 && (IsWideWInScratch(o) || (IsScratchAddress(o) && PlainOperand(o)));
+}
+
+// The first n bytes of a W of three or four bytes, named by their place.
+OPERAND_RECORD ScratchBytesOf(const OPERAND_RECORD& w, int n) {
+  return OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0), OfWidth(w.type, n));
+}
 
 bool InScratch(const OPERAND_RECORD& o) {
   const OperandPlace p = SpanOf(o).place;
@@ -182,7 +198,12 @@ bool Narrowable(const OP_RECORD& op) {
   switch (op.op_code) {
     case OP_MOVE: case OP_MOVE_SE: case OP_ADD: case OP_SUB: case OP_BIT_AND: case OP_BIT_OR: case OP_XOR:
     case OP_NOT: return true;
-    case OP_SHIFT_LEFT: return op.operand3.kind == OK_CONST && op.operand3.value >= 0 && op.operand3.value < 32;
+    case OP_SHIFT_LEFT:
+      // A count in RAM or W's one byte: the low bytes of the result are the
+      // low bytes of the operand shifted by the same loop, which reads the
+      // count's first byte alone.
+      if (op.operand3.kind == OK_VAR || op.operand3.kind == OK_DYN || IsRegisterByte(op.operand3)) return true;
+      return op.operand3.kind == OK_CONST && op.operand3.value >= 0 && op.operand3.value < 32;
     default: return false;
   }
 }
@@ -240,7 +261,9 @@ void NarrowSource(OPERAND_RECORD& s, int n) {
 void NarrowOp(OP_RECORD& op, int n) {
   if (op.op_code == OP_SHIFT_LEFT) {
     NarrowSource(op.operand2, n);
-    op.operand3.type = OfWidth(op.operand3.type, n);  // the count (below 32) keeps its value
+    // A constant count (below 32) keeps its value; one in RAM or W is read
+    // by its first byte alone.
+    op.operand3.type = OfWidth(op.operand3.type, op.operand3.kind == OK_CONST ? n : 1);
     return;
   }
   NarrowSource(op.operand2, n);
@@ -319,9 +342,9 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   // A cast of a wide W (widened, signed or not, from a narrower value) keeps
   // the low bytes, which its own producer can leave in W in turn.
   if (RegisterSlot(producer) == 2 && producer.operand2.kind == OK_W && producer.operand3.kind == OK_NONE)
-    return CanHandOverInRegister(ops, p, 2, bytes, after);
-  if (InScratch(producer.operand2)) return false;
-  if (!InScratch(producer.operand3)) return true;
+    return CanHandOverInRegister(ops, p, 2, bytes, after) || ByteStaysInScratch(producer.operand2, bytes);
+  if (InScratch(producer.operand2) && !ByteStaysInScratch(producer.operand2, bytes)) return false;
+  if (!InScratch(producer.operand3) || ByteStaysInScratch(producer.operand3, bytes)) return true;
   // W's one byte (the register) as the last operand is read the same way
   // by the narrower operation.
   if (IsRegisterByte(producer.operand3)) return true;
@@ -394,6 +417,26 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
   return RegisterSlot(producer) == 3 && CanHandOverInRegister(ops, i - 1, 3, m, after);
 }
 
+// Cut to one byte, the operation can read the low byte of each wide W it
+// reads where it lies: W of three or four bytes is the scratch bytes, the
+// first one its low byte (W of two bytes lies where the code generator
+// puts it).
+bool ReadsWideWInPlace(const OP_RECORD& op, int n) {
+  if (n != 1) return false;
+  for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+    if (o->kind == OK_W && Width(o->type) > 1 && !IsWideWInScratch(*o)) return false;
+  return true;
+}
+
+// A calculation into W of three or four bytes of which only the first is
+// read on: it can form that byte alone where it lies, the first scratch
+// byte (not a move of W, which costs no code, nor a shift).
+bool FirstScratchByteOnly(const OP_RECORD& op, const Live& live) {
+  if (!IsWideWInScratch(op.operand1) || !Narrowable(op) || op.op_code == OP_SHIFT_LEFT) return false;
+  if ((op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.operand2.kind == OK_W) return false;
+  return live.Used(SpanOf(op.operand1)) == 1 && KeepsRegisterReads(op, 1);
+}
+
 // Narrows a run of operations that goes straight on to its end (past a
 // final test or return of a value). With `writeStraight`, an operation
 // whose bytes are only copied into a variable writes the variable itself;
@@ -445,8 +488,11 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight, const Li
     }
     const int full = Width(op.operand1.type);
     int n = full;
+    const bool inPlace = forced[i] == 0 && FirstScratchByteOnly(op, live);
     if (forced[i] != 0) {
       n = forced[i];
+    } else if (inPlace) {
+      n = 1;
     } else if (dest.place == OperandPlace::kTemp && (Narrowable(op) || op.op_code == OP_SHIFT_RIGHT)) {
       const int used = live.Used(dest);
       if (used > 0) n = std::min(full, RoundedWidth(used));
@@ -468,11 +514,14 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight, const Li
       // W of two or more bytes is read as it is, or handed over narrower.
       if (x != nullptr && x->kind == OK_W && CanHandOverInRegister(ops, i, slot, n, after)) {
         handed = n;
+      } else if (ReadsWideWInPlace(op, n)) {
+        for (OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+          if (IsWideWInScratch(*o)) *o = ScratchBytesOf(*o, n);
       } else if (forcedHere && n < WidestW(op)) {
         ops = original;  // cannot happen: the one who forced the width checked this
         return;
       } else {
-        n = std::max(n, std::min(full, WidestW(op)));
+        n = inPlace ? full : std::max(n, std::min(full, WidestW(op)));
       }
     } else if (x != nullptr && x->kind == OK_ADDR) {
       // The bytes of x the operation reads: a comparison all of them, the
@@ -488,7 +537,10 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight, const Li
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
     if (handed != 0 && op.op_code == OP_MOVE_SE && Width(op.operand2.type) >= n) op.op_code = OP_MOVE;
     live.Set(dest, false);
-    if (n < full || forcedHere) {
+    if (n < full && inPlace) {
+      op.operand1 = ScratchBytesOf(op.operand1, n);
+      NarrowOp(op, n);
+    } else if (n < full || forcedHere) {
       if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
       NarrowOp(op, n);
     }

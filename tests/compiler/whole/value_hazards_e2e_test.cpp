@@ -4064,6 +4064,107 @@ void main(void) {
 }
 )";
 
+// Subtractions, negations and sign widenings whose result is cut to a byte,
+// also where the wide value comes out of the arms of a `?:` (the upper
+// bytes are left in the scratch bytes unread) and through FSR; operands of
+// mixed widths and signs.
+const char kDifferencesCutToBytes[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+signed int16 m;
+int8 b, c, n;
+signed int8 sb;
+int32 l;
+signed int32 sl;
+int8 e[2];
+void put(int8 v) { if (n < 16) r[n] = v; else q[n & 15] = v; n++; }
+void work(signed int16 x, int32 y, int8 k) {
+  m = x; l = y; sl = y; b = y; sb = y; c = k; e[0] = y >> 8; e[1] = k;
+  put((b | 0x80) - ((int32)(c ? m : 0x7FFFFFFF)));
+  put(((b | 0xB23B) | (87506746 - m)) - (e[k & 1] ^ (c ? m : b)));
+  put((signed int8)(l - (signed int32)m));
+  put((int8)(sb - (signed int32)m) ^ (int8)(-(c ? sl : (signed int32)m)));
+  put((0x218DECC1 - ((signed int8)(b))) - (c ? (signed int32)sb : l));
+  e[c & 1] -= (int32)sb - l;
+  put(e[0]);
+  put(e[1] ^ (int8)(m - (c ? 0x8000 : sl)));
+}
+void main(void) {
+  n = 0;
+  work(1, 0x7F, 0);
+  work(0x7FFF, 0x80, 1);
+  work(-32768, 0xFFFFFFFF, 0xFF);
+  work(-1, 0x8000FF00, 0x80);
+  while (n < 32) put(n);
+}
+)";
+
+// Shifts whose result is cut to a byte: left by a count in a variable (8
+// or more included), left and right by constants and counts in variables,
+// of signed values too (right shifts are logical here: the values shifted
+// right are not negative).
+const char kShiftsCutToBytes[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 b, c, n;
+void put(int8 v) { if (n < 16) r[n] = v; else q[n & 15] = v; n++; }
+void work(int32 y, int8 k, signed int16 x) {
+  b = y; c = k;
+  put(b << (c & 15));
+  put((int8)(y << (c & 31)) ^ (int8)(((int16)y) << (c & 15)));
+  put((int8)(((int32)b) << (c & 15)) + (int8)(((int32)(~((int32)b))) << 3));
+  put((int8)(y >> 12) ^ (int8)(((signed int32)(y >> 1)) >> 9));
+  put((int8)(((signed int32)(y >> 1)) >> 17) - (int8)((signed int16)(x & 0x7FFF) >> 9));
+  put((int8)(((signed int32)(y >> 1)) >> (c & 31)) ^ (int8)(y >> (c & 31)));
+  put((int8)(((signed int32)x) << (c & 7)) ^ (int8)(((int32)~((int32)b)) << 18));
+  put((signed int8)(x << 8) + (int8)(y << 9));
+}
+void main(void) {
+  n = 0;
+  work(0x7F, 7, 0x7FFF);
+  work(0x80, 8, -32768);
+  work(0xFFFFFFFF, 15, -1);
+  work(0x80000001, 31, 1);
+}
+)";
+
+// Compound & | ^ through FSR of a wide target with a byte worked out in W:
+// unsigned, it leaves the upper bytes as they are; signed, it does not.
+const char kWideTargetsUpdatedByBytesInW[] = R"(struct pair { int16 f0; signed int32 f1; } g, *gp;
+int16 w[3];
+int32 d[2];
+#ifdef __LUSK__
+#locate w = 0x30
+#locate d = 0x38
+#locate g = 0x50
+#endif
+void work(int8 k, int8 v) {
+  gp = &g;
+  w[k & 1] ^= (v & 0x81);
+  w[2] |= (int8)(v + 1);
+  d[k & 1] ^= (v >> 1);
+  gp->f0 ^= (v & 1);
+  gp->f1 |= (int8)(v - 3);
+  w[(k + 1) & 1] ^= ((signed int8)v);
+  d[(k + 1) & 1] |= ((signed int8)(v + 1));
+}
+void main(void) {
+  g.f0 = 0x8001; g.f1 = 0x7FFF00FF;
+  w[0] = 0xFF00; w[1] = 0x00FF; w[2] = 0x8080;
+  d[0] = 0x80000001; d[1] = 0xFFFF;
+  work(0, 0x7F);
+  work(1, 0x80);
+  work(2, 0xFF);
+  work(3, 0);
+}
+)";
+
 const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -4271,6 +4372,12 @@ const HazardProgram kHazardPrograms[] = {
     {"WideSignedValuesOfStoresThroughFsr", "16F57", kWideSignedValuesOfStoresThroughFsr, nullptr},
     {"WideMemberValuesThroughPointers", "16F505", kWideMemberValuesThroughPointers, nullptr},
     {"WideMemberValuesThroughPointers", "16F57", kWideMemberValuesThroughPointers, nullptr},
+    {"DifferencesCutToBytes", "16F505", kDifferencesCutToBytes, nullptr},
+    {"DifferencesCutToBytes", "16F57", kDifferencesCutToBytes, nullptr},
+    {"ShiftsCutToBytes", "16F505", kShiftsCutToBytes, nullptr},
+    {"ShiftsCutToBytes", "16F57", kShiftsCutToBytes, nullptr},
+    {"WideTargetsUpdatedByBytesInW", "16F505", kWideTargetsUpdatedByBytesInW, nullptr},
+    {"WideTargetsUpdatedByBytesInW", "16F57", kWideTargetsUpdatedByBytesInW, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

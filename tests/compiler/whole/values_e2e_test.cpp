@@ -2616,6 +2616,27 @@ TEST(WidenedOperands, CutResultsTakeTheLowBytes) {
       });
 }
 
+// A difference or a left shift of which one byte is kept forms that byte
+// alone: behind the arms of a `?:` that leave a wide value in the scratch
+// bytes, its first byte is read where it lies; a shift by a count in a
+// variable loops over one byte. A compound | or ^ through FSR by an unsigned
+// byte worked out in W updates the first byte only. Words of the statement
+// (the program with it less the program without it).
+TEST(DifferencesAndShiftsCutToBytes, FormOneByte) {
+  ExpectStatementWordsAtMost(
+      "signed int16 m;\nint8 b, c, i, g;\nint32 l;\nsigned int32 sl;\nint8 a[4];\nint16 w[3];\nint32 d[2];\n"
+      "#locate a = 0x30\n#locate w = 0x34\n#locate d = 0x50\n#locate m = 0x10\n#locate b = 0x12\n"
+      "#locate c = 0x13\n#locate i = 0x14\n#locate g = 0x15\n#locate l = 0x18\n#locate sl = 0x1C\n",
+      {
+          {"g ^= ((b | c) - ((int32)((i ? m : 0x7FFFFFFF))));", 22},
+          {"a[i] = (l | (87506746 - m)) - (a[1] ^ (c ? m : b));", 72},
+          {"g = ((int8)l) << (sl & 7);", 13},
+          {"g = (int8)(l << c);", 10},
+          {"w[i] ^= (c & 1);", 14},
+          {"d[i] |= (int8)(c + 1);", 16},
+      });
+}
+
 // An operand widened with zeros from a variable, or copied from a byte, is
 // read where it lies: the widened bytes are zeros the code knows, the sum
 // of two bytes needs two, and a byte minus a constant needs no copy. Words
