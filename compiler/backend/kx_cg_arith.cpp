@@ -463,6 +463,18 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
 }
 
+// A register combined in place with a constant byte: the constant into W
+// and the operation on the register (an XOR with 0xFF is its complement),
+// not the register through W and back.
+void UpdateByteWithConstant(INSTRUCTION_CODE withF, int c, const OPERAND_RECORD& dk) {
+  if (withF == IC_XORWF_F && c == 0xFF) {
+    EMIT_FILE(IC_COMF_F, dk);
+    return;
+  }
+  EMIT_LITERAL(IC_MOVLW, c);
+  EMIT_FILE(withF, dk);
+}
+
 void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   STAGE_INDIRECT_OPERAND(d, a, b) || STAGE_INDIRECT_OPERAND(d, b, a);
   ParkWBesideField(a, b);
@@ -511,6 +523,10 @@ void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
       if (op == OP_BIT_OR && c == 255 && !keepReads) {
         EMIT_LITERAL(IC_MOVLW, 255);
         if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+        continue;
+      }
+      if (inPlace) {
+        UpdateByteWithConstant(withF, c, dk);
         continue;
       }
       LOAD_W(y);

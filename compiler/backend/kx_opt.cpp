@@ -404,6 +404,62 @@ void KnownZeros::Follow(int k) {
   if (r.code == IC_CLRF && IsPlainRam(r)) bytes.push_back(Key(r));
 }
 
+// A reload of a scratch byte that straight code before stored a literal
+// into (nothing written there since) loads the literal instead, where no
+// test reads the Z of the reload (MOVLW leaves Z alone); the store may
+// then go as one nobody reads. Scratch bytes are every bank's and no
+// variable lies there, so an access through FSR or a new FSR leaves them.
+class StoredLiterals {
+ public:
+  void Follow(int k);
+  int Held(const INSTRUCTION_RECORD& r) const {
+    if (!IsScratchByte(r)) return -1;
+    for (const auto& [field, literal] : held_)
+      if (field == FileField(r)) return literal;
+    return -1;
+  }
+
+ private:
+  static bool IsScratchByte(const INSTRUCTION_RECORD& r) { return (r.flags & IF_SCRATCH) && FileField(r) < 16; }
+  KnownW w_;
+  std::vector<std::pair<uint16_t, int>> held_;  // the byte's field, its literal
+};
+
+void StoredLiterals::Follow(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (Flag(k, IF_LABEL_BEFORE)) {
+    w_.Forget();
+    held_.clear();
+  }
+  const int literal = IsSkip(k - 1) ? -1 : w_.literal;
+  ::lusk::Follow(w_, k);
+  if (UnknownWord(r) || (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && FileField(r) == REG_PCL)) {
+    held_.clear();
+    return;
+  }
+  if (!IS_FILE_INSTRUCTION(r.code) || !WRITES_FILE(r.code)) return;
+  const uint16_t f = FileField(r);
+  held_.erase(std::remove_if(held_.begin(), held_.end(), [f](const auto& b) { return b.first == f; }), held_.end());
+  if (r.code == IC_MOVWF && literal >= 0 && IsScratchByte(r)) held_.emplace_back(f, literal);
+}
+
+void ReloadsOfStoredLiterals(int first, int& last) {
+  StoredLiterals known;
+  for (int i = first; i <= last; ++i) {
+    INSTRUCTION_RECORD& r = At(i);
+    const bool plain = !(r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND | IF_FSR_RELOAD)) && SafeToChange(i);
+    const int literal = r.code == IC_MOVF_W && plain ? known.Held(r) : -1;
+    if (literal >= 0 && !ZStillTested(i, last)) {
+      r.code = IC_MOVLW;
+      r.operand = static_cast<uint16_t>(literal);
+      r.flags &= static_cast<uint16_t>(~(IF_TEMPORARY | IF_SCRATCH | IF_VARIABLE));
+      r.reg = 0;
+      r.reference = 0;
+    }
+    known.Follow(i);
+  }
+}
+
 // Whether W's value before instruction `from` may still be read: by an
 // instruction before the next one that surely sets W, or past the
 // statement's end.
@@ -918,6 +974,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
     BasicRules(first, last, nextLabel);
     if (level >= 7) {
       ZeroByteRules(first, last);
+      ReloadsOfStoredLiterals(first, last);
       TemporaryRules(first, last, endsFunction);
       ResultStraightToW(first, last, endsFunction);
     }

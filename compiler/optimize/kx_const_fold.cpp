@@ -147,11 +147,11 @@ bool IsAnnihilated(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECOR
 
 // A known right operand read from a variable, beside an unknown left one:
 // the operation with the constant is no longer and reads the variable no
-// more. Not in a compound assignment, where `x ^= y` in place takes y into
-// W once and a constant costs a load and a store of x.
+// more (in a compound assignment too: `x ^= y` in place takes y or the
+// constant into W alike).
 bool IsKnownOperandCheaper(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
   if (op != OP_ADD && op != OP_SUB && op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return false;
-  return !InPlaceUpdate() && AreIntegers(left.operand, right);
+  return AreIntegers(left.operand, right);
 }
 
 bool IsFoldable(OP_CODE op) {

@@ -807,10 +807,10 @@ void CombineWidenedByteWithConstant(std::vector<OP_RECORD>& ops) {
 }
 
 // Where a call by name that ends the statement begins (its arguments
-// stored into its parameters before, its result stored into a variable or
-// left in W after): the call reads nothing the operations before it leave
-// in W, the scratch bytes or the temporaries. ops.size() when the
-// statement does not end so.
+// stored into its parameters before, its result stored into a variable
+// from W or from the scratch bytes it is returned in, or left in W after):
+// the call reads nothing the operations before it leave in W, the scratch
+// bytes or the temporaries. ops.size() when the statement does not end so.
 size_t CallAtTheEnd(const std::vector<OP_RECORD>& ops) {
   size_t call = ops.size();
   while (call > 0 && ops[call - 1].op_code != OP_FUNCTION) --call;
@@ -824,8 +824,9 @@ size_t CallAtTheEnd(const std::vector<OP_RECORD>& ops) {
     if (op.label != 0) return ops.size();
     const bool callOrMark = (op.op_code == OP_FUNCTION || op.op_code == OP_NOP) && named(op.operand1) &&
                             named(op.operand2) && named(op.operand3);
+    const bool returned = op.operand2.kind == OK_W || IsScratchAddress(op.operand2);
     const bool result = op.op_code == OP_END_FUNC || (op.op_code == OP_MOVE && op.operand1.kind == OK_VAR &&
-                                                      op.operand2.kind == OK_W && op.operand3.kind == OK_NONE);
+                                                      returned && op.operand3.kind == OK_NONE);
     if (!callOrMark && !result) return ops.size();
   }
   return call;

@@ -1651,6 +1651,47 @@ const char kScratchReadLater[] =
   "  work(0, 0);\n  work(1, 1);\n  work(0x7F, 0x7F);\n  work(0x80, 0x80);\n"                         \
   "  work(0xFF, 0xFF);\n  work(0x8000, 0x81);\n  work(0xFFFF, 0xFE);\n}\n"
 
+// Compound updates by constants and by locals holding known values (8,
+// 16 and 32 bits, signed and not, a register of another bank, an element
+// through FSR, the assignment's value read on), 16-bit elements stored
+// through FSR whose upper byte is a constant, and calls whose worked-out
+// arguments are cut to their parameters while the result is stored.
+#define CONSTANT_UPDATES_AND_CUT_ARGUMENTS                                                             \
+  "int16 h[8];\n#ifdef __LUSK__\n#locate h = 0x30\n#endif\n"                                            \
+  "const int8 edge[6] = {0, 1, 0x7F, 0x80, 0xFF, 0x5A};\n"                                              \
+  "int8 b, c, i, j, v;\nint8 far[3];\nint16 w;\nsigned int16 sw;\nint32 u;\nint16 ws[3];\n"             \
+  "#ifdef __LUSK__\n#locate far = 0x7A\n#locate w = 0x54\n#locate sw = 0x56\n#locate u = 0x58\n"          \
+  "#locate ws = 0x70\n#locate b = 0x5C\n#locate c = 0x5D\n#locate i = 0x5E\n#locate j = 0x5F\n"           \
+  "#locate v = 0x76\n#endif\n"                                                                           \
+  "void mix(int8 k, int16 x) {\n  int16 t;\n  t = h[k];\n  h[k] = (t << 2) + t + x;\n}\n"   \
+  "int8 f1(int16 a5, int16 a6, signed int8 a7) { return (int8)a5 ^ (int8)(a5 >> 8) ^ (int8)a6 ^ a7; }\n" \
+  "int16 f2(int16 a, int8 k) { return a + k; }\n"                                                        \
+  "int32 f3(int16 a) { return (int32)a << 3; }\n"                                                         \
+  "void constants(void) {\n"                                                                             \
+  "  far[0] = b; far[0] ^= 0xFF; mix(0, far[0]);\n"                                                      \
+  "  far[1] = b; far[1] ^= 0x35; far[1] |= 0x80; far[1] &= 0x7E; mix(0, far[1]);\n"                       \
+  "  far[j % 3] ^= 0xFF; far[j % 3] |= 0x41; mix(4, far[j % 3]);\n"                                      \
+  "  v = (far[2] ^= 0x5A); mix(5, v);\n  v = (far[1] ^= 0xFF) + 1; mix(6, v);\n"                          \
+  "  for (v = 0; v < 3; v++) ws[v] = ((int16)(int8)(b << 3) ^ 65534) + v;\n"                                  \
+  "  mix(0, ws[0]); mix(7, ws[2]);\n"                                                                    \
+  "  for (v = 0; v < 3; v++) ws[v] = (int16)(int8)(c + v) | 0x8000;\n  mix(2, ws[1]);\n}\n"                     \
+  "void known(void) {\n  int8 k;\n  int16 kk;\n  signed int16 s;\n"                                      \
+  "  k = 0xFF; far[0] = b; far[0] ^= k; mix(2, far[0]);\n"                                               \
+  "  k = 0x80; v = b; v += k; mix(2, v); v -= k; v &= k; mix(2, v);\n"                                   \
+  "  kk = 0x8000; w = ((int16)b << 8) | c; w ^= kk; mix(2, w); w += kk; mix(2, w);\n"                    \
+  "  kk = 0x7FFF; w -= kk; w |= kk; mix(2, w);\n"                                                        \
+  "  s = -1; sw = (signed int8)b; sw += s; mix(3, sw); sw &= s; sw ^= s; mix(3, sw);\n"                  \
+  "}\nvoid known_wide(void) {\n  int32 m;\n"                                                              \
+  "  m = 0xFFFFCA00; m--; far[2] = c; far[2] ^= m; far[2] += (int8)(m >> 8); mix(3, far[2]);\n"           \
+  "  m = 0x7FFFFFFF; u = b; u += m; mix(3, u); u -= m; u ^= m; mix(3, u >> 16);\n}\n"                          \
+  "void calls(void) {\n"                                                                                 \
+  "  v = f1((((int32)0x7FFFFFFF) | w) & (((signed int16)(signed int8)b) - 0x7F), 0, c); mix(0, v);\n"    \
+  "  w = f2(((int32)0x12345678 ^ (int32)b) & ((signed int16)(signed int8)c + 0x7F), b); mix(1, w);\n"   \
+  "  u = f3(((int32)b << 9) - (int32)c); mix(2, u); mix(2, u >> 16);\n}\n"                                                \
+  "void main(void) {\n  for (i = 0; i < 8; i++) h[i] = 0;\n  w = 0x8001; far[2] = 0x80;\n"                           \
+  "  for (i = 0; i < 6; i++)\n    for (j = 0; j < 6; j++) {\n"                                            \
+  "      b = edge[i]; c = edge[j];\n      constants(); known(); known_wide(); calls();\n    }\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2332,6 +2373,8 @@ const ValueProgram kValuePrograms[] = {
     {"WordsReturnedInPlace", "16F505", WORDS_RETURNED_IN_PLACE},
     {"ChoicesCutToBytes", "16F57", CHOICES_CUT_TO_BYTES},
     {"ChoicesCutToBytes", "16F505", CHOICES_CUT_TO_BYTES},
+    {"ConstantUpdatesAndCutArguments", "16F57", CONSTANT_UPDATES_AND_CUT_ARGUMENTS},
+    {"ConstantUpdatesAndCutArguments", "16F505", CONSTANT_UPDATES_AND_CUT_ARGUMENTS},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2699,18 +2742,24 @@ TEST(ConstantMinusValue, BytesInPlaceTakeTheComplement) {
                              });
 }
 
-// Arguments of a call that ends its statement are worked out only in the
-// bytes their parameters keep. Words of the second call.
+// Arguments of a call that ends its statement, also one whose result the
+// statement stores, are worked out only in the bytes their parameters
+// keep. Words of the second call.
 TEST(WidenedOperands, ArgumentsTakeTheBytesTheirParametersKeep) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& calls) {
-    return ProgramWords("int8 b;\nsigned int16 g;\n#locate b = 0x10\n#locate g = 0x11\n"
+    return ProgramWords("int8 b, r;\nsigned int16 g;\nint16 m;\n#locate b = 0x10\n#locate g = 0x11\n"
+                        "#locate r = 0x13\n#locate m = 0x14\n"
                         "void f1(signed int16 a3, signed int8 a4) { g = a3 + a4; }\n"
-                        "void main(void) {\n  f1(0, 0);\n  " + calls + "\n}\n", part);
+                        "int8 f2(int16 a5, int8 a7) { return (int8)a5 ^ (int8)(a5 >> 8) ^ a7; }\n"
+                        "int16 f3(int16 a, int8 c) { return a + c; }\n"
+                        "void main(void) {\n  f1(0, 0);\n  f2(0, 0);\n  f3(0, 0);\n  " + calls + "\n}\n", part);
   };
   EXPECT_LE(words("f1(0, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 9u);
   EXPECT_LE(words("f1(94 & (int16)b, 0x5574A5F9 - ((signed int16)(b)));") - words(""), 15u);
+  EXPECT_LE(words("r = f2(((int32)0x7FFFFFFF | m) & ((signed int16)b - 0x7F), r);") - words(""), 26u);
+  EXPECT_LE(words("m = f3(((int32)0x12345678 ^ m) & ((signed int16)b + 0x7F), r);") - words(""), 29u);
 }
 
 // A value of several bytes chosen by ?: and stored into a variable is
@@ -3017,6 +3066,41 @@ TEST(CarryIntoZeroBytes, TakesOneStepPerByte) {
                                      {"l++;", 9},
                                      {"l -= b;", 11},
                                  });
+}
+
+// A register combined in place with a constant takes the constant into W
+// and the operation on the register (an XOR with 0xFF is its complement),
+// and a local holding a known value beside it is read as the constant, so
+// that its stores may go. Words of the statement (the program with it less
+// the program without it).
+TEST(CompoundUpdatesByConstants, WorkOnTheRegister) {
+  ExpectStatementWordsAtMost(
+      "int8 a[3];\nint8 g, i;\nint16 w;\n#locate a = 0x7A\n#locate g = 0x32\n#locate w = 0x34\n#locate i = 0x10\n",
+      {
+          {"g ^= 0x35;", 3},
+          {"a[1] ^= 0xFF;", 3},
+          {"a[i] |= 0x35;", 6},
+          {"int8 k; k = 0xFF; g ^= k;", 2},
+          {"int16 k; k = 0x8001; w ^= k;", 5},
+          {"int32 m; m = 0xFFFFCA00; m--; a[0] ^= m;", 3},
+      });
+}
+
+// A 16-bit value stored through FSR whose upper byte is a constant loads
+// the constant at the store rather than reading it back from the scratch
+// byte it was put in. Words of the statement (the program with it less
+// the program without it), on both parts.
+TEST(StoresThroughFsr, ConstantBytesLoadedAtTheStore) {
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    const auto words = [&](const std::string& statement) {
+      return ProgramWords("int16 res[4];\n#locate res = 0x18\nvoid main(void) {\n  " + statement + "\n}\n", part);
+    };
+    EXPECT_LE(words("int8 c; for (c = 0; c < 4; c++) res[c] = ((int16)(c << 3) ^ 65534);") - words(""), 26u)
+        << "on the " << name;
+    EXPECT_LE(words("int8 c; for (c = 0; c < 4; c++) res[c] = (int16)(c << 1) | 0x1200;") - words(""), 22u)
+        << "on the " << name;
+  }
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
