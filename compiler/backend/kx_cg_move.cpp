@@ -960,8 +960,15 @@ bool ACROSS_BANKS(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAN
 
 OPERAND_RECORD COPY_INTO_SCRATCH(const OPERAND_RECORD& o) {
   WALK_STATE walk;
-  for (int k = 0; k < OPERAND_SIZE(o); ++k)
+  // A register's bytes go from the top down: the first byte, which the
+  // operation reads first, is then still in W (the clean-up drops its
+  // reload). Through FSR they go up, as the pointer steps.
+  const int size = OPERAND_SIZE(o);
+  const bool topDown = IS_ADDR(o) && o.value != 0 && !IS_BIT_FIELD_TYPE(o.type);
+  for (int n = 0; n < size; ++n) {
+    const int k = topDown ? size - 1 - n : n;
     MOVE_BYTE(ADDR_OPERAND(static_cast<uint16_t>(SCRATCH(0) + k)), BYTE_OF(o, k, walk));
+  }
   RESTORE_FSR(walk, false);
   return ADDR_OPERAND(SCRATCH(0), o.type);
 }

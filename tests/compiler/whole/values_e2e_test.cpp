@@ -635,6 +635,20 @@ const char kComputedThroughPointers[] =
   "#locate a = 0x70\n#locate b = 0x74\n#locate s = 0x78\n#locate c = 0x7C\n#locate e = 0x7E\n"  \
   "#locate r_in1 = 0xF0\n#locate r_in2 = 0xF4\n#locate r_w1 = 0xF8\n#locate r_w2 = 0xFA\n"
 
+// Variables updated in place by a wide operand of another bank, which goes
+// through the scratch bytes first (its first byte kept in W), the results
+// tested at once, in a loop, over edge values.
+#define IN_PLACE_FROM_ANOTHER_BANK                                                           \
+  "int16 b, w, r_w;\nint32 l, r_l;\nint8 r_z, r_c;\n"                                        \
+  "#ifdef __LUSK__\n#locate b = 0x10\n#locate w = 0x30\n#locate l = 0x50\n#locate r_z = 0x70\n" \
+  "#locate r_c = 0x71\n#locate r_w = 0x72\n#locate r_l = 0x74\n#endif\n"                       \
+  "void main(void) {\n  int8 i;\n"                                                            \
+  "  b = 0x8000; w = 0x7FFF; l = 0xFFFF; r_z = 0; r_c = 0;\n"                                  \
+  "  for (i = 0; i < 5; i++) {\n"                                                              \
+  "    w -= b;\n    if (w == 0) r_z++;\n    l += b;\n    if (l > 0x10000) r_c++;\n"           \
+  "    w += b;\n    l -= w;\n    l ^= b;\n    b = b - 0x7FFF;\n  }\n"                         \
+  "  r_w = w; r_l = l;\n}\n"
+
 // Bytes worked out and used by the very next operation (a shifted index
 // added to another, a masked value combined with an element), with the
 // loop counters and the working bytes in different banks.
@@ -1833,6 +1847,8 @@ const ValueProgram kValuePrograms[] = {
      "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
      "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
      "}\n"},
+    {"InPlaceFromAnotherBank", "16F57", IN_PLACE_FROM_ANOTHER_BANK},
+    {"InPlaceFromAnotherBank", "16F505", IN_PLACE_FROM_ANOTHER_BANK},
     {"CallsByJumpInARow", "16F57", CALLS_BY_JUMP_IN_A_ROW("#org 0x680, 0x7FE\n")},
     {"CallsByJumpInARow", "16F505", CALLS_BY_JUMP_IN_A_ROW("#org 0x280, 0x3F0\n")},
     {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
@@ -2577,6 +2593,14 @@ TEST(CallsByJump, SelectThePageOnTheSpotAndRunOnIntoTheNext) {
                "#org 0x680, 0x7FE\nvoid main(void) {\n  " + calls + "\n}\n";
       },
       {{"f1();", 8}, {"f1();\n  f2();\n  f3();", 16}});
+}
+
+// A wide variable updated in place by one of another bank: the operand goes
+// to the scratch bytes from the top down, so that its first byte is still in
+// W for the operation, no reload.
+TEST(InPlaceFromAnotherBank, FirstByteStaysInW) {
+  ExpectStatementWordsAtMost("int16 b, w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x30\n#locate l = 0x50\n",
+                             {{"w -= b;", 9}, {"w += b;", 9}, {"l -= b;", 14}, {"l += w;", 16}});
 }
 
 // An element read again in the same statement is read through the FSR
