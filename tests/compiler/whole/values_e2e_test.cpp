@@ -649,6 +649,19 @@ const char kComputedThroughPointers[] =
   "    w += b;\n    l -= w;\n    l ^= b;\n    b = b - 0x7FFF;\n  }\n"                         \
   "  r_w = w; r_l = l;\n}\n"
 
+// Elements updated through FSR by a run-time index, the address passed
+// from W straight into FSR, over edge values of bytes and words.
+#define ELEMENTS_UPDATED_BY_INDEX                                                            \
+  "int16 vals[4];\nint8 buf[4];\nint16 a, r_s;\nint8 k, c;\n"                                \
+  "#ifdef __LUSK__\n#locate vals = 0x30\n#locate buf = 0x38\n#locate r_s = 0x10\n#endif\n"    \
+  "void main(void) {\n"                                                                       \
+  "  vals[0] = 0; vals[1] = 0x7FFF; vals[2] = 0x8000; vals[3] = 0xFFFF;\n"                     \
+  "  buf[0] = 0; buf[1] = 0x7F; buf[2] = 0x80; buf[3] = 0xFF;\n  a = 0x8001; c = 0xFF;\n"      \
+  "  for (k = 0; k < 4; k++) {\n"                                                             \
+  "    vals[k] += a >> k;\n    a ^= vals[k];\n    buf[k] ^= c + 1;\n"                         \
+  "    buf[k] += (int8)(a >> k);\n    vals[k] -= buf[k];\n    c = c + k;\n  }\n"              \
+  "  r_s = a;\n}\n"
+
 // Bytes worked out and used by the very next operation (a shifted index
 // added to another, a masked value combined with an element), with the
 // loop counters and the working bytes in different banks.
@@ -1847,6 +1860,9 @@ const ValueProgram kValuePrograms[] = {
      "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
      "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
      "}\n"},
+    {"ElementsUpdatedByIndex", "16F57", ELEMENTS_UPDATED_BY_INDEX},
+    {"ElementsUpdatedByIndex", "16F505", ELEMENTS_UPDATED_BY_INDEX},
+    {"ElementsUpdatedByIndex", "12F509", ELEMENTS_UPDATED_BY_INDEX},
     {"InPlaceFromAnotherBank", "16F57", IN_PLACE_FROM_ANOTHER_BANK},
     {"InPlaceFromAnotherBank", "16F505", IN_PLACE_FROM_ANOTHER_BANK},
     {"CallsByJumpInARow", "16F57", CALLS_BY_JUMP_IN_A_ROW("#org 0x680, 0x7FE\n")},
@@ -2601,6 +2617,15 @@ TEST(CallsByJump, SelectThePageOnTheSpotAndRunOnIntoTheNext) {
 TEST(InPlaceFromAnotherBank, FirstByteStaysInW) {
   ExpectStatementWordsAtMost("int16 b, w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x30\n#locate l = 0x50\n",
                              {{"w -= b;", 9}, {"w += b;", 9}, {"l -= b;", 14}, {"l += w;", 16}});
+}
+
+// An element's address worked out in W goes into FSR from W, not through
+// a temporary.
+TEST(ElementsUpdatedByIndex, AddressGoesStraightIntoFsr) {
+  ExpectStatementWordsAtMost(
+      "int16 vals[4];\nint8 buf[4];\nint16 a;\nint8 k, c;\n#locate vals = 0x30\n#locate buf = 0x38\n#locate a = 0x0E\n"
+      "#locate k = 0x1E\n#locate c = 0x1F\n",
+      {{"vals[k] += a >> k;", 30}, {"vals[k] -= a;", 26}, {"buf[k] ^= c + 1;", 10}});
 }
 
 // An element read again in the same statement is read through the FSR
