@@ -60,10 +60,34 @@ uint16_t ReturnStraightOn(int32_t& index) {
   return target;
 }
 
-// The callee (placed already) returns by a jump: its return jump gets the
-// return point, a new label placed here or the target of a GOTO that
-// follows the call.
-void WireReturnJump(uint16_t returnLabel, int32_t& index) {
+// From optimisation level 8 (not for the debugger) a call by jump that is
+// followed straight by a call by jump without arguments returns into the
+// next callee's entry, and the next call's jump goes (NOPs without a label
+// between them are passed over): that callee, with the index at its call's
+// end; 0 when no such call follows.
+uint16_t NextCallByJump(int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  int32_t next = index + 1;
+  if (EMISSION().optLevel < 8 || CodegenHooks().debugger_mode) return 0;
+  while (next <= CG().lastIndex && next < static_cast<int32_t>(ops.size()) && ops[next].op_code == OP_NOP &&
+         ops[next].label == 0)
+    ++next;
+  if (next + 1 > CG().lastIndex || next + 1 >= static_cast<int32_t>(ops.size())) return 0;
+  const OP_RECORD& call = ops[next];
+  if (call.op_code != OP_FUNCTION || call.label != 0 || call.operand3.bit == 1) return 0;
+  if (ops[next + 1].op_code != OP_END_FUNC || ops[next + 1].label != 0) return 0;
+  const uint16_t callee = FIND_FUNCTION_RECORD(static_cast<uint16_t>(call.operand3.value));
+  if (callee == 0) return 0;
+  const CG_FUNCTION_FACTS facts = CG_FACTS_OF_FUNCTION(callee);
+  if (facts.kind != CG_FUNCTION_KIND::Normal || !facts.calledByJump || facts.returnLabel == 0 || facts.rtosTask)
+    return 0;
+  NOTE_JUMP_INTO(callee);
+  index = next + 1;
+  return callee;
+}
+
+// Points the return jump of a callee (placed already) at `target`.
+void SetReturnTarget(uint16_t returnLabel, uint16_t target) {
   const LABEL_PLACE place = LABEL_PROGRAM_ADDRESS(returnLabel);
   if (!place.placed) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
   INSTRUCTION_RECORD r;
@@ -78,11 +102,36 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
     if (!select) break;
   }
   if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  r.operand = target;
+  WRITE_ROM_WORD(r, at);
+}
+
+// The callee (placed already) returns by a jump: its return jump gets the
+// return point, a new label placed here, the target of a GOTO that follows
+// the call or the entry of a call by jump that follows it.
+void WireReturnJump(uint16_t returnLabel, int32_t& index) {
+  while (const uint16_t next = NextCallByJump(index)) {
+    SetReturnTarget(returnLabel, CG_FACTS_OF_FUNCTION(next).entryLabel);
+    returnLabel = CG_FACTS_OF_FUNCTION(next).returnLabel;
+  }
   const uint16_t straightOn = ReturnStraightOn(index);
   const uint16_t back = straightOn ? straightOn : NEW_LABEL();
-  r.operand = back;
-  WRITE_ROM_WORD(r, at);
+  SetReturnTarget(returnLabel, back);
   if (!straightOn) PLACE_LABEL(back);
+}
+
+// A call by jump into a function placed in another page: the page bits that
+// differ are set here and the jump goes straight to the entry, one word less
+// than a jump to a stub doing the same. Not behind a skip, which must keep
+// the jump next to it.
+bool JumpStraightIntoOtherPage(uint16_t callee, const CG_FUNCTION_FACTS& facts, int page) {
+  const CodegenLinks& t = CodegenHooks();
+  if (facts.page < 0 || page < 0 || facts.page == page || EMISSION().afterSkip) return false;
+  NOTE_JUMP_INTO(callee);
+  if (((facts.page ^ page) & 2) && t.page_count > 2) SetPageBit(kPageBit1, facts.page & 2);
+  if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, facts.page & 1);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, facts.entryLabel);
+  return true;
 }
 
 // Whether the argument is the parameter's own bytes: a value the caller
@@ -231,6 +280,10 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, stub ? stub : facts.entryLabel);
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
     if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
+    return;
+  }
+  if (facts.calledByJump && facts.returnLabel != 0 && JumpStraightIntoOtherPage(callee, facts, page)) {
+    WireReturnJump(facts.returnLabel, index);
     return;
   }
   const uint16_t stub = STUB_LABEL_FOR(callee);

@@ -601,7 +601,12 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     const bool maker = m == OP_MOVE || m == OP_ADD || m == OP_BIT_AND || m == OP_XOR || m == OP_BIT_OR ||
                        m == OP_SHIFT_LEFT || m == OP_SHIFT_RIGHT;
     const bool user = u == OP_MOVE || u == OP_ADD || u == OP_BIT_AND || u == OP_XOR || u == OP_BIT_OR;
-    if (!maker || !user || used.label != 0 || !IsByteTemporary(made.operand1) || NamesW(made)) continue;
+    // A byte of W only parked in the temporary (an address on its way into
+    // FSR) is read from W itself; the store goes.
+    const bool parksW = m == OP_MOVE && made.operand2.kind == OK_W && made.operand3.kind == OK_NONE &&
+                        CG_TYPE_SIZE(made.operand2.type) == 1 && !IS_BIT_FIELD_TYPE(made.operand2.type) &&
+                        made.operand2.type != TC_BIT;
+    if (!maker || !user || used.label != 0 || !IsByteTemporary(made.operand1) || (NamesW(made) && !parksW)) continue;
     if (used.operand2.kind == OK_W || used.operand3.kind == OK_W) continue;
     if ((made.operand3.kind == OK_NONE) != (m == OP_MOVE)) continue;
     const OPERAND_RECORD temporary = made.operand1;
@@ -626,6 +631,7 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     made.operand1.kind = OK_W;
     made.operand1.type = temporary.type;
     *read = made.operand1;
+    if (parksW) made.op_code = OP_NOP;
   }
 }
 
@@ -960,8 +966,15 @@ bool ACROSS_BANKS(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAN
 
 OPERAND_RECORD COPY_INTO_SCRATCH(const OPERAND_RECORD& o) {
   WALK_STATE walk;
-  for (int k = 0; k < OPERAND_SIZE(o); ++k)
+  // A register's bytes go from the top down: the first byte, which the
+  // operation reads first, is then still in W (the clean-up drops its
+  // reload). Through FSR they go up, as the pointer steps.
+  const int size = OPERAND_SIZE(o);
+  const bool topDown = IS_ADDR(o) && o.value != 0 && !IS_BIT_FIELD_TYPE(o.type);
+  for (int n = 0; n < size; ++n) {
+    const int k = topDown ? size - 1 - n : n;
     MOVE_BYTE(ADDR_OPERAND(static_cast<uint16_t>(SCRATCH(0) + k)), BYTE_OF(o, k, walk));
+  }
   RESTORE_FSR(walk, false);
   return ADDR_OPERAND(SCRATCH(0), o.type);
 }

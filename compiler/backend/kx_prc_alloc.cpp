@@ -592,8 +592,12 @@ void COMMIT_FUNCTION_CODE(uint16_t f) {
 
 int GENERATING_PAGE() { return P().generatingPage; }
 
-uint16_t STUB_LABEL_FOR(uint16_t callee) {
+void NOTE_JUMP_INTO(uint16_t callee) {
   if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = P().generating;
+}
+
+uint16_t STUB_LABEL_FOR(uint16_t callee) {
+  NOTE_JUMP_INTO(callee);
   return StubLabelOf(FUNCTION(callee).entry_label, FUNCTION(callee).page_image,
                      FUNCTION(callee).kind == FK_SEPARATE_ASM);
 }

@@ -54,6 +54,9 @@ int GENERATING_PAGE();
 // The stub label a call from it takes to reach `function`: the page's stub
 // for the function, or one requested for it.
 uint16_t STUB_LABEL_FOR(uint16_t function);
+// Notes a call by jump from it into `function` that selects the page itself
+// and jumps straight to the entry (no stub).
+void NOTE_JUMP_INTO(uint16_t function);
 // The stub label a CALL of one of its own labels takes (a step of a library
 // routine whose steps are entered by CALL and may lie beyond the first half
 // of the page); 0 lets the call target the label.

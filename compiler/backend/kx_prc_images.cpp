@@ -252,7 +252,8 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
   switch (r.code) {
     case IC_GOTO_LABEL:
       r.code = IC_GOTO;
-      r.operand = static_cast<uint16_t>(offset + base);
+      // A call by jump may select another page and go straight there.
+      r.operand = static_cast<uint16_t>(offset + ((r.flags & IF_CALL_BY_JUMP) && page >= 0 ? page * 512u : base));
       break;
     case IC_GOTO_LABEL_FAR: {
       r.code = IC_GOTO;

@@ -110,6 +110,34 @@ const char kCallsWithinAPage[] =
     "  r_once = once(r_byte);\n"
     "}\n";
 
+// Functions with one call site each, entered by a jump, spread over the
+// pages and touching every bank: called one after the other (each comes
+// back straight into the next), in a loop, behind a condition, with an
+// argument between them, from a function that is called twice and at the
+// very end of main(), which `org` (an #org range) puts in another page.
+#define CALLS_BY_JUMP_IN_A_ROW(org) \
+    "int8 r_a, r_b, r_c, r_d, r_n;\nint16 r_w;\nint32 r_l;\n" \
+    "#ifdef __LUSK__\n#locate r_a = 0x10\n#locate r_n = 0x11\n#locate r_b = 0x30\n#locate r_w = 0x32\n" \
+    "#locate r_c = 0x50\n#locate r_l = 0x52\n#locate r_d = 0x70\n#endif\n" \
+    "void one(void) { r_a += 0x7F; r_b ^= 0x80; r_n++; }\n" \
+    "void two(void) { r_w += 0x7FFF; r_c -= 1; r_n++; }\n" \
+    "void three(void) { r_l += 0x8000; r_d = r_d * 3 + 1; r_n++; }\n" \
+    "void four(int8 v) { r_c ^= v; r_w -= v; }\n" \
+    "void five(void) { r_l ^= 0xFFFF; r_a = r_a + r_c; }\n" \
+    "void six(void) { r_b += r_d; }\n" \
+    "void seven(void) { r_d ^= 0x55; r_w += r_b; }\n" \
+    "void eight(void) { r_a -= 3; r_l -= r_a; }\n" \
+    "void both(void) { seven(); eight(); }\n" \
+    "void nine(void) { r_c += 0xFF; }\n" \
+    "void ten(void) { r_w ^= 0x8000; }\n" \
+    "#ifdef __LUSK__\n" org "#endif\n" \
+    "void main(void) {\n" \
+    "  int8 i;\n" \
+    "  r_a = 0; r_b = 0xFF; r_c = 0x80; r_d = 1; r_w = 0xFFFF; r_l = 0x7FFFFFFF; r_n = 0;\n" \
+    "  for (i = 0; i < 3; i++) {\n    one();\n    two();\n    three();\n    if (r_a & 1) six();\n  }\n" \
+    "  four(0x81);\n  five();\n  both();\n  both();\n  nine();\n  ten();\n" \
+    "}\n"
+
 // Pointers stepped before and after the read, indexed and taken from an
 // element, over elements of one and two bytes and (`longs`, where RAM
 // allows) four; the results lie in three other RAM banks.
@@ -606,6 +634,33 @@ const char kComputedThroughPointers[] =
   "#locate r_addc = 0xB0\n#locate r_subc = 0xB4\n#locate r_rsub = 0xB8\n#locate r_xor = 0xBC\n" \
   "#locate a = 0x70\n#locate b = 0x74\n#locate s = 0x78\n#locate c = 0x7C\n#locate e = 0x7E\n"  \
   "#locate r_in1 = 0xF0\n#locate r_in2 = 0xF4\n#locate r_w1 = 0xF8\n#locate r_w2 = 0xFA\n"
+
+// Variables updated in place by a wide operand of another bank, which goes
+// through the scratch bytes first (its first byte kept in W), the results
+// tested at once, in a loop, over edge values.
+#define IN_PLACE_FROM_ANOTHER_BANK                                                           \
+  "int16 b, w, r_w;\nint32 l, r_l;\nint8 r_z, r_c;\n"                                        \
+  "#ifdef __LUSK__\n#locate b = 0x10\n#locate w = 0x30\n#locate l = 0x50\n#locate r_z = 0x70\n" \
+  "#locate r_c = 0x71\n#locate r_w = 0x72\n#locate r_l = 0x74\n#endif\n"                       \
+  "void main(void) {\n  int8 i;\n"                                                            \
+  "  b = 0x8000; w = 0x7FFF; l = 0xFFFF; r_z = 0; r_c = 0;\n"                                  \
+  "  for (i = 0; i < 5; i++) {\n"                                                              \
+  "    w -= b;\n    if (w == 0) r_z++;\n    l += b;\n    if (l > 0x10000) r_c++;\n"           \
+  "    w += b;\n    l -= w;\n    l ^= b;\n    b = b - 0x7FFF;\n  }\n"                         \
+  "  r_w = w; r_l = l;\n}\n"
+
+// Elements updated through FSR by a run-time index, the address passed
+// from W straight into FSR, over edge values of bytes and words.
+#define ELEMENTS_UPDATED_BY_INDEX                                                            \
+  "int16 vals[4];\nint8 buf[4];\nint16 a, r_s;\nint8 k, c;\n"                                \
+  "#ifdef __LUSK__\n#locate vals = 0x30\n#locate buf = 0x38\n#locate r_s = 0x10\n#endif\n"    \
+  "void main(void) {\n"                                                                       \
+  "  vals[0] = 0; vals[1] = 0x7FFF; vals[2] = 0x8000; vals[3] = 0xFFFF;\n"                     \
+  "  buf[0] = 0; buf[1] = 0x7F; buf[2] = 0x80; buf[3] = 0xFF;\n  a = 0x8001; c = 0xFF;\n"      \
+  "  for (k = 0; k < 4; k++) {\n"                                                             \
+  "    vals[k] += a >> k;\n    a ^= vals[k];\n    buf[k] ^= c + 1;\n"                         \
+  "    buf[k] += (int8)(a >> k);\n    vals[k] -= buf[k];\n    c = c + k;\n  }\n"              \
+  "  r_s = a;\n}\n"
 
 // Bytes worked out and used by the very next operation (a shifted index
 // added to another, a masked value combined with an element), with the
@@ -1846,6 +1901,13 @@ const ValueProgram kValuePrograms[] = {
      "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
      "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
      "}\n"},
+    {"ElementsUpdatedByIndex", "16F57", ELEMENTS_UPDATED_BY_INDEX},
+    {"ElementsUpdatedByIndex", "16F505", ELEMENTS_UPDATED_BY_INDEX},
+    {"ElementsUpdatedByIndex", "12F509", ELEMENTS_UPDATED_BY_INDEX},
+    {"InPlaceFromAnotherBank", "16F57", IN_PLACE_FROM_ANOTHER_BANK},
+    {"InPlaceFromAnotherBank", "16F505", IN_PLACE_FROM_ANOTHER_BANK},
+    {"CallsByJumpInARow", "16F57", CALLS_BY_JUMP_IN_A_ROW("#org 0x680, 0x7FE\n")},
+    {"CallsByJumpInARow", "16F505", CALLS_BY_JUMP_IN_A_ROW("#org 0x280, 0x3F0\n")},
     {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
     {"CallsThroughFunctionPointers", "16F57", kFunctionPointers},
     {"CallsWithinAPage", "16F57", kCallsWithinAPage},
@@ -2575,6 +2637,38 @@ void ExpectWorkStatementWordsAtMost(const std::string& declarations, const std::
                "void main(void) {\n  work(0x12F4, 0x0F1D);\n  work(3, 4);\n}\n";
       },
       statements);
+}
+
+// A function with one call site lying in another page than its caller is
+// entered by a jump that selects its page on the spot (no stub), and one
+// such call right behind another costs nothing: the first function comes
+// back straight into the second. Words of the calls and the functions
+// (each `x++` and its return jump), main() in the last page.
+TEST(CallsByJump, SelectThePageOnTheSpotAndRunOnIntoTheNext) {
+  ExpectWordsAtMost(
+      [](const std::string& calls) {
+        return "int8 x, y, z;\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n"
+               "void f1(void) { x++; }\nvoid f2(void) { y++; }\nvoid f3(void) { z++; }\n"
+               "#org 0x680, 0x7FE\nvoid main(void) {\n  " + calls + "\n}\n";
+      },
+      {{"f1();", 8}, {"f1();\n  f2();\n  f3();", 16}});
+}
+
+// A wide variable updated in place by one of another bank: the operand goes
+// to the scratch bytes from the top down, so that its first byte is still in
+// W for the operation, no reload.
+TEST(InPlaceFromAnotherBank, FirstByteStaysInW) {
+  ExpectStatementWordsAtMost("int16 b, w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x30\n#locate l = 0x50\n",
+                             {{"w -= b;", 9}, {"w += b;", 9}, {"l -= b;", 14}, {"l += w;", 16}});
+}
+
+// An element's address worked out in W goes into FSR from W, not through
+// a temporary.
+TEST(ElementsUpdatedByIndex, AddressGoesStraightIntoFsr) {
+  ExpectStatementWordsAtMost(
+      "int16 vals[4];\nint8 buf[4];\nint16 a;\nint8 k, c;\n#locate vals = 0x30\n#locate buf = 0x38\n#locate a = 0x0E\n"
+      "#locate k = 0x1E\n#locate c = 0x1F\n",
+      {{"vals[k] += a >> k;", 30}, {"vals[k] -= a;", 26}, {"buf[k] ^= c + 1;", 10}});
 }
 
 // An element read again in the same statement is read through the FSR

@@ -353,6 +353,8 @@ TEST_F(SessionLife, StepsThroughAnExpandedLoopRoutine) {
 // A function called once, which the compiler enters by a jump straight to
 // its first word, and a loop whose first words are a copy of a function
 // expanded in line, so the loop's jump back lands on the copy's first word.
+// work() takes an argument, so that setup() comes back to main() (a call by
+// jump with none right behind would have it run on into work() itself).
 const char* const kJumpEntryProgram =
     "#include <16F505.h>\n"
     "int counter;\n"
@@ -361,10 +363,10 @@ const char* const kJumpEntryProgram =
     "void tick(void) {\n"
     "  counter++;\n"  // line 6
     "}\n"
-    "void work(void) {\n"
+    "void work(int step) {\n"
     "  while (1) {\n"
     "    tick();\n"
-    "    other += 3;\n"
+    "    other += step;\n"
     "  }\n"  // line 12: the jump back
     "}\n"
     "void setup(int v) {\n"
@@ -373,7 +375,7 @@ const char* const kJumpEntryProgram =
     "void main(void) {\n"
     "  counter = 3;\n"
     "  setup(5);\n"  // line 19
-    "  work();\n"    // line 20
+    "  work(3);\n"   // line 20
     "}\n";
 
 // Step Over on the line that jumps into the function runs it in one go to
