@@ -92,7 +92,8 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
 // shares, is read by that op from the register FSR points at.
 void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
 // `W := a op b; d := W` (add, subtract, logic) with nothing reading W
-// behind becomes `d := a op b`, formed in d's own bytes.
+// behind becomes `d := a op b`, formed in d's own bytes (one of a and b may
+// be a value widened into W, as wide as the result).
 void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last);
 // `d := c ? x : y` of two to four bytes, each arm forming its value in W
 // (the scratch bytes) and the end storing W into d: each arm forms its

@@ -676,6 +676,22 @@ bool ReadableBesideDestination(const OPERAND_RECORD& s, const ByteRange& d) {
   return r.first == d.first || r.first >= d.first + d.count || r.first + r.count <= d.first;
 }
 
+// A store of W of the type formed, or of its other signedness: the same
+// bytes.
+bool SameValueType(TYPE_CODE stored, TYPE_CODE formed) {
+  return stored == formed || (CG_TYPE_SIZE(stored) == CG_TYPE_SIZE(formed) && !IS_BIT_FIELD_TYPE(stored) &&
+                              stored != TC_BIT && UNSIGNED_TYPE(stored) == UNSIGNED_TYPE(formed));
+}
+
+// An operand in W as wide as the result (a value widened into W, its low
+// byte in W and the others in the scratch bytes): the byte loops read it
+// beside a destination in RAM as they read it beside W; of a subtraction
+// only as the value taken away.
+bool WholeWBeside(const OP_RECORD& made, const OPERAND_RECORD& s, bool right) {
+  return s.kind == OK_W && CG_TYPE_SIZE(s.type) == CG_TYPE_SIZE(made.operand1.type) &&
+         (right || made.op_code != OP_SUB);
+}
+
 // Whether W and the scratch bytes are dead behind op `from`. A call next
 // (nothing but labelless no-ops between) leaves them dead unless an
 // argument is W or lies in the scratch bytes: the callee's code and its
@@ -781,11 +797,14 @@ void FORM_RESULTS_IN_DESTINATION(PR_TYPE& ops, int32_t first, int32_t last) {
         store.operand3.kind != OK_NONE || store.source_reference != made.source_reference)
       continue;
     const OPERAND_RECORD& d = store.operand1;
-    if (IS_BIT_FIELD_TYPE(made.operand1.type) || made.operand1.type == TC_BIT || store.operand2.type != made.operand1.type ||
+    if (IS_BIT_FIELD_TYPE(made.operand1.type) || made.operand1.type == TC_BIT ||
+        !SameValueType(store.operand2.type, made.operand1.type) ||
         CG_TYPE_SIZE(d.type) > CG_TYPE_SIZE(made.operand1.type) || !WritableByteByByte(d))
       continue;
     const ByteRange to = PlainBytes(d);
-    if (!ReadableBesideDestination(made.operand2, to) || !ReadableBesideDestination(made.operand3, to)) continue;
+    if (made.operand2.kind == OK_W && made.operand3.kind == OK_W) continue;
+    if (!ReadableBesideDestination(made.operand2, to) && !WholeWBeside(made, made.operand2, false)) continue;
+    if (!ReadableBesideDestination(made.operand3, to) && !WholeWBeside(made, made.operand3, true)) continue;
     // A value parked only until FSR is loaded for a store through it goes
     // there from W (HandsWOnToStoreThroughFsr).
     const OP_RECORD& after = ops[std::min(s + 1, end)];

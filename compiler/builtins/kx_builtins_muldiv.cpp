@@ -26,6 +26,7 @@
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
+#include "optimize/kx_dead_locals.h"
 #include "shape/kx_gen_shape.h"
 
 namespace lusk {
@@ -408,6 +409,69 @@ bool MultiplyByteByConstant(EXPR_RECORD& r, const OPERAND_RECORD& left, const OP
   return true;
 }
 
+// A plain unsigned integer the divide can read twice: a temporary or a
+// variable whose read is only a read of RAM. Anything else is copied into
+// a temporary first (read once, as the routine's call reads it); false
+// where that cannot be done.
+bool ReadableTwice(EXPR_RECORD& r, OPERAND_RECORD& x, uint8_t& status) {
+  if (x.kind == OK_DYN || (x.kind == OK_VAR && READ_HAS_NO_EFFECT(x.value))) return true;
+  if (x.kind != OK_VAR && x.kind != OK_ADDR) return false;
+  const uint8_t temp = ALLOC_TEMP(r, x.type, status);
+  if (status != STATUS_NO_ERROR) return false;
+  EMIT_MOVE(r, OPERAND_TEMP_TYPED(temp, x.type), x);
+  x = OPERAND_TEMP_TYPED(temp, x.type);
+  return true;
+}
+
+// The test c <= x (x >= c), unsigned, with its false and true labels.
+void TestAtLeast(EXPR_RECORD& r, const OPERAND_RECORD& x, uint32_t c, uint16_t false_label, uint16_t true_label) {
+  EMIT_OP(r, OP_LESS_EQUAL, OPERAND_W_TYPED(x.type), OPERAND_CONST_TYPED(int32_t(c), x.type), x);
+  EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(false_label), OPERAND_LABEL(true_label));
+}
+
+// x >= c ? x - c : x in W, as the parser forms a ?: of those arms.
+void RemainderOfOneStep(EXPR_RECORD& r, const OPERAND_RECORD& x, uint32_t c) {
+  const uint16_t below = NEW_LABEL(), at_least = NEW_LABEL(), end = NEW_LABEL();
+  const OPERAND_RECORD w = OPERAND_W_TYPED(x.type);
+  TestAtLeast(r, x, c, below, at_least);
+  EMIT_LABEL(r, at_least);
+  EMIT_OP(r, OP_SUB, w, x, OPERAND_CONST_TYPED(int32_t(c), x.type));
+  EMIT_OP(r, OP_GOTO, OPERAND_LABEL(end), OPERAND_NONE(), OPERAND_NONE());
+  EMIT_MOVE(r, w, x);
+  SET_OP_LABEL(r, below);
+  EMIT_RESULT_IN_W(r, x.type);
+  SET_OP_LABEL(r, end);
+}
+
+// An unsigned divide by a constant above half the dividend's largest value
+// leaves a quotient of 0 or 1: x / c is x >= c and x % c is
+// x >= c ? x - c : x, a compare and a subtraction in line in place of the
+// routine's call (with a divisor above every value of x, 0 and x). The
+// result is the current value of the record, `width` bytes wide.
+bool DivideByLargeConstant(EXPR_RECORD& r, OP_CODE op, OPERAND_RECORD x, const OPERAND_RECORD& divisor, TYPE_CODE width,
+                           uint8_t& status) {
+  if (op == OP_MUL || divisor.kind != OK_CONST || IS_SIGNED_TYPE(divisor.type)) return false;
+  if (x.type != TC_BYTE && x.type != TC_WORD && x.type != TC_DWORD) return false;
+  uint64_t max = 0;
+  if (!TYPE_VALUE_RANGE_UNSIGNED(x.type, max)) return false;
+  const uint64_t c = uint64_t(WIDEN_CONSTANT(divisor)) & 0xFFFFFFFFu;
+  if (c == 0 || 2 * c <= max) return false;
+  if (!ReadableTwice(r, x, status)) return false;
+  if (c > max && op == OP_DIV) {
+    r.operations[NEW_OP(r)].operand1 = OPERAND_CONST_TYPED(0, width);
+  } else if (c > max) {
+    r.operations[NEW_OP(r)].operand1 = x;
+  } else if (op == OP_DIV) {
+    TestAtLeast(r, x, uint32_t(c), NEW_LABEL(), NEW_LABEL());
+  } else {
+    if (TYPE_SIZE(x.type) > 1) NEED_SCRATCH_FOR_WIDE_VALUES();
+    RemainderOfOneStep(r, x, uint32_t(c));
+  }
+  if (TYPE_SIZE(x.type) != TYPE_SIZE(width) || IS_TEST_OP(LAST_OP(r).op_code)) CONVERT_TYPE(r, width, 0, status, false);
+  if (x.kind == OK_DYN && CURRENT_VALUE(r).kind != OK_DYN) FREE_TEMP(r, x.value, x.type);
+  return true;
+}
+
 void WidenedMultiplyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t variant) {
   Builtins().GEN_WIDENING_MULTIPLY(r, arguments, count, uint8_t(variant));
 }
@@ -435,6 +499,10 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   const uint32_t bytes = TYPE_SIZE(COMMON_TYPE(UNSIGNED_TYPE(left.type), UNSIGNED_TYPE(right.type)));
   if (bytes != 1 && bytes != 2 && bytes != 4) throw Ecerror(kInternalError, "MULDIV width " + std::to_string(bytes));
   const TYPE_CODE width = Width(int(bytes));
+  if (!is_signed && DivideByLargeConstant(r, op, left, right, width, status)) {
+    if (start <= r.op_count) r.operations[start].label = label;
+    return;
+  }
   NEED_EXTRA_SCRATCH();
   // The 32-bit division routines leave the remainder's address in FSR.
   const bool fsr_in_use = bytes == 4 && op != OP_MUL && r.pending_pointer_op != 0;

@@ -857,4 +857,6 @@ uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t functio
   return DeadStores(ops, count, function, !for_debugger).Run();
 }
 
+bool READ_HAS_NO_EFFECT(int32_t symbol) { return ReadHasNoEffect(symbol); }
+
 }  // namespace lusk

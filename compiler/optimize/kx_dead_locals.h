@@ -19,4 +19,9 @@ namespace lusk {
 // Returns the number of operations dropped.
 uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function, bool for_debugger);
 
+// Whether a read of the variable is a read of general-purpose RAM and
+// nothing more: not volatile, and placed by the allocator or #located on
+// plain RAM of the part.
+bool READ_HAS_NO_EFFECT(int32_t symbol);
+
 }  // namespace lusk

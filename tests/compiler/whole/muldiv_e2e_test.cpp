@@ -82,15 +82,19 @@ const std::vector<Width>& EdgeWidths() {
 
 class EdgeOperands : public testing::TestWithParam<int> {};
 
-TEST_P(EdgeOperands, LeaveGxxValuesInGpsimAndTheSimulator) {
-  const Width& w = EdgeWidths()[size_t(GetParam())];
-  const std::string source = EdgeProgram(w);
+// The program leaves g++'s values in gpsim (16F505) and the rig's
+// simulator (16F57).
+void ExpectGxxValuesOnBothParts(const std::string& source) {
   for (const char* part : {"16F505", "16F57"}) {
     testsupport::TempDir dir;
     EXPECT_EQ(acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path()), "")
         << part << "\n"
         << source;
   }
+}
+
+TEST_P(EdgeOperands, LeaveGxxValuesInGpsimAndTheSimulator) {
+  ExpectGxxValuesOnBothParts(EdgeProgram(EdgeWidths()[size_t(GetParam())]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, EdgeOperands, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
@@ -316,6 +320,76 @@ TEST_P(ConstantFactors, LeaveGxxValuesInGpsimAndTheSimulator) {
 INSTANTIATE_TEST_SUITE_P(Widths, ConstantFactors, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
   return (info.param % 2 ? "Signed" : "Unsigned") + std::to_string(8 << (info.param / 2));
 });
+
+// Unsigned divides by constants above half the dividend's largest value
+// (a quotient of 0 or 1, worked out in line) and, beside them, constants
+// below that (the routine) and above every value of the dividend: `/`,
+// `%`, `/=` and `%=` on a variable of bank 2, through FSR, on a value
+// worked out first and on a ?: of two, over the dividends 0, 1, c - 1, c, c + 1 and the
+// largest; a program a divisor, against g++ in gpsim (16F505) and the
+// rig's simulator (16F57).
+std::string LargeDivisorProgram(int bits, uint64_t c) {
+  const std::string u = TypeOfWidth(bits, false), d = std::to_string(c);
+  const uint64_t max = bits == 32 ? 0xFFFFFFFFu : (uint64_t(1) << bits) - 1;
+  std::vector<int64_t> dividends;
+  for (uint64_t v : {uint64_t(0), uint64_t(1), c - 1, c, c + 1, max}) dividends.push_back(int64_t(v & max));
+  std::string source = "const " + u + " t[6] = {" + List(dividends) + "};\n";
+  source += u + " far[2];\nint32 hq, hr, hc;\n#ifdef __LUSK__\n#locate far = 0x50\n";
+  source += "#locate hq = 0x10\n#locate hr = 0x14\n#locate hc = 0x18\n#endif\n";
+  source += "void step(" + u + " a) {\n  hq += a / " + d + ";\n  hr += a % " + d + ";\n";
+  source += "  hr += (" + u + ")(a + 1) % " + d + ";\n  hq += (" + u + ")(a ^ 3) / " + d + ";\n";
+  source += "}\nvoid choice_step(" + u + " a) {\n  hr += ((a & 1) ? a : (" + u + ")(a - 9)) % " + d + ";\n}\n";
+  source += "void signed_step(" + u + " a) {\n  hq += (signed int16)a / 0x4000;\n}\n";
+  source += "void compound_step(" + u + " a) {\n  " + u + " *p;\n";
+  source += "  far[0] = a;\n  far[0] /= " + d + ";\n  far[1] = a;\n  p = &far[1];\n  *p %= " + d + ";\n";
+  source += "  hc += far[0];\n  hc += (int32)far[1] << 2;\n  hc += *p / " + d + ";\n}\n";
+  source += "void main(void) {\n  int8 i;\n  hq = 0; hr = 0; hc = 0;\n";
+  return source +
+         "  for (i = 0; i < 6; i++) {\n    step(t[i]);\n    choice_step(t[i]);\n    signed_step(t[i]);\n    "
+         "compound_step(t[i]);\n  }\n}\n";
+}
+
+class LargeDivisors : public testing::TestWithParam<int> {};
+
+TEST_P(LargeDivisors, LeaveGxxValuesInGpsimAndTheSimulator) {
+  const int bits = 8 << GetParam();
+  const std::vector<uint64_t> divisors =
+      bits == 8    ? std::vector<uint64_t>{0x80, 0xC8, 0xFF, 0x7F, 0x8000, 46091, 0x80000000, 0xFFFFFFFF}
+      : bits == 16 ? std::vector<uint64_t>{0x8000, 0x8001, 46091, 0xFFFF, 0x7FFF, 0xFF, 0x10000, 0xFFFFFFFF}
+                   : std::vector<uint64_t>{0x80000000, 0x80000001, 0xFFFFFFFF, 0x7FFFFFFF, 46091};
+  for (uint64_t c : divisors) ExpectGxxValuesOnBothParts(LargeDivisorProgram(bits, c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LargeDivisors, testing::Range(0, 3), [](const testing::TestParamInfo<int>& info) {
+  return "Unsigned" + std::to_string(8 << info.param);
+});
+
+// The same divides cost no call: the words of each statement in a
+// function of a 16-bit parameter (the program with it less the program
+// without it, on the 16F57) stay below those of the routine alone.
+TEST(LargeDivisors, AreWorkedOutInLine) {
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"w = x % 46091;", 21}, {"w = x / 46091;", 11}, {"w %= 0x8001;", 14},     {"b = b % 200;", 9},
+      {"b = b / 0xFF;", 6},   {"w = b % 300;", 4},    {"l %= 0x80000001;", 25}, {"l = l / 0xFFFFFFFF;", 15},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 b;\nint16 w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x11\n#locate l = 0x13\n"
+        "void work(int16 x) {\n  b = x;\n  w = x + 1;\n  l = x * 3;\n  " +
+        statement + "\n}\nvoid main(void) {\n  work(5);\n  work(0xB40C);\n}\n";
+    const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
 
 // The widening multiply: bytes give the Word product, Words the DWord one.
 TEST(WideningMultiply, GivesTheFullProduct) {

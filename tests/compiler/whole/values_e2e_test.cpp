@@ -1747,6 +1747,26 @@ const char kScratchReadLater[] =
   "  for (i = 0; i < 6; i++)\n    for (j = 0; j < 6; j++) {\n"                                            \
   "      b = edge[i]; c = edge[j];\n      constants(); known(); known_wide(); calls();\n    }\n}\n"
 
+// Values widened into W (a signed byte or word, an unsigned word) added
+// to, taken from or combined by & | ^ with a wider variable and stored
+// back, formed in the variable's own bytes: in bank 0, bank 1 and bank 2,
+// 16 and 32 bits, signed and unsigned, beside a subtraction from W, an
+// element by run-time index and results stored into another variable.
+#define WIDENED_OPERANDS_IN_PLACE                                                                 \
+  "int16 r[4];\nsigned int16 sr;\nint16 rk;\nint32 l[2];\nint16 far[2];\n"                        \
+  "#ifdef __LUSK__\n#locate r = 0x10\n#locate sr = 0x18\n#locate rk = 0x1A\n#locate l = 0x30\n"   \
+  "#locate far = 0x50\n#endif\n"                                                                  \
+  "void work(int16 v, int8 x) {\n  signed int8 s;\n  signed int16 sw;\n  s = x; sw = v;\n"        \
+  "  r[0] ^= s;\n  r[1] += s;\n  r[2] -= s;\n  r[3] &= s;\n  r[3] |= (signed int8)(x >> 1);\n"    \
+  "  sr += s;\n  sr = s - sr;\n  sr -= (signed int8)(x + 3);\n  rk = (rk << 1) ^ (int16)s;\n"     \
+  "  l[0] += s;\n  l[1] ^= sw;\n  l[0] -= sw;\n  l[1] += v;\n  l[0] |= s;\n"                      \
+  "  far[0] += s;\n  far[1] ^= s;\n  far[1] -= sw;\n  r[x & 3] += s;\n"                           \
+  "  r[1] = r[2] + s;\n  rk ^= sr - s;\n  l[1] = l[0] - s;\n  far[0] = r[3] | s;\n}\n"            \
+  "void main(void) {\n  r[0] = 1; r[1] = 2; r[2] = 3; r[3] = 0xFFFF; sr = -5; rk = 0;\n"          \
+  "  l[0] = 0x12345678; l[1] = 0; far[0] = 0x8000; far[1] = 0x7FFF;\n"                            \
+  "  work(0, 0);\n  work(1, 1);\n  work(0x7F, 0x7F);\n  work(0x80, 0x80);\n  work(0xFF, 0xFF);\n" \
+  "  work(0x7FFF, 0x81);\n  work(0x8000, 0xFE);\n  work(0xFFFF, 0x01);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2437,6 +2457,8 @@ const ValueProgram kValuePrograms[] = {
     {"ChoicesCutToBytes", "16F505", CHOICES_CUT_TO_BYTES},
     {"ConstantUpdatesAndCutArguments", "16F57", CONSTANT_UPDATES_AND_CUT_ARGUMENTS},
     {"ConstantUpdatesAndCutArguments", "16F505", CONSTANT_UPDATES_AND_CUT_ARGUMENTS},
+    {"WidenedOperandsInPlace", "16F57", WIDENED_OPERANDS_IN_PLACE},
+    {"WidenedOperandsInPlace", "16F505", WIDENED_OPERANDS_IN_PLACE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2703,6 +2725,24 @@ TEST(ElementsUpdatedFromThemselves, AddressWorkedOutOnce) {
           {"w[i] += w[i] >> 1;", 38},
           {"*p ^= *p << 1;", 14},
           {"b[i] -= 0x80;", 6},
+      });
+}
+
+// A value widened into W and added to, taken from or combined with a
+// wider variable is formed in the variable's bytes, not in the scratch
+// bytes and copied back. Words of the statement (the program with it less
+// the program without it).
+TEST(WidenedOperands, FormedInTheDestination) {
+  ExpectWorkStatementWordsAtMost(
+      "int16 r, far;\nint32 l;\nsigned int8 s;\n#locate r = 0x10\n#locate s = 0x12\n"
+      "#locate l = 0x13\n#locate far = 0x50\n",
+      "s = x; r = y; l = y; far = x;",
+      {
+          {"r ^= s;", 7},
+          {"r += s;", 9},
+          {"r -= s;", 10},
+          {"far ^= s;", 10},
+          {"l += s;", 24},
       });
 }
 
