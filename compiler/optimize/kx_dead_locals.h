@@ -19,4 +19,12 @@ namespace lusk {
 // Returns the number of operations dropped.
 uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function, bool for_debugger);
 
+// The last of ops[1..count] whose work goes beyond W, the scratch bytes,
+// the flags and temporaries: a call, a store into a variable or register, a
+// step, a read of a volatile variable, a special register or memory through
+// a pointer. 0 when every operation only computes and jumps; -1 when that
+// operation only reads (a volatile variable, a register), which a value
+// nothing uses would not keep.
+int32_t LAST_OP_WITH_EFFECT(const EXPR_RECORD& record);
+
 }  // namespace lusk
