@@ -392,6 +392,21 @@ uint32_t NEXT_STAGED_OP_INDEX(uint16_t& out) {
   return Table().staged_op_count + 1;
 }
 
+std::vector<OP_RECORD> TAKE_STAGED_OPS_FROM(uint32_t index) {
+  FunctionTable& t = Table();
+  std::vector<OP_RECORD> taken;
+  if (index < 1 || index > t.staged_op_count) return taken;
+  taken.assign(t.staged_ops.begin() + index, t.staged_ops.begin() + t.staged_op_count + 1);
+  t.staged_op_count = index - 1;
+  return taken;
+}
+
+void ADD_STAGED_OPS(const std::vector<OP_RECORD>& ops) {
+  FunctionTable& t = Table();
+  EnsureRoom(t.staged_ops, t.staged_op_count, uint32_t(ops.size()));
+  for (const OP_RECORD& op : ops) t.staged_ops[++t.staged_op_count] = op;
+}
+
 void REPLACE_LABEL(uint16_t old_label, uint16_t new_label) {
   FunctionTable& t = Table();
   for (uint32_t i = 1; i <= t.staged_op_count; ++i)

@@ -139,6 +139,10 @@ FUNCTION_KIND CURRENT_FUNCTION_KIND();
 void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t& status);
 void INSERT_OPS(const EXPR_RECORD& record, uint32_t position, uint32_t source_line, uint8_t& status);
 uint32_t NEXT_STAGED_OP_INDEX(uint16_t& out);
+// Takes the staged ops from `index` on (the current function's last ones)
+// out of the list; ADD_STAGED_OPS puts ops back at its end as they are.
+std::vector<OP_RECORD> TAKE_STAGED_OPS_FROM(uint32_t index);
+void ADD_STAGED_OPS(const std::vector<OP_RECORD>& ops);
 void REPLACE_LABEL(uint16_t old_label, uint16_t new_label);
 void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status);
 void RECORD_FUNCTION_METRICS();

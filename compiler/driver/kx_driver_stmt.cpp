@@ -21,6 +21,7 @@
 #include "gen/kx_gen_build.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
+#include "optimize/kx_dead_locals.h"
 #include "shape/kx_gen_shape.h"
 
 namespace lusk {
@@ -142,6 +143,42 @@ void CompileDecidedIf(bool taken, EXPR_RECORD& condition, uint8_t& status) {
   EMIT_LABEL_AT(end, 0);
 }
 
+// Compiles one arm of an `if`; whether it placed nothing but labels.
+bool ArmLeavesNoCode(uint8_t& status) {
+  const uint32_t first = STAGED_OP_COUNT() + 1;
+  Nested(status, true, 0, 0);
+  for (uint32_t i = first; i <= STAGED_OP_COUNT(); ++i)
+    if (STAGED_OP(i).op_code != OP_NOP || STAGED_OP(i).label == 0) return false;
+  return status == STATUS_NO_ERROR;
+}
+
+// An `if` whose arms hold no code: its test goes, and of its condition only
+// what ends with the last operation that does more than compute stays (a
+// call, a store, a step), when no jump leads out of that part; the labels
+// placed after it (the blocks' marks) stay. `start` is the first op the
+// condition committed.
+void KeepOnlyEffectsOfCondition(EXPR_RECORD& condition, uint32_t start, uint8_t& status) {
+  if (!statement_context.emit || start > STAGED_OP_COUNT()) return;
+  const int32_t keep = LAST_OP_WITH_EFFECT(condition);
+  if (keep < 0) return;
+  for (int32_t i = 1; i <= keep; ++i) {
+    const OP_RECORD& op = condition.operations[i];
+    if (op.label != 0) return;
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_LAB) return;
+  }
+  const uint32_t line = STAGED_OP(start).source_reference;
+  std::vector<OP_RECORD> labels = TAKE_STAGED_OPS_FROM(start);
+  std::erase_if(labels, [](const OP_RECORD& op) { return op.op_code != OP_NOP || op.label == 0; });
+  condition.op_count = uint16_t(keep);
+  if (keep > 0) {
+    // Followed twice now (whole, then cut): what it writes is not told.
+    Commit(condition, line, status);
+    FORGET_KNOWN_VALUES(condition);
+  }
+  ADD_STAGED_OPS(labels);
+}
+
 void CompileIf(uint8_t& status) {
   TAKE_TOKEN();
   if (!ExpectOpenParen(status)) return;
@@ -160,9 +197,10 @@ void CompileIf(uint8_t& status) {
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
   MARK_JOIN(false_label);
   MARK_JOIN(true_label);
+  const uint32_t start = STAGED_OP_COUNT() + 1;
   Commit(condition, kPreviousLine, status);
   EMIT_LABEL_AT(true_label, 0);
-  Nested(status, true, 0, 0);
+  bool arms_empty = ArmLeavesNoCode(status);
   uint16_t end = false_label;
   if (status == STATUS_NO_ERROR && TOKEN_CODE() == kTokElse) {
     TAKE_TOKEN();
@@ -170,9 +208,10 @@ void CompileIf(uint8_t& status) {
     MARK_JOIN(end);
     EMIT_GOTO_AT(end, kPreviousLine);
     EMIT_LABEL_AT(false_label, 0);
-    Nested(status, true, 0, 0);
+    arms_empty = ArmLeavesNoCode(status) && arms_empty;
   }
   EMIT_LABEL_AT(end, 0);
+  if (arms_empty && status == STATUS_NO_ERROR) KeepOnlyEffectsOfCondition(condition, start, status);
 }
 
 // A loop's first test, when what the loop starts with decides it: passed,

@@ -850,6 +850,30 @@ class DeadStores {
   mutable std::optional<std::vector<uint32_t>> aliased_;  // locations of the entries that carry Al, sorted
 };
 
+
+// Operations that only compute a value, compare or jump.
+bool ComputesOnly(OP_CODE op) {
+  return op == OP_NOP || op == OP_MOVE || op == OP_MOVE_SE || op == OP_MOVE_PART || op == OP_NOT ||
+         op == OP_BIT_TEST || op == OP_NOT_BIT_TEST || op == OP_GOTO || (op >= OP_MUL && op <= OP_LOG_AND);
+}
+
+// An operand whose read or write touches only W, the scratch bytes, the
+// flags, temporaries or a label; a source may be a plain variable too.
+bool QuietOperand(const OPERAND_RECORD& o, bool destination) {
+  switch (o.kind) {
+    case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: case OK_LAB: return true;
+    case OK_VAR_ADDRESS: return !destination;
+    case OK_ADDR: return IsScratchOrStatus(o);
+    case OK_VAR: return !destination && ReadHasNoEffect(o.value);
+    default: return false;
+  }
+}
+
+bool HasEffect(const OP_RECORD& op) {
+  return !ComputesOnly(op.op_code) || !QuietOperand(op.operand1, true) || !QuietOperand(op.operand2, false) ||
+         !QuietOperand(op.operand3, false);
+}
+
 }  // namespace
 
 uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function, bool for_debugger) {
@@ -858,5 +882,14 @@ uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t functio
 }
 
 bool READ_HAS_NO_EFFECT(int32_t symbol) { return ReadHasNoEffect(symbol); }
+
+int32_t LAST_OP_WITH_EFFECT(const EXPR_RECORD& record) {
+  for (uint16_t i = record.op_count; i >= 1; --i) {
+    const OP_RECORD& op = record.operations[i];
+    if (!HasEffect(op)) continue;
+    return ComputesOnly(op.op_code) && QuietOperand(op.operand1, true) ? -1 : i;
+  }
+  return 0;
+}
 
 }  // namespace lusk

@@ -24,4 +24,12 @@ uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t functio
 // plain RAM of the part.
 bool READ_HAS_NO_EFFECT(int32_t symbol);
 
+// The last of ops[1..count] whose work goes beyond W, the scratch bytes,
+// the flags and temporaries: a call, a store into a variable or register, a
+// step, a read of a volatile variable, a special register or memory through
+// a pointer. 0 when every operation only computes and jumps; -1 when that
+// operation only reads (a volatile variable, a register), which a value
+// nothing uses would not keep.
+int32_t LAST_OP_WITH_EFFECT(const EXPR_RECORD& record);
+
 }  // namespace lusk

@@ -1767,6 +1767,28 @@ const char kScratchReadLater[] =
   "  work(0, 0);\n  work(1, 1);\n  work(0x7F, 0x7F);\n  work(0x80, 0x80);\n  work(0xFF, 0xFF);\n" \
   "  work(0x7FFF, 0x81);\n  work(0x8000, 0xFE);\n  work(0xFFFF, 0x01);\n}\n"
 
+// Tests whose arms are empty: the conditions' calls, steps and stores
+// happen as before (also those behind && and ||, an element stepped
+// through FSR, a register of another bank, a goto into an empty arm past
+// the call of its condition, a variable of known value stepped), on bytes,
+// words and longs.
+#define CONDITIONS_OF_EMPTY_ARMS                                                                      \
+  "const int8 edge[5] = {0, 1, 0x7F, 0x80, 0xFF};\n"                                                  \
+  "int8 n, b, c, i, j, r;\nint8 far[4];\nint16 w, sum;\nint32 u;\n"                                    \
+  "#ifdef __LUSK__\n#locate far = 0x7A\n#locate r = 0x7E\n#endif\n"                                    \
+  "int8 step(void) { n++; return n; }\n"                                                              \
+  "int16 wide(int16 x) { n += 3; return x ^ 0x8000; }\n"                                              \
+  "void conditions(void) {\n"                                                                         \
+  "  if (b == c) {} else {}\n  if (step() == (c ? w : 5)) {}\n  if (wide(w) > 0x7FFF) ; else ;\n"     \
+  "  if (far[i & 3]++ > 0x7F) {}\n  if ((r = b + c) != 0) {}\n  if (b && step()) {} else {}\n"         \
+  "  if (step() || c) {}\n  if ((int32)u + b > 0x7FFFFFFF) {}\n  if ((signed int8)b < 0) { ; } else { {} }\n" \
+  "  if (b > 0x80) goto into;\n  if (step() != c) { into: ; }\n"                                       \
+  "  r = 5; if (r++ > 3) {}\n  if (++r == 9) ; else ;\n  sum += r;\n"                                   \
+  "  sum += n + r; u += far[i & 3];\n}\n"                                                              \
+  "void main(void) {\n  n = 0; sum = 0; u = 0x7FFFFFF0;\n  for (i = 0; i < 4; i++) far[i] = 0x7E + i;\n" \
+  "  for (i = 0; i < 5; i++)\n    for (j = 0; j < 5; j++) {\n"                                          \
+  "      b = edge[i]; c = edge[j]; w = ((int16)b << 8) | c;\n      conditions();\n    }\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2459,6 +2481,8 @@ const ValueProgram kValuePrograms[] = {
     {"ConstantUpdatesAndCutArguments", "16F505", CONSTANT_UPDATES_AND_CUT_ARGUMENTS},
     {"WidenedOperandsInPlace", "16F57", WIDENED_OPERANDS_IN_PLACE},
     {"WidenedOperandsInPlace", "16F505", WIDENED_OPERANDS_IN_PLACE},
+    {"ConditionsOfEmptyArms", "16F57", CONDITIONS_OF_EMPTY_ARMS},
+    {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -3235,6 +3259,25 @@ TEST(StoresThroughFsr, ConstantBytesLoadedAtTheStore) {
     EXPECT_LE(words("int8 c; for (c = 0; c < 4; c++) res[c] = (int16)(c << 1) | 0x1200;") - words(""), 22u)
         << "on the " << name;
   }
+}
+
+// An `if` whose arms hold no code leaves no test: a condition without
+// effects costs nothing, and of one with a call only the call stays. Words
+// of the statement (the program with it less the program without it;
+// step() is called twice in both, so that it stays a routine).
+TEST(EmptyArms, LeaveNoTest) {
+  const std::string declarations = "int8 g, h, n;\nint16 w;\n#locate g = 0x10\n#locate h = 0x11\n#locate w = 0x12\n"
+                                   "#locate n = 0x14\nint8 step(void) { n++; return n; }\n";
+  ExpectWordsAtMost(
+      [&](const std::string& statement) {
+        return declarations + "void main(void) {\n  step();\n  step();\n  " + statement + "\n}\n";
+      },
+      {
+          {"if (g == h) {} else {}", 0},
+          {"if (w > 0x7FFF && g < h) ; else { {} }", 0},
+          {"if (step() == (h ? w : 5)) {} else {}", 1},
+          {"if (g++ > 3) {}", 3},
+      });
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
