@@ -26,7 +26,9 @@ std::vector<uint16_t>& ListsByValue::Make(uint32_t value) {
   for (; slots_[i].list != kNoList; i = (i + 1) & (slots_.size() - 1))
     if (slots_[i].value == value) return lists_[slots_[i].list];
   slots_[i] = Slot{value, uint32_t(lists_.size())};
-  return lists_.emplace_back();
+  std::vector<uint16_t>& list = lists_.emplace_back();
+  list.reserve(kFirstRoom);
+  return list;
 }
 
 void ListsByValue::Clear() {

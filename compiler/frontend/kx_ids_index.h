@@ -32,6 +32,7 @@ class ListsByValue {
 
  private:
   static constexpr uint32_t kNoList = UINT32_MAX;
+  static constexpr size_t kFirstRoom = 4;  // entries a new list has room for: most lists hold a few
   struct Slot {
     uint32_t value = 0;
     uint32_t list = kNoList;
