@@ -4,9 +4,58 @@
 
 namespace lusk {
 
+uint32_t ListsByValue::ListNumber(uint32_t value) const {
+  if (slots_.empty()) return kNoList;
+  for (size_t i = Place(value);; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].list == kNoList || slots_[i].value == value) return slots_[i].list;
+}
+
+const std::vector<uint16_t>* ListsByValue::Find(uint32_t value) const {
+  const uint32_t n = ListNumber(value);
+  return n == kNoList ? nullptr : &lists_[n];
+}
+
+std::vector<uint16_t>* ListsByValue::Find(uint32_t value) {
+  const uint32_t n = ListNumber(value);
+  return n == kNoList ? nullptr : &lists_[n];
+}
+
+std::vector<uint16_t>& ListsByValue::Make(uint32_t value) {
+  if (2 * (lists_.size() + 1) > slots_.size()) Grow();
+  size_t i = Place(value);
+  for (; slots_[i].list != kNoList; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].value == value) return lists_[slots_[i].list];
+  slots_[i] = Slot{value, uint32_t(lists_.size())};
+  std::vector<uint16_t>& list = lists_.emplace_back();
+  list.reserve(kFirstRoom);
+  return list;
+}
+
+void ListsByValue::Clear() {
+  slots_.clear();
+  bits_ = 0;
+  lists_.clear();
+}
+
+size_t ListsByValue::Place(uint32_t value) const {
+  return size_t((uint64_t(value) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+}
+
+void ListsByValue::Grow() {
+  const std::vector<Slot> old = std::move(slots_);
+  bits_ = std::max(bits_ + 1, 10u);
+  slots_.assign(size_t(1) << bits_, Slot{});
+  for (const Slot& slot : old) {
+    if (slot.list == kNoList) continue;
+    size_t i = Place(slot.value);
+    while (slots_[i].list != kNoList) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
+}
+
 void SymbolIndex::Clear() {
   recorded_.clear();
-  for (auto& lists : lists_) lists.clear();
+  for (auto& lists : lists_) lists.Clear();
 }
 
 uint32_t SymbolIndex::KeyValue(Key key, const IDS_ENTRY& entry) {
@@ -37,12 +86,12 @@ void SymbolIndex::Update(uint16_t n, const IDS_ENTRY& entry) {
 
 const std::vector<uint16_t>& SymbolIndex::Entries(Key key, uint32_t value) const {
   static const std::vector<uint16_t> kNone;
-  const auto found = lists_[key].find(value);
-  return found == lists_[key].end() ? kNone : found->second;
+  const std::vector<uint16_t>* list = lists_[key].Find(value);
+  return list ? *list : kNone;
 }
 
 void SymbolIndex::Insert(Key key, uint32_t value, uint16_t n) {
-  std::vector<uint16_t>& list = lists_[key][value];
+  std::vector<uint16_t>& list = lists_[key].Make(value);
   if (list.empty() || list.back() < n) {
     list.push_back(n);
     return;
@@ -52,9 +101,9 @@ void SymbolIndex::Insert(Key key, uint32_t value, uint16_t n) {
 }
 
 void SymbolIndex::Remove(Key key, uint32_t value, uint16_t n) {
-  const auto found = lists_[key].find(value);
-  if (found == lists_[key].end()) return;
-  std::vector<uint16_t>& list = found->second;
+  std::vector<uint16_t>* found = lists_[key].Find(value);
+  if (!found) return;
+  std::vector<uint16_t>& list = *found;
   const auto at = std::lower_bound(list.begin(), list.end(), n);
   if (at != list.end() && *at == n) list.erase(at);
 }

@@ -11,12 +11,40 @@
 // again) may stay in it, so the searches skip numbers above the count.
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "frontend/kx_ids.h"
 
 namespace lusk {
+
+// The lists of one key by value: an open-addressed table whose slots hold
+// a value and the number of its list, read from the value's place on until
+// the value or an empty slot. A list found is valid until the next list
+// is made (the searches make none).
+class ListsByValue {
+ public:
+  // The list of `value`; null when none was made.
+  const std::vector<uint16_t>* Find(uint32_t value) const;
+  std::vector<uint16_t>* Find(uint32_t value);
+  // The list of `value`, made empty when there is none.
+  std::vector<uint16_t>& Make(uint32_t value);
+  void Clear();
+
+ private:
+  static constexpr uint32_t kNoList = UINT32_MAX;
+  static constexpr size_t kFirstRoom = 4;  // entries a new list has room for: most lists hold a few
+  struct Slot {
+    uint32_t value = 0;
+    uint32_t list = kNoList;
+  };
+  uint32_t ListNumber(uint32_t value) const;  // kNoList when the value has none
+  size_t Place(uint32_t value) const;
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half taken
+  unsigned bits_ = 0;        // log2 of the number of slots
+  std::vector<std::vector<uint16_t>> lists_;
+};
 
 class SymbolIndex {
  public:
@@ -41,7 +69,7 @@ class SymbolIndex {
   void Remove(Key key, uint32_t value, uint16_t n);
 
   std::vector<Recorded> recorded_;
-  std::array<std::unordered_map<uint32_t, std::vector<uint16_t>>, kKeys> lists_;
+  std::array<ListsByValue, kKeys> lists_;
 };
 
 }  // namespace lusk

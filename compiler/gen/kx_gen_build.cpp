@@ -54,7 +54,25 @@ void AppendMachCode(EXPR_RECORD& record, INSTRUCTION_CODE code, const OPERAND_RE
   op.operand3 = operand;
 }
 
+// Rooms of operations that dropped records left, for the next records to
+// take. Never freed, so that a record dropped at exit may still leave its
+// room here.
+constexpr size_t kSpareRooms = 16;
+std::vector<PR_TYPE>& SpareRooms() {
+  static std::vector<PR_TYPE>* const rooms = [] {
+    auto* made = new std::vector<PR_TYPE>();
+    made->reserve(kSpareRooms);
+    return made;
+  }();
+  return *rooms;
+}
+
 void Init(EXPR_RECORD& record, size_t length) {
+  std::vector<PR_TYPE>& spare = SpareRooms();
+  if (record.operations.capacity() < length && !spare.empty() && spare.back().capacity() >= length) {
+    record.operations = std::move(spare.back());
+    spare.pop_back();
+  }
   record.op_count = 0;
   record.temp_high_water = 0;
   record.pending_pointer_op = 0;
@@ -225,6 +243,11 @@ void RESET_OP(OP_RECORD& op) {
   const uint16_t label = op.label;
   op = OP_RECORD{};
   op.label = label;
+}
+
+EXPR_RECORD::~EXPR_RECORD() {
+  std::vector<PR_TYPE>& spare = SpareRooms();
+  if (operations.capacity() >= kSmallRecordLength && spare.size() < kSpareRooms) spare.push_back(std::move(operations));
 }
 
 void EXPR_INIT(EXPR_RECORD& record) { Init(record, kSmallRecordLength); }

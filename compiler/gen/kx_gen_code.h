@@ -127,6 +127,15 @@ using PR_TYPE = std::vector<OP_RECORD>;
 constexpr int TEMP_BYTE_COUNT = 64;
 
 struct EXPR_RECORD {
+  EXPR_RECORD() = default;
+  EXPR_RECORD(const EXPR_RECORD&) = default;
+  EXPR_RECORD(EXPR_RECORD&&) = default;
+  EXPR_RECORD& operator=(const EXPR_RECORD&) = default;
+  EXPR_RECORD& operator=(EXPR_RECORD&&) = default;
+  // Leaves the room of its operations to the next record EXPR_INIT
+  // prepares (a record is made and dropped for every statement).
+  ~EXPR_RECORD();
+
   uint16_t op_count = 0;
   uint8_t temp_high_water = 0;
   uint8_t pending_pointer_op = 0;

@@ -397,7 +397,13 @@ class DeadStores {
   // which of them no operation reads other than one that stores into the
   // local itself.
   void FindLocals() {
-    std::vector<uint32_t> named, read, reached;
+    std::vector<uint32_t>& named = named_;
+    std::vector<uint32_t>& read = read_;
+    std::vector<uint32_t>& reached = reached_;
+    for (std::vector<uint32_t>* symbols : {&named, &read, &reached}) {
+      symbols->clear();
+      symbols->reserve(3 * size_t(count_));
+    }
     for (uint32_t i = 1; i <= count_; ++i) {
       if (dropped_[i]) continue;
       const OP_RECORD& op = ops_[i];
@@ -845,6 +851,7 @@ class DeadStores {
   bool flow_known_ = false;
   std::map<uint16_t, uint32_t> at_label_;
   std::vector<uint32_t> locals_;
+  std::vector<uint32_t> named_, read_, reached_;  // FindLocals' lists, kept for their room
   std::vector<bool> never_read_;
   std::vector<uint64_t> live_in_, live_out_;
   mutable std::optional<std::vector<uint32_t>> aliased_;  // locations of the entries that carry Al, sorted

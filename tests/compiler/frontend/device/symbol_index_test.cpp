@@ -5,9 +5,12 @@
 // for word).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "device_test_support.h"
+#include "frontend/kx_ids_index.h"
 
 using namespace lusk;
 using namespace device_test;
@@ -199,4 +202,37 @@ TEST_F(SymbolIndexTest, SearchesAgreeWithScansOverRandomSequences) {
       ASSERT_FALSE(HasFatalFailure()) << "seed " << seed << " step " << step;
     }
   }
+}
+
+// The table of lists by value grows many times over a large program's
+// names: values that share their low or high bits, made in mixed order,
+// keep their own lists through every growth, and values never made have
+// none.
+TEST(ListsByValueTest, ListsSurviveGrowthAndStayApart) {
+  ListsByValue table;
+  std::vector<uint32_t> values;
+  for (uint32_t n = 0; n < 3000; ++n) values.push_back(n % 2 ? n << 16 : n * 1024u + 7u);
+  values.push_back(0);
+  values.push_back(UINT32_MAX);
+  std::shuffle(values.begin(), values.end(), std::mt19937(5));
+  for (size_t i = 0; i < values.size(); ++i) {
+    table.Make(values[i]).push_back(uint16_t(i));
+    table.Make(values[i / 2]).push_back(uint16_t(i));
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::vector<uint16_t>* list = table.Find(values[i]);
+    ASSERT_NE(list, nullptr) << values[i];
+    std::vector<uint16_t> expected{uint16_t(i)};
+    for (size_t j : {2 * i, 2 * i + 1})
+      if (j < values.size()) expected.push_back(uint16_t(j));
+    std::sort(expected.begin(), expected.end());
+    std::vector<uint16_t> got = *list;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << values[i];
+  }
+  for (uint32_t absent : {1u, 2u << 16, 1024u + 8u}) EXPECT_EQ(table.Find(absent), nullptr) << absent;
+  table.Clear();
+  EXPECT_EQ(table.Find(values[0]), nullptr);
+  table.Make(values[0]).push_back(9);
+  EXPECT_EQ(*table.Find(values[0]), std::vector<uint16_t>{9});
 }
