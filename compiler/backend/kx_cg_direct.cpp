@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/kx_cg_internal.h"
+#include "backend/kx_prc.h"
 #include "frontend/kx_ids.h"
 
 namespace lusk {
@@ -307,10 +308,32 @@ bool TEMPORARY_READ_AGAIN(const PR_TYPE& ops, int32_t temporary, int32_t front, 
   return false;
 }
 
+// A call of a C function by name that comes back by RETLW writes W before
+// anything behind it reads W; only its arguments, moved ahead of the call,
+// may read the W before it.
+bool CallWritesWFirst(const PR_TYPE& ops, int32_t call, int32_t last) {
+  const OP_RECORD& op = ops[size_t(call)];
+  if (op.operand3.bit == 1) return false;  // through a pointer
+  const uint16_t callee = FIND_FUNCTION_RECORD(static_cast<uint16_t>(op.operand3.value));
+  if (callee == 0) return false;
+  const CG_FUNCTION_FACTS facts = CG_FACTS_OF_FUNCTION(callee);
+  if (facts.kind != CG_FUNCTION_KIND::Normal || facts.calledByJump || facts.rtosTask) return false;
+  const auto readsW = [](const OPERAND_RECORD& o) {
+    return o.kind == OK_W || o.kind == OK_INDIRECT_W || (o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0);
+  };
+  for (int32_t k = call + 1; k <= last; ++k) {
+    const OP_RECORD& mark = ops[size_t(k)];
+    if (mark.op_code == OP_END_FUNC) return !mark.label;
+    if (mark.label || mark.op_code != OP_NOP || Mentions(mark, readsW)) return false;
+  }
+  return false;
+}
+
 bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last) {
   for (i = NextDirectOp(ops, i, last); i <= last; i = NextDirectOp(ops, i, last)) {
     const OP_RECORD& op = ops[size_t(i)];
     if (op.label) return false;
+    if (op.op_code == OP_FUNCTION && !Mentions(op, IsIndirect) && CallWritesWFirst(ops, i, last)) return false;
     if (op.operand2.kind == OK_W || op.operand3.kind == OK_W || Mentions(op, IsIndirect) || op.op_code == OP_RETURN ||
         op.op_code == OP_FUNCTION || op.op_code == OP_MACH_CODE)
       return true;

@@ -152,6 +152,9 @@ bool IsDirective(const OP_RECORD& op) {
           op.operand2.value == kBankForgotten);
 }
 
+// The operations of a switch: the selector, then its cases and default.
+bool IsDispatch(OP_CODE op) { return op == OP_SWITCH || op == OP_CASE || op == OP_DEFAULT; }
+
 bool IsStep(OP_CODE op) { return op == OP_INC || op == OP_DEC || op == OP_INC_POST || op == OP_DEC_POST; }
 
 bool IsScratchOrStatus(const OPERAND_RECORD& o) {
@@ -587,6 +590,13 @@ class DeadStores {
       if (IsTest(op)) {
         if (!follow_jumps || (ReadsTheFlags(op) && place.in_w && way.flags_ours)) return true;
         if (!IsStatus(op.operand1) && reads(op.operand1)) return true;
+        for (uint32_t next : Successors(k)) go_on(way, next);
+        continue;
+      }
+      // A switch reads its selector alone (the dispatch works in W and the
+      // scratch bytes) and goes on to its case labels.
+      if (follow_jumps && !place.in_w && !place.fsr && IsDispatch(op.op_code)) {
+        if (reads(op.operand1) || reads(op.operand2) || reads(op.operand3)) return true;
         for (uint32_t next : Successors(k)) go_on(way, next);
         continue;
       }

@@ -4165,6 +4165,49 @@ void main(void) {
 }
 )";
 
+// Stores into globals written again straight after, whose values were worked
+// out in temporaries before a switch; compound updates through FSR followed
+// by calls, also where the call's argument reads the value left in W.
+const char kDeadValuesBeforeSwitchesAndCalls[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 n, g, b, c;
+int16 w[2];
+int32 d;
+int16 *p;
+void put(int8 v) { if (n < 16) r[n] = v; else q[n & 15] = v; n++; }
+int8 next(int8 v) { return v + 1; }
+void work(int8 k, int16 x, int32 y) {
+  b = k; c = x;
+  g = ((int32)(~((int32)g))) << 18;
+  g = b & c;
+  switch (b & 3) { case 1: put(g); break; case 2: put(g ^ 0x80); break; default: put(c); }
+  g = ((int32)(~y)) << (k & 7);
+  g = (int8)(x - y);
+  switch (k) { case 0: put(g + 1); break; case 0x80: put(g - 1); break; }
+  p = &w[k & 1];
+  *p |= x;
+  put(next(b));
+  put(*p >> 8);
+  w[(k + 1) & 1] ^= x;
+  put(next((int8)(w[(k + 1) & 1] += 0x1A69)));
+  d |= y;
+  put(next(c));
+  put(d >> 24);
+}
+void main(void) {
+  n = 0; g = 0x5A; w[0] = 0xFFFF; w[1] = 0x8000; d = 0x80000000;
+  work(0, 0x7FFF, 1);
+  work(1, 0x8000, 0x7F);
+  work(0x80, 0xFFFF, 0xFFFFFFFF);
+  work(0xFF, 0, 0x8000FF80);
+  put(w[0]); put(w[0] >> 8); put(w[1]); put(w[1] >> 8); put(d); put(d >> 8); put(g);
+}
+)";
+
 const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -4378,6 +4421,8 @@ const HazardProgram kHazardPrograms[] = {
     {"ShiftsCutToBytes", "16F57", kShiftsCutToBytes, nullptr},
     {"WideTargetsUpdatedByBytesInW", "16F505", kWideTargetsUpdatedByBytesInW, nullptr},
     {"WideTargetsUpdatedByBytesInW", "16F57", kWideTargetsUpdatedByBytesInW, nullptr},
+    {"DeadValuesBeforeSwitchesAndCalls", "16F505", kDeadValuesBeforeSwitchesAndCalls, nullptr},
+    {"DeadValuesBeforeSwitchesAndCalls", "16F57", kDeadValuesBeforeSwitchesAndCalls, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -2838,6 +2838,24 @@ TEST(DifferencesAndShiftsCutToBytes, FormOneByte) {
       });
 }
 
+// The value of a store into a global written again straight after goes
+// with the store, also where a switch follows that reads none of it; a
+// compound update through FSR followed by calls is done in place, the
+// calls writing W again. Words of the statements (the program with them
+// less the program without them).
+TEST(DeadValuesBeforeSwitchesAndCalls, CostNoWords) {
+  ExpectStatementWordsAtMost(
+      "int8 g, b, c, k;\nint16 w[3];\nint16 *p;\n#locate g = 0x12\n#locate b = 0x13\n#locate c = 0x14\n"
+      "#locate k = 0x15\n#locate w = 0x30\nint8 f1(void) { return k + 1; }\n",
+      {
+          {"g = ((int32)(~((int32)g))) << 18; g = b & c; switch (b & 3) { case 1: c = 2; break; default: c = 5; }",
+           11},
+          {"g = (int32)(~(int32)b) << 18; g = c; switch (b) { case 1: c = 2; break; case 7: c = 9; }", 16},
+          {"*p |= 0x1A69; k = f1(); c = f1();", 24},
+          {"w[b] |= 0x1A69; k = f1(); c = f1();", 28},
+      });
+}
+
 // An operand widened with zeros from a variable, or copied from a byte, is
 // read where it lies: the widened bytes are zeros the code knows, the sum
 // of two bytes needs two, and a byte minus a constant needs no copy. Words
