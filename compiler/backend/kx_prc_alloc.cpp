@@ -347,6 +347,37 @@ uint32_t LastMovedOffset(uint16_t s) {
   return e <= Seg(s).end ? e : e - 1;
 }
 
+// Where a page's stubs lie: at the start of its first free segment with
+// room, the code there moved behind them; where that start is out of
+// CALL's reach (#org ranges fill the lower half), behind the code of a
+// range of the page that still has room for them there. Page 0's stubs
+// begin with the jump the reset word takes and stay at the start.
+struct StubPlace {
+  uint16_t segment = 0;  // 0: no place
+  bool behindCode = false;
+};
+
+StubPlace PlaceOfStubs(int image, uint32_t length) {
+  const int page = Image(image).page;
+  const uint16_t s = StubSegment(page, length);
+  if (s != 0 && Seg(s).start + length <= kLowHalf) return {s, false};
+  if (image == 0) return {};
+  for (uint16_t k = 1; k <= SEGMENT_COUNT(); ++k) {
+    const SEGMENT_RECORD& r = Seg(k);
+    const uint32_t from = uint32_t(r.start) + r.used;
+    if (r.page == uint32_t(page) && r.owner != kSegmentCarved && from + length <= std::min<uint32_t>(r.end + 1u, kLowHalf))
+      return {k, true};
+  }
+  return {};
+}
+
+// The page offset of a word once the stubs lie at `place`.
+uint32_t OffsetBesideStubs(const StubPlace& place, uint32_t offset, uint32_t length) {
+  const uint16_t s = place.segment;
+  const bool moves = s != 0 && !place.behindCode && offset >= Seg(s).start && offset <= LastMovedOffset(s);
+  return moves ? offset + length : offset;
+}
+
 // The labels whose address the program loads as a value with a MOVPLW or
 // MOVPHW of its own (no offset added): the places a computed jump goes to.
 std::vector<uint16_t> LoadedLabels() {
@@ -375,15 +406,13 @@ std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords, const s
   std::vector<uint16_t> high;
   for (;;) {
     const uint32_t length = stubWords + uint32_t(high.size());
-    const uint16_t s = StubSegment(image.page, length);
+    const StubPlace place = PlaceOfStubs(i, length);
     const size_t before = high.size();
     for (size_t k = 1; k < image.labels.size(); ++k) {
       const uint16_t label = image.labels[k].first;
       if (std::find(taken.begin(), taken.end(), label) == taken.end()) continue;
       if (std::find(high.begin(), high.end(), label) != high.end()) continue;
-      uint32_t offset = image.labels[k].second;
-      if (s && offset >= Seg(s).start && offset <= LastMovedOffset(s)) offset += length;
-      if (offset >= kLowHalf) high.push_back(label);
+      if (OffsetBesideStubs(place, image.labels[k].second, length) >= kLowHalf) high.push_back(label);
     }
     if (high.size() == before) return high;
   }
@@ -423,6 +452,34 @@ void NameTargetsByStubLabels(PAGE_IMAGE& image, const std::vector<std::pair<uint
         image.labels.emplace_back(stub, image.labels[k].second);
         break;
       }
+}
+
+// Moves the code of segment `s` and its labels `length` words on, making
+// room for the stubs at its start.
+void MoveCodeBehindStubs(PAGE_IMAGE& image, uint16_t s, uint32_t length) {
+  const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
+  for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
+  const uint32_t last_moved = LastMovedOffset(s);
+  for (size_t k = 1; k < image.labels.size(); ++k)
+    if (image.labels[k].second >= from && image.labels[k].second <= last_moved)
+      image.labels[k].second = uint16_t(image.labels[k].second + length);
+}
+
+// Why a page's stubs found no place: each segment of its lower half, with
+// the function bound to it, the words it has left there and the words the
+// stubs need.
+std::string NoRoomForStubs(int page, uint32_t length) {
+  const uint32_t base = uint32_t(page) * kPageWords;
+  std::string report = "  call stubs of page " + std::to_string(page) + ", below " + HexDigits(base + kLowHalf, 5) + "\r\n";
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) {
+    const SEGMENT_RECORD& r = Seg(s);
+    if (r.page != uint32_t(page) || r.start >= kLowHalf) continue;
+    const int32_t left = std::max<int32_t>(int32_t(std::min<uint32_t>(r.end + 1u, kLowHalf)) - r.start - r.used, 0);
+    const bool bound = r.owner != 0 && r.owner != kSegmentCarved;
+    report += "  Seg " + HexDigits(base + r.start, 5) + "-" + HexDigits(base + r.end, 5) + (bound ? " " + NameOf(r.owner) : "") +
+              ", " + HexDigits(uint32_t(left), 4) + " left, need " + HexDigits(length, 4) + "\r\n";
+  }
+  return report;
 }
 
 // Lays the entry stubs of every image at the start of its page (page 0
@@ -488,18 +545,14 @@ void FINISH_PAGES(uint32_t b) {
     }
     const uint32_t length = uint32_t(code.size());
     if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstantStructures, "");
+    const StubPlace place = PlaceOfStubs(i, length);
+    if (place.segment == 0) throw Ecerror(kOutOfRom, NoRoomForStubs(image.page, length));
+    const uint16_t s = place.segment;
     const uint32_t table_end = size_t(i) < p.tableEnd.size() ? p.tableEnd[size_t(i)] : 0;
-    if (table_end + length > kLowHalf) throw Ecerror(kOutOfRom, "");
-    const uint16_t s = StubSegment(image.page, length);
-    if (s == 0 || Seg(s).start + length > kLowHalf) throw Ecerror(kOutOfRom, "");
-    const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
-    for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
+    if (!place.behindCode && table_end + length > kLowHalf) throw Ecerror(kOutOfRom, "");
+    const uint32_t e = uint32_t(Seg(s).start) + Seg(s).used, from = place.behindCode ? e : Seg(s).start;
+    if (!place.behindCode) MoveCodeBehindStubs(image, s, length);
     for (uint32_t k = 0; k < length; ++k) image.words[from + k] = code[k];
-    // Labels of the moved code move with it.
-    const uint32_t last_moved = LastMovedOffset(s);
-    for (size_t k = 1; k < image.labels.size(); ++k)
-      if (image.labels[k].second >= from && image.labels[k].second <= last_moved)
-        image.labels[k].second = uint16_t(image.labels[k].second + length);
     const uint32_t base = uint32_t(image.page) * kPageWords;
     for (const auto& [label, position] : labels)
       if (label != 0) ADD_IMAGE_LABEL(label, base + from + position);
