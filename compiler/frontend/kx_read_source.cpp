@@ -294,6 +294,50 @@ char READ_CHAR() {
   return result;
 }
 
+// Takes the characters of a name straight from the current file while each
+// is a plain one and nothing stands in front of the file: the steps of
+// PlainFileStep, one after another, with the checks that a name's characters
+// cannot change made once.
+void TakePlainNameChars(std::string& text, size_t limit) {
+  if (rs.record_due || !rs.removals.empty() || !rs.pushback_rev.empty() || rs.depth == 0) return;
+  SourceFrame& frame = CurrentFrame();
+  if (frame.encrypted) return;
+  const std::string& data = frame.data;
+  const size_t start = frame.consumed;
+  size_t end = start;
+  int column = frame.column;
+  int highest = rs.highest_column;
+  char current = rs.current;
+  while (NameChar(current) && end < data.size()) {
+    const uint8_t byte = uint8_t(data[end]);
+    if (byte < 32 || byte == '?') break;
+    if (column - 1 > highest) highest = column - 1;
+    column = (column + 1) & 0xFF;
+    current = char(byte);
+    ++end;
+  }
+  if (end == start) return;
+  // Read: the old current character, then every byte taken but the last.
+  if (text.size() < limit) text += rs.current;
+  text.append(data, start, std::min(end - start - 1, limit - std::min(limit, text.size())));
+  frame.prev_byte = end - start >= 2 ? uint8_t(data[end - 2]) : frame.last_byte;
+  frame.last_byte = uint8_t(data[end - 1]);
+  frame.consumed = end;
+  frame.column = column;
+  rs.highest_column = highest;
+  rs.current = current;
+  rs.current_from_pushback = false;
+}
+
+void READ_NAME_REST(std::string& text, size_t limit) {
+  for (;;) {
+    TakePlainNameChars(text, limit);
+    if (!NameChar(rs.current)) return;
+    const char c = READ_CHAR();
+    if (text.size() < limit) text += c;
+  }
+}
+
 char CURRENT_CHAR() { return rs.current; }
 
 void SKIP_BLANKS() {

@@ -26,6 +26,14 @@ struct SOURCE_POSITION {
 void ResetReader();
 
 char READ_CHAR();
+// A letter, digit or '_': a character of a name.
+inline bool NameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+// Reads on while the current character is a character of a name, as
+// READ_CHAR would, adding each character read to text while text is shorter
+// than limit.
+void READ_NAME_REST(std::string& text, size_t limit);
 char CURRENT_CHAR();
 void SKIP_BLANKS();
 void SKIP_WHITESPACE();

@@ -95,7 +95,7 @@ struct TokenState {
 TokenState ts;
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
-bool IdentChar(char c) { return Digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IdentChar(char c) { return NameChar(c); }
 int HexValue(char c) {
   if (Digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -588,10 +588,7 @@ void SCAN_TOKEN() {
 
 void CLASSIFY_IDENTIFIER(char first, NameMode mode, bool add) {
   std::string text(1, first);
-  while (IdentChar(CURRENT_CHAR())) {
-    const char c = READ_CHAR();
-    if (text.size() < 64) text += c;
-  }
+  READ_NAME_REST(text, 64);
   if (PreprocessorExpressionMode() && plat::UpperCase(text) == "DEFINED") {
     DEFINED_OPERATOR();
     return;

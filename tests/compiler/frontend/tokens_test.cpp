@@ -167,6 +167,20 @@ TEST(Tokens, KeywordsFollowCaseAndTypeSettings) {
   FINISH_DIAGNOSTICS(summary);
 }
 
+// A name is the same symbol however its characters reach the reader: from
+// the file, from a macro's expansion, at the file's end, beside a trigraph,
+// and cut to its first 64 characters.
+TEST(Tokens, NamesReadAlikeFromEverySource) {
+  const std::string long_name(64, 'n');
+  const Scanned s = Scan(long_name + "x " + long_name + "y ab\n#define M ab\nM ab\nab??-ab\nab?ab\nab");
+  EXPECT_EQ(Codes(s), (std::vector<int>{50, 50, 50, 50, 50, 50, 85, 50, 50, 94, 50, 50}));
+  ASSERT_EQ(s.tokens.size(), 12u);
+  EXPECT_EQ(s.tokens[0].value, s.tokens[1].value);
+  EXPECT_NE(s.tokens[0].value, s.tokens[2].value);
+  for (size_t i : {3, 4, 5, 7, 8, 10, 11}) EXPECT_EQ(s.tokens[i].value, s.tokens[2].value) << i;
+  EXPECT_EQ(s.errors, "");
+}
+
 TEST(Tokens, BackslashSplicesALineAndIsAnErrorElsewhere) {
   EXPECT_EQ(Codes(Scan("a \\  \n b")), (std::vector<int>{50, 50}));
   const Scanned s = Scan("a \\ x");
