@@ -179,6 +179,12 @@ TEST(TypeHelpers, SizesRangesAndCommonTypes) {
   EXPECT_EQ(TYPE_SIZE(31), 2u);
   EXPECT_EQ(TYPE_SIZE(16), 6u);
   EXPECT_EQ(TYPE_SIZE(0x4000 + 2 * 1024 + 10), 2u);
+  // Plain codes beside the first symbol code and pointers to them.
+  EXPECT_EQ(TYPE_SIZE(0), 0u);
+  EXPECT_EQ(TYPE_SIZE(8), 1u);
+  EXPECT_EQ(TYPE_SIZE(32), 255u);
+  EXPECT_EQ(TYPE_SIZE(0x8000 | 8), TYPE_SIZE(0x8000 | 12));
+  EXPECT_EQ(TYPE_SIZE(0x8000 | 21), TYPE_SIZE(0x8000 | 9));
   EXPECT_EQ(BIT_FIELD_MASK(23), 255);
   EXPECT_EQ(BIT_FIELD_MASK(3), 7);
   EXPECT_EQ(BIT_FIELD_MASK(24), 511);
