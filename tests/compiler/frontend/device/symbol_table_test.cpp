@@ -93,6 +93,12 @@ TEST_F(SymbolTable, GrowthKeepsPendingTemporariesAndCommitRenumbers) {
   const uint16_t user = Add("user", kKindVar, TYPE_CODE(slot));
   while (SYMBOL_COUNT() < 2100) Add("");  // grows the arrays while the temporary waits
   EXPECT_GT(SymbolSlots(), 2000u);
+  // Past the arrays' end: an empty entry, and nothing written there stays.
+  const uint32_t end = uint32_t(SymbolSlots());
+  ENTRY(end).bits = 99;
+  EXPECT_EQ(ENTRY(end).bits, IDS_ENTRY().bits);
+  EXPECT_EQ(ENTRY(end + 5000).type, IDS_ENTRY().type);
+  EXPECT_EQ(SymbolSlots(), end);
   const uint32_t moved = ENTRY(user).type;
   EXPECT_EQ(ENTRY(moved).type, 10);  // the entry follows its temporary
   COMMIT_TEMPORARY_ENTRIES();
