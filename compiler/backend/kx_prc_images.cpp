@@ -1,5 +1,7 @@
 #include "backend/kx_prc_images.h"
 
+#include <algorithm>
+
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc_alloc.h"
 #include "frontend/kx_read_diag.h"
@@ -7,6 +9,8 @@
 namespace lusk {
 
 namespace {
+
+void ForgetPlaces();
 
 PAGE_IMAGE* ImageOfAddress(uint32_t address, uint16_t& offset) {
   const uint32_t page = address / 512;
@@ -27,6 +31,7 @@ void ResetImage(PAGE_IMAGE& image) {
   image.labels.reserve(127);
   image.addressLabels.clear();
   image.page = -1;
+  ForgetPlaces();
 }
 
 // The extra-word label of a flagged address-byte pair 2..4 slots away.
@@ -37,6 +42,77 @@ const INSTRUCTION_RECORD* PairedSlot(const PAGE_IMAGE& image, int slot, int dire
     if (image.words[s].flags & IF_JUMP_CALL) return &image.words[s];
   }
   return nullptr;
+}
+
+// Where each label stands among the images' label lists, so that a lookup
+// need not walk every list. Entries are (image + 1) << 16 | position; a
+// label found in more than one image is looked up by walking the lists, so
+// that the image a lookup starts from still decides.
+struct LabelPlaces {
+  static constexpr uint32_t kNone = 0;
+  static constexpr uint32_t kSeveral = 0xFFFFFFFF;
+  std::vector<uint32_t> place;
+  std::vector<size_t> indexed;  // per image: list entries placed so far
+};
+
+LabelPlaces& Places() {
+  static LabelPlaces places;
+  return places;
+}
+
+void ForgetPlaces() {
+  Places().place.clear();
+  Places().indexed.clear();
+}
+
+void Place(uint16_t label, uint32_t image, size_t position) {
+  std::vector<uint32_t>& place = Places().place;
+  if (label >= place.size()) place.resize(size_t(label) + 1, LabelPlaces::kNone);
+  uint32_t& entry = place[label];
+  if (position > 0xFFFF)
+    entry = LabelPlaces::kSeveral;
+  else if (entry == LabelPlaces::kNone)
+    entry = (image + 1) << 16 | uint32_t(position);
+  else if (entry != LabelPlaces::kSeveral && (entry >> 16) != image + 1)
+    entry = LabelPlaces::kSeveral;
+}
+
+// Places the list entries added since the last lookup; starts over when a
+// list became shorter or there are fewer images.
+void CatchUpPlaces(const IMAGES_TYPE& images) {
+  LabelPlaces& places = Places();
+  if (places.indexed.size() > images.size()) ForgetPlaces();
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (i < places.indexed.size() && images[i].labels.size() < places.indexed[i]) {
+      ForgetPlaces();
+      break;
+    }
+  }
+  places.indexed.resize(images.size(), 1);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto& labels = images[i].labels;
+    for (size_t k = places.indexed[i]; k < labels.size(); ++k) Place(labels[k].first, uint32_t(i), k);
+    places.indexed[i] = std::max<size_t>(labels.size(), 1);
+  }
+}
+
+enum class Found { Nowhere, Once, Unsure };
+
+// The image and list position of a label found in one image only. Lists
+// only grow between resets and their labels never change, so a label the
+// caught-up index has not seen is in no list; one in several images, or an
+// entry that no longer fits, is Unsure and wants a walk of the lists.
+Found PlaceOfLabel(const IMAGES_TYPE& images, uint16_t label, size_t& image, size_t& position) {
+  CatchUpPlaces(images);
+  const std::vector<uint32_t>& place = Places().place;
+  const uint32_t entry = label < place.size() ? place[label] : LabelPlaces::kNone;
+  if (entry == LabelPlaces::kNone) return Found::Nowhere;
+  if (entry == LabelPlaces::kSeveral) return Found::Unsure;
+  image = (entry >> 16) - 1;
+  position = entry & 0xFFFF;
+  const bool fits = image < images.size() && position < images[image].labels.size() &&
+                    images[image].labels[position].first == label;
+  return fits ? Found::Once : Found::Unsure;
 }
 
 }  // namespace
@@ -154,7 +230,14 @@ void ADD_IMAGE_LABEL(uint16_t label, uint32_t address) {
 void LABEL_ADDRESS(uint16_t label, int& imageInPageOut, uint16_t& offset, uint8_t& status,
                    std::string& detail) {
   const IMAGES_TYPE& images = PAGE_IMAGES();
-  const int count = static_cast<int>(images.size());
+  size_t image = 0, position = 0;
+  const Found found = PlaceOfLabel(images, label, image, position);
+  if (found == Found::Once) {
+    imageInPageOut = images[image].page;
+    offset = images[image].labels[position].second;
+    return;
+  }
+  const int count = found == Found::Nowhere ? 0 : static_cast<int>(images.size());
   int start = imageInPageOut;
   if (start < 0 || start >= count) start = 0;
   for (int n = 0; n < count; ++n) {
@@ -196,6 +279,12 @@ void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset
 }
 
 uint16_t FUNCTION_ENTRY_ADDRESS(uint16_t entryLabel) {
+  const IMAGES_TYPE& images = PAGE_IMAGES();
+  size_t image = 0, position = 0;
+  const Found found = PlaceOfLabel(images, entryLabel, image, position);
+  if (found == Found::Once)
+    return static_cast<uint16_t>(images[image].page * 512 + images[image].labels[position].second);
+  if (found == Found::Nowhere) return 0xFFFF;
   for (const PAGE_IMAGE& image : PAGE_IMAGES()) {
     for (size_t i = 1; i < image.labels.size(); ++i) {
       if (image.labels[i].first == entryLabel) return static_cast<uint16_t>(image.page * 512 + image.labels[i].second);

@@ -19,6 +19,8 @@
 
 namespace lusk {
 
+std::vector<IDS_ENTRY> symbol_entries;
+
 namespace {
 
 constexpr size_t kGrowth = 2000;
@@ -29,7 +31,7 @@ struct ForwardRef {
 };
 
 struct SymbolTable {
-  std::vector<IDS_ENTRY> ids;
+  std::vector<IDS_ENTRY>& ids = symbol_entries;
   std::vector<IDS_EXTRA_ENTRY> extra;
   std::vector<SOURCE_POSITION> positions;
   uint16_t count = 32;
@@ -184,9 +186,8 @@ IDS_EXTRA_ENTRY UnpackExtra(const std::array<uint8_t, 10>& b) {
 
 // ---- access ----
 
-IDS_ENTRY& ENTRY(uint32_t n) {
+IDS_ENTRY& ScratchEntry() {
   static IDS_ENTRY scratch;
-  if (n < T().ids.size()) return T().ids[n];
   scratch = IDS_ENTRY();
   return scratch;
 }

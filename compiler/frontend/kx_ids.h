@@ -69,7 +69,10 @@ IDS_EXTRA_ENTRY UnpackExtra(const std::array<uint8_t, 10>& bytes);
 
 // Direct access to an entry (numbers 0 .. the arrays' end; others give a
 // scratch entry that is never stored).
-IDS_ENTRY& ENTRY(uint32_t n);
+// The entries themselves, reached through ENTRY.
+extern std::vector<IDS_ENTRY> symbol_entries;
+IDS_ENTRY& ScratchEntry();
+inline IDS_ENTRY& ENTRY(uint32_t n) { return n < symbol_entries.size() ? symbol_entries[n] : ScratchEntry(); }
 IDS_EXTRA_ENTRY& EXTRA(uint32_t n);
 SOURCE_POSITION& DECLARATION_POSITION(uint32_t n);
 size_t SymbolSlots();

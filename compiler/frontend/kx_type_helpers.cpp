@@ -25,12 +25,15 @@ unsigned COUNT_SET_BITS(uint16_t v) {
 TYPE_CODE POINTER_INT_TYPE() { return DEVICE_SETTINGS().pointer_bytes == 2 ? 10 : 8; }
 
 uint32_t TYPE_SIZE(TYPE_CODE t) {
-  if (ELEMENT_TYPE(t) != 0) return DEVICE_SETTINGS().pointer_bytes;
-  if (t == 32) return 255;
-  if (IS_FIXED_TYPE(t)) return TYPE_SIZE(FIXED_BASE_TYPE(t));
-  if (IS_SYMBOL_INDEX(t)) {
-    if (HAS_ATTRIBUTE(kAttrGate, t)) return ROM_SIZE() < 32768 ? 2 : 4;
-    return (SYMBOL_BITS(t) + 7) / 8;
+  // A code below 32 is a plain type: no symbol, pointer or fixed-point bits.
+  if (t >= 32) {
+    if (ELEMENT_TYPE(t) != 0) return DEVICE_SETTINGS().pointer_bytes;
+    if (t == 32) return 255;
+    if (IS_FIXED_TYPE(t)) return TYPE_SIZE(FIXED_BASE_TYPE(t));
+    if (IS_SYMBOL_INDEX(t)) {
+      if (HAS_ATTRIBUTE(kAttrGate, t)) return ROM_SIZE() < 32768 ? 2 : 4;
+      return (SYMBOL_BITS(t) + 7) / 8;
+    }
   }
   switch (t & 0x3FF) {
     case 8: case 9: return 1;

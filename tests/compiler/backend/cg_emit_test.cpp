@@ -300,6 +300,54 @@ TEST(Images, LabelsResolveAcrossImages) {
   EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(NEW_LABEL()), 0xFFFF);
 }
 
+// Lookups between changes to the label lists: a label placed after a miss,
+// one placed in a second image (the image a lookup starts from decides), an
+// offset moved in place, and a reset that forgets every label.
+TEST(Images, LabelLookupsFollowTheListsAsTheyChange) {
+  UseTarget(*pic12::FindPart("16F57"));
+  INIT_PAGE_IMAGES(0, 3);
+  for (int p = 0; p < 4; ++p) ASSIGN_PAGE(p, p);
+  const uint16_t late = NEW_LABEL(), twice = NEW_LABEL(), moved = NEW_LABEL();
+  auto find = [](uint16_t label, int start, uint16_t& offset) {
+    int image = start;
+    uint8_t status = STATUS_NO_ERROR;
+    std::string detail;
+    LABEL_ADDRESS(label, image, offset, status, detail);
+    return status == STATUS_NO_ERROR ? image : -1;
+  };
+  uint16_t offset = 0;
+  EXPECT_EQ(find(late, 0, offset), -1);
+  EXPECT_EQ(offset, 310);
+  EXPECT_FALSE(LABEL_PROGRAM_ADDRESS(late).placed);
+  ADD_IMAGE_LABEL(late, 3 * 512 + 40);
+  EXPECT_EQ(find(late, 0, offset), 3);
+  EXPECT_EQ(offset, 40);
+
+  ADD_IMAGE_LABEL(twice, 1 * 512 + 5);
+  EXPECT_EQ(find(twice, 2, offset), 1);
+  ADD_IMAGE_LABEL(twice, 2 * 512 + 9);
+  EXPECT_EQ(find(twice, 2, offset), 2);
+  EXPECT_EQ(offset, 9);
+  EXPECT_EQ(find(twice, 1, offset), 1);
+  EXPECT_EQ(offset, 5);
+  EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(twice), 1 * 512 + 5);
+
+  ADD_IMAGE_LABEL(moved, 1 * 512 + 20);
+  EXPECT_EQ(LABEL_PROGRAM_ADDRESS(moved).address, 1 * 512 + 20u);
+  for (auto& entry : PAGE_IMAGES()[1].labels)
+    if (entry.first == moved) entry.second = 23;
+  EXPECT_EQ(LABEL_PROGRAM_ADDRESS(moved).address, 1 * 512 + 23u);
+  EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(moved), 1 * 512 + 23);
+
+  INIT_PAGE_IMAGES(0, 3);
+  for (int p = 0; p < 4; ++p) ASSIGN_PAGE(p, p);
+  EXPECT_FALSE(LABEL_PROGRAM_ADDRESS(late).placed);
+  EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(moved), 0xFFFF);
+  ADD_IMAGE_LABEL(twice, 0 * 512 + 3);
+  EXPECT_EQ(find(twice, 2, offset), 0);
+  EXPECT_EQ(offset, 3);
+}
+
 TEST(Images, PageBitOfAReturnJumpOnATwoPagePart) {
   UseTarget(*pic12::FindPart("12F509"));
   INIT_PAGE_IMAGES(0, static_cast<int>(PAGE_IMAGES().size()) - 1);

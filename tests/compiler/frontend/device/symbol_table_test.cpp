@@ -93,6 +93,12 @@ TEST_F(SymbolTable, GrowthKeepsPendingTemporariesAndCommitRenumbers) {
   const uint16_t user = Add("user", kKindVar, TYPE_CODE(slot));
   while (SYMBOL_COUNT() < 2100) Add("");  // grows the arrays while the temporary waits
   EXPECT_GT(SymbolSlots(), 2000u);
+  // Past the arrays' end: an empty entry, and nothing written there stays.
+  const uint32_t end = uint32_t(SymbolSlots());
+  ENTRY(end).bits = 99;
+  EXPECT_EQ(ENTRY(end).bits, IDS_ENTRY().bits);
+  EXPECT_EQ(ENTRY(end + 5000).type, IDS_ENTRY().type);
+  EXPECT_EQ(SymbolSlots(), end);
   const uint32_t moved = ENTRY(user).type;
   EXPECT_EQ(ENTRY(moved).type, 10);  // the entry follows its temporary
   COMMIT_TEMPORARY_ENTRIES();
@@ -179,6 +185,12 @@ TEST(TypeHelpers, SizesRangesAndCommonTypes) {
   EXPECT_EQ(TYPE_SIZE(31), 2u);
   EXPECT_EQ(TYPE_SIZE(16), 6u);
   EXPECT_EQ(TYPE_SIZE(0x4000 + 2 * 1024 + 10), 2u);
+  // Plain codes beside the first symbol code and pointers to them.
+  EXPECT_EQ(TYPE_SIZE(0), 0u);
+  EXPECT_EQ(TYPE_SIZE(8), 1u);
+  EXPECT_EQ(TYPE_SIZE(32), 255u);
+  EXPECT_EQ(TYPE_SIZE(0x8000 | 8), TYPE_SIZE(0x8000 | 12));
+  EXPECT_EQ(TYPE_SIZE(0x8000 | 21), TYPE_SIZE(0x8000 | 9));
   EXPECT_EQ(BIT_FIELD_MASK(23), 255);
   EXPECT_EQ(BIT_FIELD_MASK(3), 7);
   EXPECT_EQ(BIT_FIELD_MASK(24), 511);
