@@ -122,10 +122,13 @@ void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension
   if (!exists && !WriteFromTemplate(path, extension)) return REPORT_CANNOT_WRITE(path);
   try {
     plat::IniFile ini(path);
+    const std::string before = ini.Text();
     if (exists) UpdateExisting(ini, project);
     ini.SetAutoSave(false);
     WriteProjectUnits(ini, path);
-    ini.UpdateFile();
+    // A project file that says what it said is left alone: a compile over
+    // the same units does not wait for it to reach the disk again.
+    if (ini.Text() != before) ini.UpdateFile();
   } catch (const plat::IniFileError&) {
     REPORT_CANNOT_WRITE(path);
   }

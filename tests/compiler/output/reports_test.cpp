@@ -69,6 +69,29 @@ TEST_F(OutputTest, MainSourceIsTheOnlyUnit) {
   EXPECT_EQ(ini.ReadString("Units", "Link"), "0");
 }
 
+// A second compile of the same units finds the project file saying what it
+// would write: the file is left as it is (not replaced by a new one).
+// Changed text (another part) is written again.
+TEST_F(OutputTest, UnchangedProjectFileIsNotWrittenAgain) {
+  const auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(stat((dir / "prog.pjt").c_str(), &info), 0);
+    return info.st_ino;
+  };
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");  // the update's own FileList
+  const std::string first = Read("prog.pjt");
+  const ino_t written = inode();
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(Read("prog.pjt"), first);
+  std::string other = kProgram;
+  other.replace(other.find("12F509"), 6, "12F508");
+  ASSERT_EQ(Compile(other, WithProject()), 186) << Read("prog.err");
+  EXPECT_NE(inode(), written);
+  EXPECT_NE(Read("prog.pjt"), first);
+}
+
 TEST_F(OutputTest, ReadOnlyProjectFileIsLeftAlone) {
   const std::string before = "[PROJECT]\r\nProcessor=0x0000\r\n";
   dir.Write("prog.pjt", before);
