@@ -16,6 +16,7 @@
 // the dividend's sign, so that (a / b) * b + a % b == a.
 #include "builtins/kx_builtins_muldiv.h"
 
+#include <algorithm>
 #include <string>
 
 #include "builtins/kx_builtins_code.h"
@@ -449,11 +450,12 @@ void RemainderOfOneStep(EXPR_RECORD& r, const OPERAND_RECORD& x, uint32_t c) {
 // routine's call (with a divisor above every value of x, 0 and x). The
 // result is the current value of the record, `width` bytes wide.
 bool DivideByLargeConstant(EXPR_RECORD& r, OP_CODE op, OPERAND_RECORD x, const OPERAND_RECORD& divisor, TYPE_CODE width,
-                           uint8_t& status) {
+                           uint64_t widened_max, uint8_t& status) {
   if (op == OP_MUL || divisor.kind != OK_CONST || IS_SIGNED_TYPE(divisor.type)) return false;
   if (x.type != TC_BYTE && x.type != TC_WORD && x.type != TC_DWORD) return false;
   uint64_t max = 0;
   if (!TYPE_VALUE_RANGE_UNSIGNED(x.type, max)) return false;
+  max = std::min(max, widened_max);
   const uint64_t c = uint64_t(WIDEN_CONSTANT(divisor)) & 0xFFFFFFFFu;
   if (c == 0 || 2 * c <= max) return false;
   if (!ReadableTwice(r, x, status)) return false;
@@ -470,6 +472,25 @@ bool DivideByLargeConstant(EXPR_RECORD& r, OP_CODE op, OPERAND_RECORD x, const O
   if (TYPE_SIZE(x.type) != TYPE_SIZE(width) || IS_TEST_OP(LAST_OP(r).op_code)) CONVERT_TYPE(r, width, 0, status, false);
   if (x.kind == OK_DYN && CURRENT_VALUE(r).kind != OK_DYN) FREE_TEMP(r, x.value, x.type);
   return true;
+}
+
+// The largest value of an operand in W or a temporary that the op before
+// `at` widened from a narrower unsigned value (a cast of a byte to a
+// word): that value's largest; the largest of any value otherwise. Not
+// where arms of a ?: meet at the op (the operand then comes from more than
+// one place).
+uint64_t LargestWidenedOperand(const EXPR_RECORD& r, uint16_t at, uint16_t label, const OPERAND_RECORD& x) {
+  uint64_t max = UINT64_MAX;
+  if ((x.kind != OK_W && x.kind != OK_DYN) || label != 0 || at < 2) return max;
+  const OP_RECORD& before = r.operations[at - 1];
+  const OPERAND_RECORD& to = before.operand1;
+  const OPERAND_RECORD& from = before.operand2;
+  if (before.op_code != OP_MOVE || to.kind != x.kind || (x.kind == OK_DYN && to.value != x.value) ||
+      TYPE_SIZE(to.type) != TYPE_SIZE(x.type))
+    return max;
+  if (IS_SIGNED_TYPE(from.type) || TYPE_SIZE(from.type) >= TYPE_SIZE(x.type)) return max;
+  uint64_t narrow = 0;
+  return TYPE_VALUE_RANGE_UNSIGNED(from.type, narrow) ? narrow : max;
 }
 
 void WidenedMultiplyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t variant) {
@@ -490,6 +511,7 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   // The op may carry the label where the arms of a ?: operand meet: the
   // operations that replace it start there.
   const uint16_t start = r.op_count, label = r.operations[start].label;
+  const uint64_t widened_max = LargestWidenedOperand(r, start, label, left);
   r.operations[start].label = 0;
   // An operand in W is copied ahead of the op, which is then removed.
   for (OPERAND_RECORD* o : {&left, &right})
@@ -499,7 +521,7 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   const uint32_t bytes = TYPE_SIZE(COMMON_TYPE(UNSIGNED_TYPE(left.type), UNSIGNED_TYPE(right.type)));
   if (bytes != 1 && bytes != 2 && bytes != 4) throw Ecerror(kInternalError, "MULDIV width " + std::to_string(bytes));
   const TYPE_CODE width = Width(int(bytes));
-  if (!is_signed && DivideByLargeConstant(r, op, left, right, width, status)) {
+  if (!is_signed && DivideByLargeConstant(r, op, left, right, width, widened_max, status)) {
     if (start <= r.op_count) r.operations[start].label = label;
     return;
   }

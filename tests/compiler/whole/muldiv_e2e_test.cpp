@@ -364,6 +364,27 @@ INSTANTIATE_TEST_SUITE_P(Widths, LargeDivisors, testing::Range(0, 3), [](const t
   return "Unsigned" + std::to_string(8 << info.param);
 });
 
+// A byte or word widened by a cast and divided by a constant above its own
+// largest value (not the cast type's): the quotient 0 and the remainder
+// the value itself; a constant above half of it: one compare and one
+// subtraction. Beside them the signed casts, which keep the routine.
+TEST(LargeDivisors, OfValuesWidenedByACast) {
+  const char source[] =
+      "const int8 tb[6] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF};\n"
+      "const int16 tw[5] = {0, 1, 0x7FFF, 0x8000, 0xFFFF};\n"
+      "int8 b;\nint16 w;\nint32 r, q;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x14\n#endif\n"
+      "void bytes(int8 i) {\n  b = tb[i];\n"
+      "  r += (int16)b % 14511;\n  q += (int16)b / 300;\n  r = r * 3 + (int16)b % 255;\n"
+      "  q = q * 5 + (int16)b / 200;\n  r += (int16)b % 256;\n  r = r * 7 + (int32)b % 0x10000;\n"
+      "  r += (int16)(int8)(b + 1) % 129;\n  q += (signed int16)(signed int8)b % 300;\n"
+      "  q += (signed int16)(signed int8)b / 100;\n}\n"
+      "void words(int8 i) {\n  w = tw[i];\n  r = r * 3 + (int32)w % 70000;\n"
+      "  q = q * 3 + (int32)w / 65536;\n  r += (int32)w % 40000;\n  q += (int32)w / 40000;\n}\n"
+      "void main(void) {\n  int8 i;\n  r = 0; q = 0;\n  for (i = 0; i < 6; i++) bytes(i);\n"
+      "  for (i = 0; i < 5; i++) words(i);\n}\n";
+  ExpectGxxValuesOnBothParts(source);
+}
+
 // The same divides cost no call: the words of each statement in a
 // function of a 16-bit parameter (the program with it less the program
 // without it, on the 16F57) stay below those of the routine alone.
@@ -375,6 +396,7 @@ TEST(LargeDivisors, AreWorkedOutInLine) {
   const Statement statements[] = {
       {"w = x % 46091;", 21}, {"w = x / 46091;", 11}, {"w %= 0x8001;", 14},     {"b = b % 200;", 9},
       {"b = b / 0xFF;", 6},   {"w = b % 300;", 4},    {"l %= 0x80000001;", 25}, {"l = l / 0xFFFFFFFF;", 15},
+      {"w = (int16)b % 14511;", 6}, {"w = (int16)b / 300;", 3}, {"l += (int32)w % 70000;", 16},
   };
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& statement) {
