@@ -205,6 +205,19 @@ bool SameElement(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
          a.bit == b.bit;
 }
 
+// Updated in place, a word's upper byte is not left in the scratch bytes
+// beside W: nothing behind the store may read W as more than a byte (the
+// assignment's value read on) before W is written whole again.
+bool WideWReadBehind(const PR_TYPE& ops, int32_t store, int32_t last) {
+  for (int32_t i = NextDirectOp(ops, store, last); i <= last; i = NextDirectOp(ops, i, last)) {
+    const OP_RECORD& op = ops[size_t(i)];
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+      if (o->kind == OK_W && CG_TYPE_SIZE(o->type) > 1) return true;
+    if (op.operand1.kind == OK_W && CG_TYPE_SIZE(op.operand1.type) > 1) return false;
+  }
+  return false;
+}
+
 // `W = element op x; element = W` (the compound assignment's form through
 // INDF) becomes `element = element op x`, its form for an element named
 // directly, where nothing reads that W afterwards.
@@ -223,7 +236,7 @@ void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last,
   if (commutative && same(op.operand3, store.operand1) && !same(op.operand2, store.operand1))
     std::swap(op.operand2, op.operand3);
   if (!same(op.operand2, store.operand1) || op.operand1.type != store.operand1.type) return;
-  if (W_READ_BEHIND(ops, b, last)) return;
+  if (W_READ_BEHIND(ops, b, last) || (CG_TYPE_SIZE(op.operand1.type) > 1 && WideWReadBehind(ops, b, last))) return;
   op.operand1 = store.operand1;
   store.op_code = OP_NOP;
 }
@@ -252,19 +265,6 @@ bool ReadBesideIndirectWord(const OPERAND_RECORD& o, TYPE_CODE type) {
   return (o.kind == OK_W || o.kind == OK_CONST) && o.type == type && o.bit == 0 && o.offset == 0;
 }
 
-// Updated in place, a word's upper byte is not left in the scratch bytes
-// beside W: nothing behind the store may read W as more than a byte (the
-// assignment's value read on) before W is written whole again.
-bool WideWReadBehind(const PR_TYPE& ops, int32_t store, int32_t last) {
-  for (int32_t i = NextDirectOp(ops, store, last); i <= last; i = NextDirectOp(ops, i, last)) {
-    const OP_RECORD& op = ops[size_t(i)];
-    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
-      if (o->kind == OK_W && CG_TYPE_SIZE(o->type) > 1) return true;
-    if (op.operand1.kind == OK_W && CG_TYPE_SIZE(op.operand1.type) > 1) return false;
-  }
-  return false;
-}
-
 void UpdateIndirectWordInPlace(PR_TYPE& ops, int32_t a, int32_t last) {
   const OP_RECORD& op = ops[size_t(a)];
   if (op.op_code == OP_SUB || op.operand1.type != op.operand2.type) return;
@@ -272,8 +272,7 @@ void UpdateIndirectWordInPlace(PR_TYPE& ops, int32_t a, int32_t last) {
   const OPERAND_RECORD& indf = indfFirst ? op.operand2 : op.operand3;
   const OPERAND_RECORD& other = indfFirst ? op.operand3 : op.operand2;
   if (!IsIndirectWord(indf) || !ReadBesideIndirectWord(other, indf.type)) return;
-  const int32_t store = NextDirectOp(ops, a, last);
-  if (store <= last && !WideWReadBehind(ops, store, last)) JoinCompoundStore(ops, a, last, SameIndirectWord);
+  JoinCompoundStore(ops, a, last, SameIndirectWord);
 }
 
 }  // namespace

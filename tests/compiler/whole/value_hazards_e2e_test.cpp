@@ -3992,6 +3992,38 @@ void main(void) {
 }
 )";
 
+// The same at an index the compiler works out from a variable it knows
+// the value of (the element then named directly): an update whose constant
+// leaves the low byte alone is made in place only where nothing reads the
+// whole value it leaves in W.
+const std::string kWideValuesOfStoresAtKnownIndexes = std::string(kWideStoresHead) + R"(void part1(void) {
+  int8 g;
+  signed int16 s[3];
+  g = 254;
+  w[2] = 3; v = (w[(int8)(g & 3)] |= 0xDB00); out(v);
+  w[2] = 0x12FF; v = (w[(int8)(g & 3)] ^= 0x0100); out(v);
+  w[2] = 0x12FF; v = (w[(int8)(g & 3)] += 0x0100); out(v);
+  w[2] = 0x12FF; k[0] = (w[(int8)(g & 3)] &= 0xFF00); out(k[0]);
+  s[2] = -2; v = (s[(int8)(g & 3)] -= 0x7F00); out(v);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  int8 g;
+  int32 l[2];
+  g = 253;
+  l[1] = 0x80FF; v = (l[(int8)(g & 1)] |= 0xAB000000) >> 16; out(v);
+  l[1] = 0x00FFFFFF; out(l[(int8)(g & 1)] += 0x01000000);
+  w[1] = 0xFFFF; if ((w[(int8)(g & 3)] ^= 0x8000) > 0x7FFF) put(1); else put(2);
+}
+void main(void) {
+  n = 0; j = 1; x = 1; y = 0x81;
+  part1(); part2();
+  while (n < 32) put(0);
+}
+)";
+
 // Signed and 32-bit elements, used again as in the program before.
 const char kWideSignedValuesOfStoresThroughFsr[] = R"(int8 r[16];
 int8 q[16];
@@ -4423,6 +4455,8 @@ const HazardProgram kHazardPrograms[] = {
     {"WideTargetsUpdatedByBytesInW", "16F57", kWideTargetsUpdatedByBytesInW, nullptr},
     {"DeadValuesBeforeSwitchesAndCalls", "16F505", kDeadValuesBeforeSwitchesAndCalls, nullptr},
     {"DeadValuesBeforeSwitchesAndCalls", "16F57", kDeadValuesBeforeSwitchesAndCalls, nullptr},
+    {"WideValuesOfStoresAtKnownIndexes", "16F505", kWideValuesOfStoresAtKnownIndexes.c_str(), nullptr},
+    {"WideValuesOfStoresAtKnownIndexes", "16F57", kWideValuesOfStoresAtKnownIndexes.c_str(), nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
