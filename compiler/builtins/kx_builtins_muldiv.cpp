@@ -474,23 +474,14 @@ bool DivideByLargeConstant(EXPR_RECORD& r, OP_CODE op, OPERAND_RECORD x, const O
   return true;
 }
 
-// The largest value of an operand in W or a temporary that the op before
-// `at` widened from a narrower unsigned value (a cast of a byte to a
-// word): that value's largest; the largest of any value otherwise. Not
-// where arms of a ?: meet at the op (the operand then comes from more than
-// one place).
-uint64_t LargestWidenedOperand(const EXPR_RECORD& r, uint16_t at, uint16_t label, const OPERAND_RECORD& x) {
-  uint64_t max = UINT64_MAX;
-  if ((x.kind != OK_W && x.kind != OK_DYN) || label != 0 || at < 2) return max;
-  const OP_RECORD& before = r.operations[at - 1];
-  const OPERAND_RECORD& to = before.operand1;
-  const OPERAND_RECORD& from = before.operand2;
-  if (before.op_code != OP_MOVE || to.kind != x.kind || (x.kind == OK_DYN && to.value != x.value) ||
-      TYPE_SIZE(to.type) != TYPE_SIZE(x.type))
-    return max;
-  if (IS_SIGNED_TYPE(from.type) || TYPE_SIZE(from.type) >= TYPE_SIZE(x.type)) return max;
+// The largest value of an operand that a cast widened from a narrower
+// unsigned value: that value's largest; the largest of any value otherwise.
+uint64_t LargestWidenedOperand(const EXPR_RECORD& r, uint16_t at, const OPERAND_RECORD& x) {
+  TYPE_CODE from = 0;
   uint64_t narrow = 0;
-  return TYPE_VALUE_RANGE_UNSIGNED(from.type, narrow) ? narrow : max;
+  if (!WIDENED_FROM(r, at, x, from) || IS_SIGNED_TYPE(from) || !TYPE_VALUE_RANGE_UNSIGNED(from, narrow))
+    return UINT64_MAX;
+  return narrow;
 }
 
 void WidenedMultiplyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t variant) {
@@ -511,7 +502,7 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   // The op may carry the label where the arms of a ?: operand meet: the
   // operations that replace it start there.
   const uint16_t start = r.op_count, label = r.operations[start].label;
-  const uint64_t widened_max = LargestWidenedOperand(r, start, label, left);
+  const uint64_t widened_max = LargestWidenedOperand(r, start, left);
   r.operations[start].label = 0;
   // An operand in W is copied ahead of the op, which is then removed.
   for (OPERAND_RECORD* o : {&left, &right})

@@ -13,6 +13,7 @@
 #include "frontend/kx_type_helpers.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_shape.h"
 #include "shape/kx_gen_indirect.h"
 
 namespace lusk::expr {
@@ -98,6 +99,32 @@ bool OutsideRange(const OPERAND_RECORD& constant, TYPE_CODE t) {
   return c < min || c > max;
 }
 
+// A comparison with the constant c of a value a cast widened (x, the last
+// op's other operand) that decides itself over the narrower value's range:
+// 1 or 0; -1 where it does not. A signed value widened into an unsigned
+// type holds two runs of values: only == and != are decided there.
+int DecidedByWidenedRange(const EXPR_RECORD& r, OP_CODE op, const OPERAND_RECORD& x, int64_t c) {
+  TYPE_CODE from = 0;
+  int64_t max = 0, min = 0, x_max = 0, x_min = 0;
+  if (!WIDENED_FROM(r, r.op_count, x, from) || !TYPE_VALUE_RANGE(from, max, min) ||
+      !TYPE_VALUE_RANGE(x.type, x_max, x_min) || c < x_min || c > x_max)
+    return -1;
+  if (min < 0 && x_min >= 0) {
+    if (op != OP_EQUAL && op != OP_NOT_EQUAL) return -1;
+    const bool reachable = (c >= 0 && c <= max) || (c >= x_max + 1 + min && c <= x_max);
+    return reachable ? -1 : op == OP_NOT_EQUAL;
+  }
+  switch (op) {
+    case OP_LESS: return max < c ? 1 : min >= c ? 0 : -1;
+    case OP_LESS_EQUAL: return max <= c ? 1 : min > c ? 0 : -1;
+    case OP_GREATER: return min > c ? 1 : max <= c ? 0 : -1;
+    case OP_GREATER_EQUAL: return min >= c ? 1 : max < c ? 0 : -1;
+    case OP_EQUAL: return (c < min || c > max) ? 0 : -1;
+    case OP_NOT_EQUAL: return (c < min || c > max) ? 1 : -1;
+    default: return -1;
+  }
+}
+
 void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& o = LAST_OP(r);
   const bool first_const = o.operand2.kind == OK_CONST, second_const = o.operand3.kind == OK_CONST;
@@ -128,6 +155,8 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
     if ((op == OP_GREATER && c >= max) || (op == OP_GREATER_EQUAL && c > max))
       Warn(kNeverGreaterThanConstant, kPosTokenColumnsOne);
   }
+  if (IsComparison(op) && (right || op == OP_EQUAL || op == OP_NOT_EQUAL))
+    if (const int decided = DecidedByWidenedRange(r, op, x, c); decided >= 0) return ResultConstant(o, decided);
   auto make_compare = [&](OP_CODE new_op, int64_t value) {
     o.op_code = new_op;
     o.operand2 = x;

@@ -79,6 +79,21 @@ void REMOVE_OP(EXPR_RECORD& record, uint16_t index) {
   --record.op_count;
 }
 
+bool WIDENED_FROM(const EXPR_RECORD& record, uint16_t at, const OPERAND_RECORD& x, TYPE_CODE& from) {
+  if ((x.kind != OK_W && x.kind != OK_DYN) || at < 2 || at > record.op_count || record.operations[at].label != 0)
+    return false;
+  const OP_RECORD& before = record.operations[at - 1];
+  const OPERAND_RECORD& to = before.operand1;
+  // Zeros widen an unsigned value, its sign a signed one.
+  const OP_CODE widening = IS_SIGNED_TYPE(before.operand2.type) ? OP_MOVE_SE : OP_MOVE;
+  if (before.op_code != widening || to.kind != x.kind || (x.kind == OK_DYN && to.value != x.value) ||
+      TYPE_SIZE(to.type) != TYPE_SIZE(x.type) || TYPE_SIZE(before.operand2.type) >= TYPE_SIZE(x.type) ||
+      IS_FLOAT_TYPE(before.operand2.type) || IS_FLOAT_TYPE(x.type))
+    return false;
+  from = before.operand2.type;
+  return true;
+}
+
 bool IS_TEST_OP(OP_CODE op) { return op == OP_BIT_TEST || op == OP_NOT_BIT_TEST; }
 
 bool IS_LVALUE_EXPR(const EXPR_RECORD& record) {

@@ -40,6 +40,11 @@ bool IS_CONST_EXPR(const EXPR_RECORD& record);
 bool IS_SIMPLE_EXPR(const EXPR_RECORD& record);
 bool IS_PURE_CONST_EXPR(const EXPR_RECORD& record);
 bool IS_TEST_OP(OP_CODE op);
+// Whether x, an operand in W or a temporary, holds a narrower value that
+// the op just before ops[at] widened into it (a cast: zeros for an unsigned
+// value, its sign for a signed one), with no arms of a ?: meeting at
+// ops[at]: `from` is then that value's type.
+bool WIDENED_FROM(const EXPR_RECORD& record, uint16_t at, const OPERAND_RECORD& x, TYPE_CODE& from);
 
 void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status);
 void EXPR_TO_INT_VALUE(EXPR_RECORD& record, uint8_t& status);

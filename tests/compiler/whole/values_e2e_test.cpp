@@ -1789,6 +1789,28 @@ const char kScratchReadLater[] =
   "  for (i = 0; i < 5; i++)\n    for (j = 0; j < 5; j++) {\n"                                          \
   "      b = edge[i]; c = edge[j]; w = ((int16)b << 8) | c;\n      conditions();\n    }\n}\n"
 
+// Comparisons of values widened by a cast (zeros for an unsigned byte or
+// word, the sign for a signed one, into 16 and 32 bits of either
+// signedness) with constants at and beyond the narrower value's edges, on
+// either side: those beyond decide the test, those at the edges do not.
+#define WIDENED_COMPARISONS                                                                        \
+  "const int8 t[6] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF};\nint8 r[8];\nint8 h;\nint16 hw;\n"        \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                  \
+  "void bytes(int8 u) {\n  signed int8 s;\n  s = u;\n"                                          \
+  "  r[0] = (0x7FFFFFFF != (int32)s) + ((int32)s == 0xFFFFFF80) * 2 + ((int32)s == 0xFFFFFF7F) * 4;\n" \
+  "  r[1] = ((int16)u > 300) + ((int16)u >= 255) * 2 + ((int16)u < 256) * 4 + (300 > (int16)u) * 8;\n" \
+  "  r[2] = ((signed int16)s < -200) + ((signed int16)s <= -128) * 2 + ((signed int32)s > 127) * 4;\n" \
+  "  r[3] = ((signed int16)s != -129) + ((signed int32)s == 128) * 2 + (-1 == (signed int16)s) * 4;\n" \
+  "  r[4] = ((int32)u != 0x100) + ((signed int16)u > 254) * 2 + ((int16)s == 0xFF80) * 4;\n"    \
+  "  r[5] = ((int32)(int16)u <= 255) + ((int32)(signed int16)s >= -128) * 2;\n"                  \
+  "  h = h * 3 + r[0] + r[1] + r[2] + r[3] + r[4] + r[5];\n}\n"                                  \
+  "void words(int16 w) {\n  signed int16 sw;\n  sw = w;\n"                                      \
+  "  r[6] = ((int32)w > 65535) + ((int32)w >= 65535) * 2 + ((signed int32)sw < -32768) * 4;\n"  \
+  "  r[7] = ((int32)sw == 0xFFFF8000) + ((int32)sw != 0x8000) * 2 + (0x10000 > (int32)w) * 4;\n"  \
+  "  hw = hw * 5 + r[6] + r[7];\n}\n"                                                           \
+  "void main(void) {\n  int8 i;\n  h = 0; hw = 0;\n  for (i = 0; i < 6; i++) {\n"               \
+  "    bytes(t[i]);\n    words(((int16)t[i] << 8) | t[5 - i]);\n  }\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2482,6 +2504,8 @@ const ValueProgram kValuePrograms[] = {
     {"WidenedOperandsInPlace", "16F57", WIDENED_OPERANDS_IN_PLACE},
     {"WidenedOperandsInPlace", "16F505", WIDENED_OPERANDS_IN_PLACE},
     {"ConditionsOfEmptyArms", "16F57", CONDITIONS_OF_EMPTY_ARMS},
+    {"WidenedComparisons", "16F57", WIDENED_COMPARISONS},
+    {"WidenedComparisons", "16F505", WIDENED_COMPARISONS},
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
 };
 
@@ -3229,6 +3253,17 @@ TEST(ChoicesCutToBytes, LoadOnlyTheLowByte) {
                              {
                                  {"r = (int8)(m ? (signed int32)771832958 : (signed int32)g);", 10},
                                  {"r = (int8)(g ? (int32)0x12345680 : (int32)m) + 1;", 14},
+                             });
+}
+
+// A comparison of a value widened by a cast with a constant beyond the
+// narrower value's range is decided where it is made.
+TEST(WidenedComparisons, BeyondTheNarrowerRangeAreDecided) {
+  ExpectStatementWordsAtMost("int8 r, u;\nsigned int8 s;\n#locate r = 0x10\n",
+                             {
+                                 {"r = (0x7FFFFFFF != (int32)s);", 8},
+                                 {"r = ((int16)u > 300);", 6},
+                                 {"r = ((signed int16)s < -200);", 6},
                              });
 }
 
