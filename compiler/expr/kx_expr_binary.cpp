@@ -13,6 +13,7 @@
 #include "frontend/kx_type_helpers.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
+#include "optimize/kx_dead_locals.h"
 #include "shape/kx_gen_shape.h"
 #include "shape/kx_gen_indirect.h"
 
@@ -102,10 +103,17 @@ bool OutsideRange(const OPERAND_RECORD& constant, TYPE_CODE t) {
 // A comparison with the constant c of a value a cast widened (x, the last
 // op's other operand) that decides itself over the narrower value's range:
 // 1 or 0; -1 where it does not. A signed value widened into an unsigned
-// type holds two runs of values: only == and != are decided there.
+// type holds two runs of values: only == and != are decided there. The
+// widening, read from a variable or constant into W, goes with it.
 int DecidedByWidenedRange(const EXPR_RECORD& r, OP_CODE op, const OPERAND_RECORD& x, int64_t c) {
   TYPE_CODE from = 0;
   int64_t max = 0, min = 0, x_max = 0, x_min = 0;
+  // The widening goes with the test: only a value in W read with no effect.
+  const OP_RECORD& widening = r.operations[r.op_count > 1 ? r.op_count - 1 : 0];
+  const OPERAND_RECORD& read = widening.operand2;
+  if (x.kind != OK_W || widening.label != 0 ||
+      (read.kind != OK_CONST && !(read.kind == OK_VAR && read.bit == 0 && READ_HAS_NO_EFFECT(read.value))))
+    return -1;
   if (!WIDENED_FROM(r, r.op_count, x, from) || !TYPE_VALUE_RANGE(from, max, min) ||
       !TYPE_VALUE_RANGE(x.type, x_max, x_min) || c < x_min || c > x_max)
     return -1;
@@ -156,7 +164,13 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       Warn(kNeverGreaterThanConstant, kPosTokenColumnsOne);
   }
   if (IsComparison(op) && (right || op == OP_EQUAL || op == OP_NOT_EQUAL))
-    if (const int decided = DecidedByWidenedRange(r, op, x, c); decided >= 0) return ResultConstant(o, decided);
+    if (const int decided = DecidedByWidenedRange(r, op, x, c); decided >= 0) {
+      ResultConstant(o, decided);
+      OP_RECORD& widening = r.operations[r.op_count - 1];
+      widening.op_code = OP_NOP;
+      widening.operand1 = OPERAND_NONE();
+      return ClearSources(widening);
+    }
   auto make_compare = [&](OP_CODE new_op, int64_t value) {
     o.op_code = new_op;
     o.operand2 = x;
