@@ -108,14 +108,14 @@ bool OutsideRange(const OPERAND_RECORD& constant, TYPE_CODE t) {
 int DecidedByWidenedRange(const EXPR_RECORD& r, OP_CODE op, const OPERAND_RECORD& x, int64_t c) {
   TYPE_CODE from = 0;
   int64_t max = 0, min = 0, x_max = 0, x_min = 0;
+  if (x.kind != OK_W || !WIDENED_FROM(r, r.op_count, x, from)) return -1;
   // The widening goes with the test: only a value in W read with no effect.
-  const OP_RECORD& widening = r.operations[r.op_count > 1 ? r.op_count - 1 : 0];
+  const OP_RECORD& widening = r.operations[r.op_count - 1];
   const OPERAND_RECORD& read = widening.operand2;
-  if (x.kind != OK_W || widening.label != 0 ||
+  if (widening.label != 0 ||
       (read.kind != OK_CONST && !(read.kind == OK_VAR && read.bit == 0 && READ_HAS_NO_EFFECT(read.value))))
     return -1;
-  if (!WIDENED_FROM(r, r.op_count, x, from) || !TYPE_VALUE_RANGE(from, max, min) ||
-      !TYPE_VALUE_RANGE(x.type, x_max, x_min) || c < x_min || c > x_max)
+  if (!TYPE_VALUE_RANGE(from, max, min) || !TYPE_VALUE_RANGE(x.type, x_max, x_min) || c < x_min || c > x_max)
     return -1;
   if (min < 0 && x_min >= 0) {
     if (op != OP_EQUAL && op != OP_NOT_EQUAL) return -1;
@@ -166,10 +166,7 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   if (IsComparison(op) && (right || op == OP_EQUAL || op == OP_NOT_EQUAL))
     if (const int decided = DecidedByWidenedRange(r, op, x, c); decided >= 0) {
       ResultConstant(o, decided);
-      OP_RECORD& widening = r.operations[r.op_count - 1];
-      widening.op_code = OP_NOP;
-      widening.operand1 = OPERAND_NONE();
-      return ClearSources(widening);
+      return ResultOperand(r.operations[r.op_count - 1], OPERAND_NONE());
     }
   auto make_compare = [&](OP_CODE new_op, int64_t value) {
     o.op_code = new_op;

@@ -172,7 +172,7 @@ TEST(Tokens, KeywordsFollowCaseAndTypeSettings) {
 // and cut to its first 64 characters.
 TEST(Tokens, NamesReadAlikeFromEverySource) {
   const std::string long_name(64, 'n');
-  const Scanned s = Scan(long_name + "x " + long_name + "y ab\n#define M ab\nM ab\nab??-ab\nab?ab\nab");
+  const Scanned s = Scan(long_name + "x " + long_name + "y ab\n#define M ab\nM ab\nab?" "?-ab\nab?ab\nab");
   EXPECT_EQ(Codes(s), (std::vector<int>{50, 50, 50, 50, 50, 50, 85, 50, 50, 94, 50, 50}));
   ASSERT_EQ(s.tokens.size(), 12u);
   EXPECT_EQ(s.tokens[0].value, s.tokens[1].value);
