@@ -428,14 +428,16 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
     failed |= full;
     for (; k < held; ++k) slots[k] = full ? 0 : uint16_t(run + k);
   }
-  // One temporary at a time: the bytes of a wide one stay together.
+  // One temporary at a time: the bytes of a wide one stay together. The
+  // free bytes a held one passes over count in the shift, so that the
+  // callees' locals start above it.
   while (k < n) {
     uint16_t length = 1;
     while (k + length < n && (joined >> (k + length - 1)) & 1) ++length;
     uint16_t skip = 0;
     uint16_t run = k >= held ? PlaceInRegions(regions, length) : 0;
     full = false;
-    if (run == 0) run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, skip);
+    if (run == 0) run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, k < held ? shift : skip);
     if (full) NoteNoRoom(function + ".@SCRATCH" + std::to_string(k + 1), length, start, false);
     failed |= full;
     for (uint16_t b = 0; b < length; ++b, ++k) slots[k] = full ? 0 : uint16_t(run + b);

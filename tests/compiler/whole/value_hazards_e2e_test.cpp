@@ -4240,6 +4240,32 @@ void main(void) {
 }
 )";
 
+// A wide temporary a call's argument needs is placed past a free byte too
+// small for it (0x13, between located globals): the callee's parameters
+// start above it, not on it (they took its place, and the index was
+// stored as the value).
+const char kHazardHeldTemporaryPastAGap[] = R"(int16 res0[4];
+int8 g1[4];
+int1 g2[6];
+int16 g3[2][2];
+signed int16 g5[3];
+#ifdef __LUSK__
+#locate res0 = 49
+#locate g1 = 20
+#locate g3 = 24
+#endif
+void main(void) {
+  res0[0] = 0x314D; res0[1] = 0x2761; res0[2] = 0x7FFF; res0[3] = 5;
+  g1[0] = 0x79; g1[1] = 0x7F; g1[2] = 0x7F; g1[3] = 0x7F;
+  g2[0] = 1; g2[1] = 1; g2[2] = 1; g2[3] = 0; g2[4] = 1; g2[5] = 1;
+  g3[0][0] = 0x60F1; g3[0][1] = 5; g3[1][0] = 0x75E9; g3[1][1] = 48140;
+  g5[0] = 7; g5[1] = 0x7FFF; g5[2] = 0x7FFF;
+  g2[(int8)(g1[0] & 3)] = ((g3[1][0] + g2[0]) & 1);
+  res0[0] ^= g2[0]; res0[1] ^= g2[1]; res0[2] ^= g2[2]; res0[3] ^= g2[3];
+  res0[0] ^= g2[4]; res0[1] ^= g2[5];
+}
+)";
+
 const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -4250,6 +4276,7 @@ const HazardProgram kHazardPrograms[] = {
     {"ShortCircuitsAndStoringArms", "12F509", kShortCircuitsAndStoringArms, nullptr},
     {"ShortCircuitsAndStoringArms", "16F57", kShortCircuitsAndStoringArms, nullptr},
     {"GlobalsChangedElsewhere", "12F509", kHazardGlobalsChangedElsewhere, nullptr},
+    {"HeldTemporaryPastAGap", "12F509", kHazardHeldTemporaryPastAGap, nullptr},
     {"GlobalsChangedElsewhere", "16F505", kHazardGlobalsChangedElsewhere, nullptr},
     {"AliasesAsmAndBits", "16F505", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
     {"AliasesAsmAndBits", "16F57", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
