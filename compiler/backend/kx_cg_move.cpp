@@ -182,6 +182,11 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* w
     if (IS_W(d)) return ds == 2 ? (k == 1 ? SCRATCH(3) : SCRATCH(0)) : static_cast<uint16_t>(SCRATCH(0) + k);
     return static_cast<uint16_t>(d.value + k);
   };
+  // A byte of a variable or temporary keeps its reference (and what it is).
+  auto decrement = [&](int k) {
+    if (IS_W(d)) EMIT_ADDRESS(IC_DECF_F, destByte(k));
+    else EMIT_ON_OPERAND_OFFSET(IC_DECF_F, d, k);
+  };
   if (IS_W(d)) {
     if (IS_W(s)) {
       if (ss == 1) {
@@ -208,11 +213,11 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* w
     const uint16_t skip = NEW_LABEL();
     EMIT_BIT(IC_BTFSS, sign);
     EMIT_GOTO_LABEL(skip);
-    for (int k = ss; k < ds; ++k) EMIT_ADDRESS(IC_DECF_F, destByte(k));
+    for (int k = ss; k < ds; ++k) decrement(k);
     PLACE_LABEL(skip);
   } else {
     EMIT_BIT(IC_BTFSC, sign);
-    EMIT_ADDRESS(IC_DECF_F, destByte(1));
+    decrement(1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "backend/kx_opt.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 #include "backend/kx_cg_links.h"
@@ -69,14 +70,15 @@ void Delete(int first, int last, int& end) {
   end -= last - first + 1;
 }
 
-// Whether t's value is read later in [from, to] before it is rewritten.
+// Whether t's value is read later in [from, to] before it is surely
+// rewritten (a write a skip may pass over leaves it).
 bool StillNeeded(uint16_t t, int from, int to) {
   for (int k = from; k <= to; ++k) {
     const INSTRUCTION_RECORD& r = At(k);
     if (Flag(k, IF_LABEL_BEFORE) || IsControl(r.code)) return true;
     if (!IS_FILE_INSTRUCTION(r.code) || r.reg != t) continue;
     if (ReadsFile(r.code)) return true;
-    if (WRITES_FILE(r.code)) return false;
+    if (WRITES_FILE(r.code) && !IsSkip(k - 1)) return false;
   }
   return false;
 }
@@ -542,6 +544,15 @@ void TestsOfAValueJustStored(int first, int& last) {
   }
 }
 
+// A write of a byte whose only other effect is Z (or none).
+bool WritesOnlyTheByte(INSTRUCTION_CODE c) {
+  switch (c) {
+    case IC_MOVWF: case IC_SWAPF_F: case IC_CLRF: case IC_INCF_F: case IC_DECF_F: case IC_COMF_F:
+    case IC_ANDWF_F: case IC_IORWF_F: case IC_XORWF_F: return true;
+    default: return false;
+  }
+}
+
 // A CLRF of a temporary that the statement reads no more goes, unless a
 // later test reads the Z it set.
 void DeadClearsOfTemporaries(int first, int& last) {
@@ -621,17 +632,32 @@ bool IsTwoValueChoice(int i) {
   return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
 }
 
-// What an instruction does to the scratch bytes and to Z, for the walk
-// that finds stores nobody reads: bit k stands for scratch byte k, kZero
-// for the zero flag.
-constexpr uint32_t kZero = 1u << 31;
-constexpr uint32_t kEverything = ~0u;
+// What an instruction does to the values the walk that finds writes
+// nobody reads follows: Z, W, the scratch bytes and the function's
+// temporaries, each a bit of a set.
+constexpr size_t kZeroBit = 0, kWBit = 1, kFirstScratchBit = 2, kFirstTemporaryBit = 32, kTracked = 128;
+using Tracked = std::bitset<kTracked>;
 
-struct ScratchUse {
-  uint32_t reads = 0;
-  uint32_t writes = 0;  // set without being read first
+// How control leaves the function's straight code at an instruction: not
+// at all; by a call, which comes back to the next word and reads none of
+// the function's temporaries; by a return, after which they are read no
+// more; or in a way the walk cannot follow.
+enum class Exit { kStays, kCall, kReturn, kUnknown };
+
+struct TrackedUse {
+  Tracked reads;
+  Tracked writes;       // set without being read first
   bool leaves = false;  // control goes where this function cannot see
+  Exit exit = Exit::kStays;
 };
+
+Exit ExitAt(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kUnknown;
+  if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
+  if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
+  return Exit::kUnknown;
+}
 
 // Whether the instruction hands control (or the scratch bytes) to code of
 // which this function knows nothing: calls, returns, jumps out, computed
@@ -661,32 +687,80 @@ int ScratchByteOf(const INSTRUCTION_RECORD& r) {
   return -1;
 }
 
-ScratchUse UseOfScratch(int k) {
+// The temporaries of the function, by the key of their byte: the field of
+// one of the first 16 registers (every bank's), the full address of any
+// other.
+uint16_t RegisterKey(const INSTRUCTION_RECORD& r) {
+  const uint16_t f = FileField(r);
+  return f < 16 ? f : r.reg;
+}
+
+// `all` holds every temporary byte followed; `own` those that the code
+// names only as temporaries. A byte it also names otherwise (a callee's
+// parameter or local sharing it) may be read by a call.
+struct TemporaryBytes {
+  std::vector<uint16_t> keys;
+  Tracked all, own;
+
+  TemporaryBytes() {
+    std::vector<uint16_t> shared;
+    for (int k = 1; k <= EMISSION().count; ++k) {
+      const INSTRUCTION_RECORD& r = At(k);
+      if (!IS_FILE_INSTRUCTION(r.code) || FileField(r) <= REG_FSR) continue;
+      const uint16_t key = RegisterKey(r);
+      std::vector<uint16_t>& list = (r.flags & (IF_TEMPORARY | IF_SCRATCH)) == IF_TEMPORARY ? keys : shared;
+      if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+    }
+    if (keys.size() > kTracked - kFirstTemporaryBit) keys.resize(kTracked - kFirstTemporaryBit);
+    for (size_t b = 0; b < keys.size(); ++b) {
+      all.set(kFirstTemporaryBit + b);
+      if (std::find(shared.begin(), shared.end(), keys[b]) == shared.end()) own.set(kFirstTemporaryBit + b);
+    }
+  }
+  // The bit of the temporary byte r names, kTracked for none.
+  size_t BitOf(const INSTRUCTION_RECORD& r) const {
+    const auto found = std::find(keys.begin(), keys.end(), RegisterKey(r));
+    return found == keys.end() ? kTracked : kFirstTemporaryBit + size_t(found - keys.begin());
+  }
+};
+
+TrackedUse UseOf(int k, const TemporaryBytes& temporaries) {
   const INSTRUCTION_RECORD& r = At(k);
   const CodegenLinks& t = CodegenHooks();
-  ScratchUse u;
+  TrackedUse u;
   if (LeavesFunction(k)) {
-    u.reads = kEverything;
+    u.reads.set();
     u.leaves = true;
+    u.exit = ExitAt(k);
     return u;
   }
-  if (SetsZ(r.code)) u.writes |= kZero;
+  if (SetsZ(r.code)) u.writes.set(kZeroBit);
+  if (WStillWanted(r.code)) u.reads.set(kWBit);
+  else if (WNoLongerWanted(r.code)) u.writes.set(kWBit);
   if (!IS_FILE_INSTRUCTION(r.code)) return u;
   const uint16_t f = FileField(r);
+  const bool reads = ReadsFile(r.code);
   if (f == REG_STATUS) {
     // A bit test of Z reads it; any other reach of STATUS but a bit's set
     // or clear may read it too.
     const bool otherBit = IS_BIT_INSTRUCTION(r.code) && (r.operand & 7) != (BIT_Z & 7);
     const bool setsBit = r.code == IC_BCF || r.code == IC_BSF;
-    if (!otherBit && !setsBit) u.reads |= kZero;
+    if (!otherBit && !setsBit) u.reads.set(kZeroBit);
     return u;
   }
-  const bool reads = ReadsFile(r.code);
-  for (int b = 0; b < t.scratch_size && b < 31; ++b) {
-    if ((t.scratch_start + b) % 32 == f && reads) u.reads |= 1u << b;
+  // Through FSR any temporary may be read.
+  if (f == REG_INDF && reads)
+    for (size_t b = 0; b < temporaries.keys.size(); ++b) u.reads.set(kFirstTemporaryBit + b);
+  for (int b = 0; b < t.scratch_size && b < 30; ++b) {
+    if ((t.scratch_start + b) % 32 == f && reads) u.reads.set(kFirstScratchBit + size_t(b));
   }
   const int written = ScratchByteOf(r);
-  if (written >= 0 && WRITES_FILE(r.code) && !reads) u.writes |= 1u << written;
+  if (written >= 0 && written < 30 && WRITES_FILE(r.code) && !reads) u.writes.set(kFirstScratchBit + size_t(written));
+  const size_t temporary = temporaries.BitOf(r);
+  if (temporary < kTracked) {
+    if (reads) u.reads.set(temporary);
+    else if (WRITES_FILE(r.code)) u.writes.set(temporary);
+  }
   return u;
 }
 
@@ -712,25 +786,32 @@ Successors SuccessorsOf(int k) {
   return s;
 }
 
-// The scratch bytes (and Z) some later instruction may read before they
-// are written again, after each instruction of the function.
-std::vector<uint32_t> LiveAfter() {
+// The values some later instruction may read before they are written
+// again, after each instruction of the function.
+std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
   const int end = EMISSION().count;
-  std::vector<ScratchUse> uses(size_t(end) + 1);
+  std::vector<TrackedUse> uses(size_t(end) + 1);
   std::vector<Successors> successors(size_t(end) + 1);
   for (int k = 1; k <= end; ++k) {
-    uses[size_t(k)] = UseOfScratch(k);
+    uses[size_t(k)] = UseOf(k, temporaries);
     if (!uses[size_t(k)].leaves) successors[size_t(k)] = SuccessorsOf(k);
   }
-  std::vector<uint32_t> before(size_t(end) + 1, 0), after(size_t(end) + 1, 0);
+  Tracked everything;
+  everything.set();
+  std::vector<Tracked> before(size_t(end) + 1), after(size_t(end) + 1);
   for (bool changed = true; changed;) {
     changed = false;
     for (int k = end; k >= 1; --k) {
       const Successors& s = successors[size_t(k)];
-      uint32_t out = 0;
-      for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? kEverything : before[size_t(s.next[n])];
-      const ScratchUse& u = uses[size_t(k)];
-      const uint32_t in = u.leaves ? kEverything : u.reads | (out & ~u.writes);
+      Tracked out;
+      for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
+      const TrackedUse& u = uses[size_t(k)];
+      Tracked in = u.leaves ? everything : u.reads | (out & ~u.writes);
+      if (u.exit == Exit::kReturn) in &= ~temporaries.all;
+      if (u.exit == Exit::kCall) {
+        in &= ~temporaries.own;
+        if (k < end) in |= before[size_t(k + 1)] & temporaries.own;
+      }
       if (in != before[size_t(k)] || out != after[size_t(k)]) changed = true;
       before[size_t(k)] = in;
       after[size_t(k)] = out;
@@ -739,24 +820,40 @@ std::vector<uint32_t> LiveAfter() {
   return after;
 }
 
-// A write of a scratch byte whose only other effect is Z (or none).
-bool WritesOnlyTheByte(INSTRUCTION_CODE c) {
-  switch (c) {
-    case IC_MOVWF: case IC_SWAPF_F: case IC_CLRF: case IC_INCF_F: case IC_DECF_F: case IC_COMF_F:
-    case IC_ANDWF_F: case IC_IORWF_F: case IC_XORWF_F: return true;
-    default: return false;
+// What instruction k changes among the tracked values, when it changes
+// nothing else (a write of a scratch or temporary byte, with Z; a load of
+// W from RAM whose read does nothing, with Z); none otherwise.
+Tracked OnlyChanges(int k, const TemporaryBytes& temporaries) {
+  const INSTRUCTION_RECORD& r = At(k);
+  Tracked changed;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return changed;
+  if (r.code == IC_MOVF_W && IsPlainRam(r) && FileField(r) > REG_FSR) {
+    changed.set(kWBit);
+  } else if (WritesOnlyTheByte(r.code)) {
+    const int b = ScratchByteOf(r);
+    const size_t temporary = temporaries.BitOf(r);
+    if (b >= 0 && b < 30) changed.set(kFirstScratchBit + size_t(b));
+    else if (temporary < kTracked && FileField(r) >= 16) changed.set(temporary);
+    else return changed;
+  } else {
+    return changed;
   }
+  if (SetsZ(r.code)) changed.set(kZeroBit);
+  return changed;
 }
 
-// Whether instruction k only changes a scratch byte and Z that nothing
-// reads afterwards.
-bool DeadScratchWrite(int k, const std::vector<uint32_t>& liveAfter) {
-  const INSTRUCTION_RECORD& r = At(k);
-  if (!WritesOnlyTheByte(r.code) || (r.flags & (IF_PROTECTED | IF_RAW_WORD)) || IsSkip(k - 1)) return false;
-  const int b = ScratchByteOf(r);
-  if (b < 0) return false;
-  const uint32_t changed = (1u << b) | (SetsZ(r.code) ? kZero : 0);
-  return (liveAfter[size_t(k)] & changed) == 0;
+bool LabelAt(int k);
+
+// The words that go with instruction k when nothing reads what it changes:
+// k alone, or k with the bit test in front that only decided whether it
+// ran (no skip standing before that test); 0 when k stays.
+int DeadFrom(int k, const std::vector<Tracked>& liveAfter, const TemporaryBytes& temporaries) {
+  const Tracked changed = OnlyChanges(k, temporaries);
+  if (changed.none() || (liveAfter[size_t(k)] & changed).any()) return 0;
+  if (!IsSkip(k - 1)) return k;
+  const bool bitTest = At(k - 1).code == IC_BTFSC || At(k - 1).code == IC_BTFSS;
+  if (!bitTest || (At(k - 1).flags & IF_PROTECTED) || IsSkip(k - 2) || LabelAt(k)) return 0;
+  return k - 1;
 }
 
 // Whether any label of the function sits at position k.
@@ -926,12 +1023,15 @@ void DropJumpsToTheNextWord() {
 }  // namespace
 
 void DEAD_SCRATCH_WRITES_IN_FUNCTION() {
+  const TemporaryBytes temporaries;
   for (bool deleted = true; deleted;) {
     deleted = false;
-    const std::vector<uint32_t> liveAfter = LiveAfter();
+    const std::vector<Tracked> liveAfter = LiveAfter(temporaries);
     for (int k = EMISSION().count; k >= 1; --k) {
-      if (!DeadScratchWrite(k, liveAfter) && !LiteralOverwritten(k)) continue;
-      DELETE_INSTRUCTIONS(uint16_t(k), uint16_t(k));
+      const int from = LiteralOverwritten(k) ? k : DeadFrom(k, liveAfter, temporaries);
+      if (from == 0) continue;
+      DELETE_INSTRUCTIONS(uint16_t(from), uint16_t(k));
+      k = from;
       deleted = true;
     }
   }

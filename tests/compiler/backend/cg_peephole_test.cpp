@@ -483,3 +483,79 @@ TEST(Peephole, BytesKnownToHoldZero) {
     ExpectRule(7, c.emit, c.after);
   }
 }
+
+// The function-wide walk drops writes of temporaries nothing reads later
+// (with the bit test that only chose whether one ran) and loads of W that
+// are loaded again unread; a call comes back to the next word and reads
+// only bytes it may know as its own parameters, a return ends every
+// temporary.
+TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
+  constexpr uint16_t T = IF_TEMPORARY;
+  struct Case {
+    const char* title;
+    std::function<void()> emit;
+    std::vector<INSTRUCTION_CODE> after;
+  };
+  const std::vector<Case> cases = {
+      {"a sign fill nobody reads goes with its test",
+       [] {
+         E(IC_MOVF_W, 0x10);
+         E(IC_MOVWF, 0x1C, T);
+         E(IC_CLRF, 0x1D, T);
+         E(IC_BTFSC, 0x1C * 8 + 7, T);
+         E(IC_DECF_F, 0x1D, T);
+         E(IC_MOVF_W, 0x1C, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+      {"a test a skip may pass over stays",
+       [] {
+         E(IC_MOVF_W, 0x10);
+         E(IC_MOVWF, 0x1C, T);
+         E(IC_BTFSS, 0x11 * 8);
+         E(IC_BTFSC, 0x1C * 8 + 7, T);
+         E(IC_DECF_F, 0x1D, T);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_BTFSS, IC_BTFSC, IC_DECF_F, IC_RETLW}},
+      {"a value read after a call stays",
+       [] {
+         E(IC_MOVF_W, 0x10);
+         E(IC_MOVWF, 0x1C, T);
+         E(IC_CALL, 0x40);
+         E(IC_MOVF_W, 0x1C, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_CALL, IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+      {"a parameter on a temporary's byte is read by the call",
+       [] {
+         E(IC_MOVLW, 3);
+         E(IC_MOVWF, 0x1C);
+         E(IC_CALL, 0x40);
+         E(IC_MOVF_W, 0x10);
+         E(IC_MOVWF, 0x1C, T);
+         E(IC_INCF_W, 0x1C, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVLW, IC_MOVWF, IC_CALL, IC_MOVF_W, IC_MOVWF, IC_INCF_W, IC_MOVWF, IC_RETLW}},
+      {"a store before a return and a load of W loaded again go",
+       [] {
+         E(IC_MOVF_W, 0x1C, T);
+         E(IC_MOVF_W, 0x11);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+  };
+  for (const Case& c : cases) {
+    UseTarget(*pic12::FindPart("16C54"), 9);
+    RESET_EMISSION();
+    c.emit();
+    DEAD_SCRATCH_WRITES_IN_FUNCTION();
+    EXPECT_EQ(EmittedCodes(), c.after) << c.title;
+  }
+}

@@ -1811,6 +1811,22 @@ const char kScratchReadLater[] =
   "void main(void) {\n  int8 i;\n  h = 0; hw = 0;\n  for (i = 0; i < 6; i++) {\n"               \
   "    bytes(t[i]);\n    words(((int16)t[i] << 8) | t[5 - i]);\n  }\n}\n"
 
+// Bytes of a widened or carried value that only some readers need: a sign
+// fill or carry into an upper byte nobody reads goes, one a later shift,
+// cut or sum reads stays; signed and unsigned bytes at their edges.
+#define UPPER_BYTES_READ_OR_NOT                                                                      \
+  "const int8 t[6] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF};\nint16 g;\nint16 w[2];\nint8 r[4];\n"        \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                  \
+  "void step(int8 m, int8 c) {\n  signed int8 s;\n  s = m ^ c;\n"                                \
+  "  g += ((((signed int16)s) + m) & (c & 87));\n"                                                \
+  "  r[0] = (((signed int16)s) + m) >> 1;\n"                                                      \
+  "  r[1] = (int8)((((signed int16)s) + c) >> 8);\n"                                              \
+  "  w[0] = (((signed int16)s) + c) & 0xFF;\n"                                                    \
+  "  w[1] += (((signed int16)s) + (signed int16)(signed int8)c) | 1;\n"                           \
+  "  r[2] = r[2] * 3 + r[0] + r[1] + (int8)w[0];\n}\n"                                            \
+  "void main(void) {\n  int8 i, j;\n  g = 0; w[1] = 0; r[2] = 0; r[3] = 0;\n"                    \
+  "  for (i = 0; i < 6; i++)\n    for (j = 0; j < 6; j++) step(t[i], t[j]);\n}\n"
+
 // An element read several times in one statement (FSR loaded once for
 // it): compound updates, tests joined by &&, members of structures beside
 // one-bit members, an index that is an element of the same array, and an
@@ -2507,6 +2523,8 @@ const ValueProgram kValuePrograms[] = {
     {"WidenedComparisons", "16F57", WIDENED_COMPARISONS},
     {"WidenedComparisons", "16F505", WIDENED_COMPARISONS},
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
+    {"UpperBytesReadOrNot", "16F57", UPPER_BYTES_READ_OR_NOT},
+    {"UpperBytesReadOrNot", "16F505", UPPER_BYTES_READ_OR_NOT},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -3254,6 +3272,16 @@ TEST(ChoicesCutToBytes, LoadOnlyTheLowByte) {
                                  {"r = (int8)(m ? (signed int32)771832958 : (signed int32)g);", 10},
                                  {"r = (int8)(g ? (int32)0x12345680 : (int32)m) + 1;", 14},
                              });
+}
+
+// A sign fill or a carry into an upper byte that nothing reads is not
+// made (the value cut by an AND with a widened byte).
+TEST(UpperBytes, NobodyReadsAreNotMade) {
+  ExpectWorkStatementWordsAtMost("int16 g;\nint8 m, c;\nsigned int8 s;\n#locate g = 0x30\n",
+                                 "m = x; c = y; s = x >> 8;",
+                                 {
+                                     {"g += ((((signed int16)s) + m) & (c & 87));", 19},
+                                 });
 }
 
 // A comparison of a value widened by a cast with a constant beyond the
