@@ -640,9 +640,11 @@ using Tracked = std::bitset<kTracked>;
 
 // How control leaves the function's straight code at an instruction: not
 // at all; by a call, which comes back to the next word and reads none of
-// the function's temporaries; by a return, after which they are read no
-// more; or in a way the walk cannot follow.
-enum class Exit { kStays, kCall, kReturn, kUnknown };
+// the function's own temporaries; by a return, after which they are read
+// no more (a value wider than four bytes returns by its address, which
+// the code loads: a temporary holding it is not its own); or in a way the
+// walk cannot follow.
+enum class Exit { kStays, kCall, kReturn, kOther };
 
 struct TrackedUse {
   Tracked reads;
@@ -653,10 +655,10 @@ struct TrackedUse {
 
 Exit ExitAt(int k) {
   const INSTRUCTION_RECORD& r = At(k);
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kUnknown;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
   if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
   if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
-  return Exit::kUnknown;
+  return Exit::kOther;
 }
 
 // Whether the instruction hands control (or the scratch bytes) to code of
@@ -695,17 +697,26 @@ uint16_t RegisterKey(const INSTRUCTION_RECORD& r) {
   return f < 16 ? f : r.reg;
 }
 
-// `all` holds every temporary byte followed; `own` those that the code
-// names only as temporaries. A byte it also names otherwise (a callee's
-// parameter or local sharing it) may be read by a call.
+// Whether a literal the code loads may be the address of the byte `key`
+// or of a wider value (up to 8 bytes) that holds it.
+bool MayAddress(uint16_t literal, uint16_t key) {
+  const uint16_t place = key < 16 ? uint16_t(literal & 0x1F) : literal;
+  return key >= place && key < place + 8;
+}
+
+// `own` holds the temporary bytes that the code names only as temporaries
+// and whose address it never loads: no call reads them, and nothing after
+// a return. A byte it also names otherwise (a callee's parameter or local
+// sharing it), or one a pointer may reach, may be read.
 struct TemporaryBytes {
   std::vector<uint16_t> keys;
-  Tracked all, own;
+  Tracked own;
 
   TemporaryBytes() {
-    std::vector<uint16_t> shared;
+    std::vector<uint16_t> shared, literals;
     for (int k = 1; k <= EMISSION().count; ++k) {
       const INSTRUCTION_RECORD& r = At(k);
+      if (r.code == IC_MOVLW) literals.push_back(uint16_t(r.operand & 0xFF));
       if (!IS_FILE_INSTRUCTION(r.code) || FileField(r) <= REG_FSR) continue;
       const uint16_t key = RegisterKey(r);
       std::vector<uint16_t>& list = (r.flags & (IF_TEMPORARY | IF_SCRATCH)) == IF_TEMPORARY ? keys : shared;
@@ -713,8 +724,10 @@ struct TemporaryBytes {
     }
     if (keys.size() > kTracked - kFirstTemporaryBit) keys.resize(kTracked - kFirstTemporaryBit);
     for (size_t b = 0; b < keys.size(); ++b) {
-      all.set(kFirstTemporaryBit + b);
-      if (std::find(shared.begin(), shared.end(), keys[b]) == shared.end()) own.set(kFirstTemporaryBit + b);
+      const uint16_t key = keys[b];
+      const bool addressed =
+          std::any_of(literals.begin(), literals.end(), [key](uint16_t literal) { return MayAddress(literal, key); });
+      if (!addressed && std::find(shared.begin(), shared.end(), key) == shared.end()) own.set(kFirstTemporaryBit + b);
     }
   }
   // The bit of the temporary byte r names, kTracked for none.
@@ -807,7 +820,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
       for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
       const TrackedUse& u = uses[size_t(k)];
       Tracked in = u.leaves ? everything : u.reads | (out & ~u.writes);
-      if (u.exit == Exit::kReturn) in &= ~temporaries.all;
+      if (u.exit == Exit::kReturn) in &= ~temporaries.own;
       if (u.exit == Exit::kCall) {
         in &= ~temporaries.own;
         if (k < end) in |= before[size_t(k + 1)] & temporaries.own;

@@ -487,8 +487,8 @@ TEST(Peephole, BytesKnownToHoldZero) {
 // The function-wide walk drops writes of temporaries nothing reads later
 // (with the bit test that only chose whether one ran) and loads of W that
 // are loaded again unread; a call comes back to the next word and reads
-// only bytes it may know as its own parameters, a return ends every
-// temporary.
+// only bytes it may know as its own parameters or reach by an address the
+// code loads, and after a return only such bytes may be read.
 TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
   constexpr uint16_t T = IF_TEMPORARY;
   struct Case {
@@ -541,15 +541,44 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
          E(IC_RETLW, 0);
        },
        {IC_MOVLW, IC_MOVWF, IC_CALL, IC_MOVF_W, IC_MOVWF, IC_INCF_W, IC_MOVWF, IC_RETLW}},
-      {"a store before a return and a load of W loaded again go",
+      {"a store written again unread and a load of W loaded again go",
        [] {
          E(IC_MOVF_W, 0x1C, T);
+         E(IC_MOVF_W, 0x11);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_CLRF, 0x1D, T);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_CLRF, IC_RETLW}},
+      {"a store before a return goes",
+       [] {
          E(IC_MOVF_W, 0x11);
          E(IC_MOVWF, 0x1D, T);
          E(IC_MOVWF, 0x12);
          E(IC_RETLW, 0);
        },
        {IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+      {"a store before a return stays where its address is loaded (a wide value returned)",
+       [] {
+         E(IC_MOVF_W, 0x11);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_MOVLW, 0x1C);
+         E(IC_MOVWF, 0x0B);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_MOVLW, IC_MOVWF, IC_RETLW}},
+      {"a byte whose address the code loads may be read by the call",
+       [] {
+         E(IC_MOVLW, 0x1C);
+         E(IC_MOVWF, 0x0B);
+         E(IC_MOVF_W, 0x10);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_CALL, 0x40);
+         E(IC_CLRF, 0x1D, T);
+         E(IC_RETLW, 0);
+       },
+       {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_MOVWF, IC_CALL, IC_CLRF, IC_RETLW}},
   };
   for (const Case& c : cases) {
     UseTarget(*pic12::FindPart("16C54"), 9);

@@ -1813,18 +1813,22 @@ const char kScratchReadLater[] =
 
 // Bytes of a widened or carried value that only some readers need: a sign
 // fill or carry into an upper byte nobody reads goes, one a later shift,
-// cut or sum reads stays; signed and unsigned bytes at their edges.
+// cut or sum reads stays; signed and unsigned bytes at their edges. The
+// signed remainder's routine, called from two places, gives its result
+// through FSR (its sign set last, before the return).
 #define UPPER_BYTES_READ_OR_NOT                                                                      \
   "const int8 t[6] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF};\nint16 g;\nint16 w[2];\nint8 r[4];\n"        \
   "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                  \
+  "signed int32 l;\nsigned int32 rem(signed int32 x, signed int32 y) {\n  return x % y;\n}\n"         \
   "void step(int8 m, int8 c) {\n  signed int8 s;\n  s = m ^ c;\n"                                \
+  "  l += rem((signed int32)s * 1000, (signed int8)c | 1) + rem(-70001, (signed int8)m | 1);\n"     \
   "  g += ((((signed int16)s) + m) & (c & 87));\n"                                                \
   "  r[0] = (((signed int16)s) + m) >> 1;\n"                                                      \
   "  r[1] = (int8)((((signed int16)s) + c) >> 8);\n"                                              \
   "  w[0] = (((signed int16)s) + c) & 0xFF;\n"                                                    \
   "  w[1] += (((signed int16)s) + (signed int16)(signed int8)c) | 1;\n"                           \
   "  r[2] = r[2] * 3 + r[0] + r[1] + (int8)w[0];\n}\n"                                            \
-  "void main(void) {\n  int8 i, j;\n  g = 0; w[1] = 0; r[2] = 0; r[3] = 0;\n"                    \
+  "void main(void) {\n  int8 i, j;\n  g = 0; w[1] = 0; r[2] = 0; r[3] = 0; l = 0;\n"             \
   "  for (i = 0; i < 6; i++)\n    for (j = 0; j < 6; j++) step(t[i], t[j]);\n}\n"
 
 // An element read several times in one statement (FSR loaded once for
