@@ -636,6 +636,7 @@ bool IsTwoValueChoice(int i) {
 // nobody reads follows: Z, W, the scratch bytes and the function's
 // temporaries, each a bit of a set.
 constexpr size_t kZeroBit = 0, kWBit = 1, kFirstScratchBit = 2, kFirstTemporaryBit = 32, kTracked = 128;
+constexpr int kScratchBits = int(kFirstTemporaryBit - kFirstScratchBit);
 using Tracked = std::bitset<kTracked>;
 
 // How control leaves the function's straight code at an instruction: not
@@ -648,9 +649,8 @@ enum class Exit { kStays, kCall, kReturn, kOther };
 
 struct TrackedUse {
   Tracked reads;
-  Tracked writes;       // set without being read first
-  bool leaves = false;  // control goes where this function cannot see
-  Exit exit = Exit::kStays;
+  Tracked writes;            // set without being read first
+  Exit exit = Exit::kStays;  // anything else: control goes where this function cannot see
 };
 
 Exit ExitAt(int k) {
@@ -743,7 +743,6 @@ TrackedUse UseOf(int k, const TemporaryBytes& temporaries) {
   TrackedUse u;
   if (LeavesFunction(k)) {
     u.reads.set();
-    u.leaves = true;
     u.exit = ExitAt(k);
     return u;
   }
@@ -764,11 +763,11 @@ TrackedUse UseOf(int k, const TemporaryBytes& temporaries) {
   // Through FSR any temporary may be read.
   if (f == REG_INDF && reads)
     for (size_t b = 0; b < temporaries.keys.size(); ++b) u.reads.set(kFirstTemporaryBit + b);
-  for (int b = 0; b < t.scratch_size && b < 30; ++b) {
+  for (int b = 0; b < t.scratch_size && b < kScratchBits; ++b) {
     if ((t.scratch_start + b) % 32 == f && reads) u.reads.set(kFirstScratchBit + size_t(b));
   }
   const int written = ScratchByteOf(r);
-  if (written >= 0 && written < 30 && WRITES_FILE(r.code) && !reads) u.writes.set(kFirstScratchBit + size_t(written));
+  if (written >= 0 && written < kScratchBits && WRITES_FILE(r.code) && !reads) u.writes.set(kFirstScratchBit + size_t(written));
   const size_t temporary = temporaries.BitOf(r);
   if (temporary < kTracked) {
     if (reads) u.reads.set(temporary);
@@ -807,7 +806,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
   std::vector<Successors> successors(size_t(end) + 1);
   for (int k = 1; k <= end; ++k) {
     uses[size_t(k)] = UseOf(k, temporaries);
-    if (!uses[size_t(k)].leaves) successors[size_t(k)] = SuccessorsOf(k);
+    if (uses[size_t(k)].exit == Exit::kStays) successors[size_t(k)] = SuccessorsOf(k);
   }
   Tracked everything;
   everything.set();
@@ -819,7 +818,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
       Tracked out;
       for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
       const TrackedUse& u = uses[size_t(k)];
-      Tracked in = u.leaves ? everything : u.reads | (out & ~u.writes);
+      Tracked in = u.exit != Exit::kStays ? everything : u.reads | (out & ~u.writes);
       if (u.exit == Exit::kReturn) in &= ~temporaries.own;
       if (u.exit == Exit::kCall) {
         in &= ~temporaries.own;
@@ -845,7 +844,7 @@ Tracked OnlyChanges(int k, const TemporaryBytes& temporaries) {
   } else if (WritesOnlyTheByte(r.code)) {
     const int b = ScratchByteOf(r);
     const size_t temporary = temporaries.BitOf(r);
-    if (b >= 0 && b < 30) changed.set(kFirstScratchBit + size_t(b));
+    if (b >= 0 && b < kScratchBits) changed.set(kFirstScratchBit + size_t(b));
     else if (temporary < kTracked && FileField(r) >= 16) changed.set(temporary);
     else return changed;
   } else {
