@@ -65,10 +65,21 @@ void PowerOn() {
 // reading the ids again.
 bool detectionHeld = false;
 
-TFPIC* ByName(bool keepPower) {
+// The forced part's chip, unless the chip on the target answers with the
+// device id of another part: then none, with the refusal in `err`.
+TFPIC* ByName(bool keepPower, const ErrText& err) {
   detectionHeld = false;
+  const std::string mismatch = ForcedPartMismatch();
+  if (!mismatch.empty()) {
+    err.Set("Nothing was done on the target: " + mismatch);
+    return nullptr;
+  }
   TFPIC* chip = GetPicInstance().SelectByName(Setup().forcedChipName);
-  if (chip && keepPower) chip->BeforeDataRead(0);
+  if (!chip) {
+    err.Set(kNoSupportText);
+    return nullptr;
+  }
+  if (keepPower) chip->BeforeDataRead(0);
   return chip;
 }
 
@@ -169,12 +180,12 @@ void HoldDetection(TFPIC* chip, bool keepPower) {
 }  // namespace
 
 TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
-  if (GetSlotLoader() && !Setup().forcedChipName.empty()) return ByName(keepPower);
+  if (GetSlotLoader() && !Setup().forcedChipName.empty()) return ByName(keepPower, err);
   ReadIds ids;
   TFPIC* chip = nullptr;
   try {
     ResyncUnit();
-    if (!Setup().forcedChipName.empty()) return ByName(keepPower);
+    if (!Setup().forcedChipName.empty()) return ByName(keepPower, err);
     if (TFPIC* held = HeldChip()) {
       PowerOffUnlessKept(keepPower);
       return held;
@@ -211,16 +222,21 @@ bool SameDeviceId(const kx::TChipRecord& forced, const kx::TChipRecord& found) {
 }
 }  // namespace
 
-std::string ForcedPartRefusal() {
+std::string ForcedPartMismatch() {
   const std::string forced = Setup().forcedChipName;
   kx::TDeviceFileRecord forcedRecord;
   if (forced.empty() || GetSlotLoader() || !kx::FindDeviceRecord(forced, forcedRecord)) return std::string();
+  // Read for this part a moment ago, and only questions to the unit since.
+  if (Setup().forcedIdAgrees == forced && OnlySentSinceMark(UnitQueries())) return std::string();
+  Setup().forcedIdAgrees.clear();
   ReadIds ids;
   kx::TChipRecord answering;
+  uint16_t idRead = 0;
   bool answered = false;
   try {
     ReadTargetIds(false, ids, [&](uint16_t id, uint8_t familySet) {
       answered = TGetPic::FindById(id, familySet, answering);
+      idRead = id;
       return answered;
     });
   } catch (const EICDException&) {
@@ -228,10 +244,13 @@ std::string ForcedPartRefusal() {
     throw;
   }
   PowerOffUnlessKept(false);
-  if (!answered || answering.Name() == forced || SameDeviceId(kx::TChipRecord(forcedRecord), answering))
+  if (!answered || answering.Name() == forced || SameDeviceId(kx::TChipRecord(forcedRecord), answering)) {
+    Setup().forcedIdAgrees = forced;
+    MarkSent();
     return std::string();
-  return "The part chosen for the target is a " + forced + ", but the chip on the target answers with the device id " +
-         "of a " + answering.Name() + ": nothing was written";
+  }
+  return "the part chosen for the target is a " + forced + ", but the chip on the target answers with the device id " +
+         Format("%.4X", idRead) + " of a " + answering.Name();
 }
 
 std::string DetectedTargetName() {
@@ -244,10 +263,7 @@ bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err) {
   try {
     ResyncUnit();
     TFPIC* chip = DetectTargetChip(false, err);
-    if (!chip) {
-      if (!Setup().forcedChipName.empty()) err.Set(kNoSupportText);
-      return false;
-    }
+    if (!chip) return false;
     std::string part = chip->ChipName();
     WriteText(name, nameCapacity, part);
     if (!Setup().forcedChipName.empty() && Setup().forcedChipName != part) {
@@ -268,7 +284,8 @@ bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, cons
     ResyncUnit();
     TFPIC* chip = DetectTargetChip(keepPower, err);
     if (!chip) {
-      err.Set("Could not detect target chip");
+      // A forced part keeps the reason it was refused.
+      if (Setup().forcedChipName.empty()) err.Set("Could not detect target chip");
       return false;
     }
     WriteText(name, nameCapacity, chip->ChipName());
@@ -279,13 +296,26 @@ bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, cons
   }
 }
 
+// Forcing a part is a choice of the host: the chip on the target is asked
+// for its id by each operation that then works on it.
 bool ForceTargetChipBody(const std::string& partName, const ErrText& err) {
-  std::string old = Setup().forcedChipName;
+  if (partName.empty()) {
+    Setup().forcedChipName.clear();
+    return true;
+  }
+  try {
+    if (!GetSlotLoader()) ResyncUnit();
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+  if (!GetPicInstance().SelectByName(partName)) {
+    err.Set(kNoSupportText);
+    return false;
+  }
   Setup().forcedChipName = partName;
-  if (partName.empty() || DetectTargetChip(false, err)) return true;
-  Setup().forcedChipName = old;
-  err.Set(kNoSupportText);
-  return false;
+  detectionHeld = false;
+  return true;
 }
 
 bool SetJSeriesEntryBody(bool enable) {

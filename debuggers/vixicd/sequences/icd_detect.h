@@ -19,9 +19,11 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err);
 TFPIC* CurrentTargetChip();
 // With a part forced by name, the chip on the target is asked for its
 // device id all the same: "" when it answers with none the database knows
-// or with the forced part's own, else why nothing may be written. Raises
-// the link's failures; programming power is off afterwards.
-std::string ForcedPartRefusal();
+// or with the forced part's own, else the mismatch (the part forced, the id
+// read and the part it names). The ids are read again unless they agreed
+// for this part and only questions went to the unit since. Raises the
+// link's failures; programming power is off afterwards.
+std::string ForcedPartMismatch();
 // The detected part's name, empty when none is found (programming power
 // off afterwards).
 std::string DetectedTargetName();

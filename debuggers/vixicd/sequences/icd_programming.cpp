@@ -123,6 +123,13 @@ std::string LoadProgramFile(TFPIC& chip, const std::string& fileName) {
   return refusal.empty() ? loaded : refusal;
 }
 
+// Programming mode on the current chip, taken without a detection: a
+// forced part whose chip answers with another part's id is refused.
+void RequireForcedPartAgrees() {
+  const std::string mismatch = ForcedPartMismatch();
+  if (!mismatch.empty()) Raise<EICDException>("nothing was done on the target: " + mismatch);
+}
+
 // Runs `work` on the detected chip; false with the failure's text.
 template <typename F>
 bool WithDetectedChip(const ErrText& err, F&& work) {
@@ -158,9 +165,9 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
   try {
     ResyncUnit();
     if (TSlotLoader* loader = GetSlotLoader()) loader->InitMemSlot();
-    const std::string forcedRefusal = ForcedPartRefusal();
-    if (!forcedRefusal.empty()) {
-      err.Set(forcedRefusal);
+    const std::string mismatch = ForcedPartMismatch();
+    if (!mismatch.empty()) {
+      err.Set("The file " + plat::NameOf(fileName) + " was refused, nothing was written: " + mismatch);
       return nullptr;
     }
     TFPIC* chip = DetectTargetChip(true, err);
@@ -403,6 +410,7 @@ bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffe
       AsDebugCapable(&chip)->ReadRomDebug(uint32_t(address), 2 * uint32_t(count), buffer);
       return true;
     }
+    RequireForcedPartAgrees();
     chip.ReadRom(uint32_t(address), 2 * uint32_t(count), buffer);
     chip.ExitProgramMode();
     return true;
@@ -416,6 +424,7 @@ bool WriteTargetRom(uint8_t debug, int32_t address, int32_t count, const uint8_t
       AsDebugCapable(&chip)->WriteRomDebug({uint32_t(address), std::string(reinterpret_cast<const char*>(data), size_t(count)), 0});
       return true;
     }
+    RequireForcedPartAgrees();
     chip.WriteRom(nullptr, "", data, 2 * uint32_t(count), uint32_t(address));
     chip.ExitProgramMode();
     return true;
@@ -426,6 +435,7 @@ bool ReadTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, uint8_t* 
   return OnCurrentChip(debug != 0, "Could not read target's EEPROM: ", err, [&](TFPIC& chip) {
     CheckBuffer(buffer, count);
     if (debug == 0) {
+      RequireForcedPartAgrees();
       chip.ReadEeprom(address, count, buffer);
       return true;
     }
@@ -442,6 +452,7 @@ bool WriteTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, const ui
       AsDebugCapable(&chip)->WriteEepromDebug({address, std::string(reinterpret_cast<const char*>(data), count), 0});
       return true;
     }
+    RequireForcedPartAgrees();
     chip.WriteEeprom(nullptr, "", data, count, address);
     chip.ExitProgramMode();
     return true;

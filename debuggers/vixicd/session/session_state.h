@@ -31,8 +31,12 @@ struct SessionSettings {
 
 struct TargetSetup {
   std::string targetName = "Unknown";
-  // A part name the host forced; detection then reads no device ids.
+  // A part name the host forced; the chip is taken by that name, and each
+  // operation on it first asks the chip on the target for its device id.
   std::string forcedChipName;
+  // The forced part the chip on the target last agreed with (it answered
+  // with that part's id or none the database knows).
+  std::string forcedIdAgrees;
   bool haltPeripherals = false;
   bool useExternalOscillator = false;
   bool jSeriesEntry = false;

@@ -346,9 +346,20 @@ TEST_F(DetectionTest, ForcedNamesAndIdReads) {
   EXPECT_EQ(e.Text(),
             "The currently selected chip does not support ICD programming/debugging. Contact Vix to add this support.");
   EXPECT_EQ(icd::Setup().forcedChipName, "PIC18F452") << "the old name stays";
+  // The chip answers with another part's id: the test names both.
   uint8_t name[256] = {};
+  EXPECT_FALSE(icd::TestTargetBody(name, 255, {e.bytes, e.capacity}));
+  EXPECT_EQ(e.Text(), "Nothing was done on the target: the part chosen for the target is a PIC18F452, but the chip "
+                      "on the target answers with the device id 1060 of a PIC16F628A");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  // A unit that fails the id read says so, not that the part is unknown.
+  unit->Settings().refusedCommands = {0x44};
+  EXPECT_FALSE(icd::TestTargetBody(name, 255, {e.bytes, e.capacity}));
+  EXPECT_EQ(e.Text().substr(0, 27), "Could not read target ROM: ") << e.Text();
+  unit->Settings().refusedCommands.clear();
+  EXPECT_TRUE(icd::ForceTargetChipBody("PIC16F628A", {e.bytes, e.capacity}));
   EXPECT_TRUE(icd::TestTargetBody(name, 255, {e.bytes, e.capacity})) << e.Text();
-  EXPECT_EQ(Text(name), "PIC18F452");
+  EXPECT_EQ(Text(name), "PIC16F628A");
   EXPECT_TRUE(icd::ForceTargetChipBody("", {e.bytes, e.capacity}));
   uint8_t text[256] = {};
   ASSERT_TRUE(icd::ReadDeviceIdsBody(0x16, text, 255, {e.bytes, e.capacity})) << e.Text();

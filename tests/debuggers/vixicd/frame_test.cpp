@@ -267,7 +267,7 @@ TEST_F(DriverTest, StopLeavesEveryLayersStateFresh) {
   icd::SoftwareSupport().valid = 1;
   icd::Callbacks().warning = [](const uint8_t*, const uint8_t*) -> uint8_t { return 0; };
   icd::Settings() = {"settings.ini", "USB", 57600, 4, {57600, 57600, 1}, {TIcdDeviceEntry{}}};
-  icd::Setup() = {"PIC18F452", "PIC18F452", true, true, true, true};
+  icd::Setup() = {"PIC18F452", "PIC18F452", "PIC18F452", true, true, true, true};
   icd::OlderNext() = {0x40, 0x10, 0x200};
   icd::RegisterSlotLoaders();
   const bool madeLoader = icd::GetSlotLoader() != nullptr;

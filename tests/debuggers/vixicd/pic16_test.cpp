@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -126,9 +127,12 @@ TEST_F(Pic16Test, VixcFilesForAnotherPartAreRefusedBeforeAnyWrite) {
   const Case cases[] = {
       {f877a, nullptr, f57, "The file f57.hex is for a PIC16F57 and does not fit the PIC16F877A on the target"},
       {pic18, nullptr, f57, "The file f57.hex is for a PIC16F57 and does not fit the PIC18F452 on the target"},
-      {f877a, "PIC16F57", f57, "a PIC16F57, but the chip on the target answers with the device id of a PIC16F877A"},
+      {f877a, "PIC16F57", f57,
+       "The file f57.hex was refused, nothing was written: the part chosen for the target is a PIC16F57, but the chip "
+       "on the target answers with the device id 0E20 of a PIC16F877A"},
       {f877a, "PIC16F628A", dir / "f628a.hex",
-       "a PIC16F628A, but the chip on the target answers with the device id of a PIC16F877A"},
+       "f628a.hex was refused, nothing was written: the part chosen for the target is a PIC16F628A, but the chip on "
+       "the target answers with the device id 0E20 of a PIC16F877A"},
       {f57forced, nullptr, withPartLine("nopart.hex", ""), "nopart.hex has lost the part line before its checksum"},
       {f57forced, nullptr, withPartLine("two.hex", ";PIC16F54\r\n;PIC16F57\r\n"), "names two parts, PIC16F54 and PIC16F57"},
       {f57forced, nullptr, withPartLine("unknown.hex", ";PIC16F99Q\r\n"), "PIC16F99Q, a part unknown to the device database"},
@@ -153,6 +157,70 @@ TEST_F(Pic16Test, VixcFilesForAnotherPartAreRefusedBeforeAnyWrite) {
   Restart(f57forced);
   Err err;
   EXPECT_TRUE(Download(f57, err)) << err.Text();
+}
+
+// A part forced over a chip that answers with another part's id: every
+// export that would work on the chip with the forced part's algorithm
+// refuses, naming the part forced, the id read (as DBG_GET_DEVICE_ID reads
+// it) and the part it names; the chip keeps its program. The part that
+// agrees with the id is served.
+TEST_F(Pic16Test, ForcedPartOfAnotherIdNeverReachesTheChip) {
+  const Program& f877a = kPrograms[0];
+  StartProgrammed(f877a);
+  const std::string before = dir.Write("before.hex", testsupport::ReadFile(TargetHex()));
+  Err err;
+  uint8_t ids[256];
+  ASSERT_TRUE(DBG_GET_DEVICE_ID(0x02, ids, 255, err.bytes, err.capacity)) << err.Text();
+  const std::string idLine = Text(ids);
+  ASSERT_EQ(idLine.rfind("PIC16=", 0), 0u) << idLine;
+  const std::string mismatch = "the part chosen for the target is a PIC16F57, but the chip on the target answers with "
+                               "the device id " + idLine.substr(6, 4) + " of a PIC16F877A";
+  uint8_t name[256];
+  icd::WriteText(name, 255, "PIC16F57");
+  ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+  uint8_t file[256];
+  icd::WriteText(file, 255, dir / "prog.hex");
+  const uint8_t data[8] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  uint8_t buffer[64] = {};
+  uint8_t hex[256], text[256];
+  uint16_t sum = 0;
+  struct Call {
+    const char* name;
+    std::function<bool(Err&)> run;
+  };
+  const Call calls[] = {
+      {"DBG_ERASE_CHIP", [&](Err& e) { return DBG_ERASE_CHIP(2, e.bytes, e.capacity); }},
+      {"DBG_WRITE_ROM", [&](Err& e) { return DBG_WRITE_ROM(0, 0, 4, data, e.bytes, e.capacity); }},
+      {"DBG_WRITE_EEPROM", [&](Err& e) { return DBG_WRITE_EEPROM(0, 0, 4, data, e.bytes, e.capacity); }},
+      {"DBG_READ_ROM", [&](Err& e) { return DBG_READ_ROM(0, 0, 8, buffer, e.bytes, e.capacity); }},
+      {"DBG_READ_EEPROM", [&](Err& e) { return DBG_READ_EEPROM(0, 0, 8, buffer, e.bytes, e.capacity); }},
+      {"DBG_TEST_TARGET", [&](Err& e) { return DBG_TEST_TARGET(name, 255, e.bytes, e.capacity); }},
+      {"DBG_VERIFY_HEX_FILE", [&](Err& e) { return DBG_VERIFY_HEX_FILE(file, nullptr, e.bytes, e.capacity); }},
+      {"DBG_VERIFY_BLANK", [&](Err& e) { return DBG_VERIFY_BLANK(1, 0, nullptr, e.bytes, e.capacity); }},
+      {"DBG_READ_CONFIGURATION",
+       [&](Err& e) { return DBG_READ_CONFIGURATION(hex, 255, text, 255, e.bytes, e.capacity); }},
+      {"DBG_UPLOAD_FROM_TARGET", [&](Err& e) {
+         icd::WriteText(file, 255, dir / "upload.hex");
+         return DBG_UPLOAD_FROM_TARGET(file, nullptr, e.bytes, e.capacity);
+       }},
+      {"DBG_CALC_CHECKSUM", [&](Err& e) { return DBG_CALC_CHECKSUM(&sum, nullptr, e.bytes, e.capacity); }},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    const size_t sent = unit->GetRecord().commands.size();
+    Err e;
+    EXPECT_FALSE(call.run(e));
+    EXPECT_NE(e.Text().find(mismatch), std::string::npos) << e.Text();
+    EXPECT_TRUE(NothingWrittenSince(sent));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "upload.hex"));
+  EXPECT_TRUE(Within(before, TargetHex())) << "the chip keeps its program";
+  // Forced as the part its id names, the chip is served.
+  icd::WriteText(name, 255, "PIC16F877A");
+  ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+  EXPECT_TRUE(DBG_TEST_TARGET(name, 255, err.bytes, err.capacity)) << err.Text();
+  EXPECT_TRUE(DBG_WRITE_ROM(0, 0x100, 1, data, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(TargetWord(0x100), 0u);
 }
 
 // The factory calibration word (12-bit: the last word and its backup after
