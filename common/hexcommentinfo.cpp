@@ -328,11 +328,11 @@ bool THexCommentInfo::IsValidValue(const std::string& value) const {
   return (long long)value.size() <= size;
 }
 
-bool THexCommentInfo::CanAdvance(std::string& error) const {
+bool THexCommentInfo::CanAdvance(std::string& error, const std::string& logLine) const {
   if (!HasBurnInfo) return true;
   const plat::FileEdit unchanged = [](const std::string&, std::string&) { return true; };
   if (!plat::EditFileAtomically(CounterFile(), unchanged, error)) return false;
-  return LogFile.empty() || plat::AppendToFile(LogFile, "", error);
+  return LogFile.empty() || plat::ProveAppendable(LogFile, logLine.size(), error);
 }
 
 bool THexCommentInfo::Advance(const std::string& burnt, std::string& error) {

@@ -74,9 +74,10 @@ class THexCommentInfo {
   bool Advance(const std::string& burnt, std::string& error);
   // Whether Advance and the burn log will be able to write: the file that
   // holds the next value is rewritten unchanged (beside and renamed, as
-  // Advance does) and the log is opened for adding. False with `error`
-  // naming the file and the cause; nothing is changed.
-  bool CanAdvance(std::string& error) const;
+  // Advance does) and the log takes `logLine`'s worth of bytes (written and
+  // cut off again). False with `error` naming the file and the cause;
+  // nothing is changed.
+  bool CanAdvance(std::string& error, const std::string& logLine = std::string()) const;
   // The file that holds the next value: the HEX file for NEXT, else the
   // number or list file.
   const std::string& CounterFile() const { return NextKind == kNext ? FileName : NextSpec; }

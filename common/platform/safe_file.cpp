@@ -245,20 +245,35 @@ bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::stri
   return ok;
 }
 
-bool AppendToFile(const std::string& path, const std::string& bytes, std::string& error, unsigned newFileMode,
-                  bool flushToDisk) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(newFileMode));
-  struct stat st;
+namespace {
+
+// Opens the regular file `path` for adding at its end (created with `mode`
+// when missing, `created` then set); -1 with `error` naming the file.
+int OpenForAppend(const std::string& path, unsigned mode, struct stat& st, bool& created, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  created = fd < 0 && errno == ENOENT;
+  if (created) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     error = Reason("Cannot write", path);
     if (fd >= 0) ::close(fd);
-    return false;
+    return -1;
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     error = "Cannot write " + path + ": not a file";
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+bool AppendToFile(const std::string& path, const std::string& bytes, std::string& error, unsigned newFileMode,
+                  bool flushToDisk) {
+  struct stat st;
+  bool created = false;
+  const int fd = OpenForAppend(path, newFileMode, st, created, error);
+  if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && (!flushToDisk || Sync(fd));
   if (!ok) {
     error = Reason("Cannot write", path);
@@ -269,6 +284,20 @@ bool AppendToFile(const std::string& path, const std::string& bytes, std::string
     error = Reason("Cannot write", path);
   }
   return ok;
+}
+
+bool ProveAppendable(const std::string& path, size_t bytes, std::string& error, unsigned newFileMode) {
+  struct stat st;
+  bool created = false;
+  const int fd = OpenForAppend(path, newFileMode, st, created, error);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, std::string(bytes, ' ')) && Sync(fd);
+  if (!ok) error = Reason("Cannot write", path);
+  const bool cut = ::ftruncate(fd, st.st_size) == 0;
+  if (!cut && ok) error = Reason("Cannot write", path);
+  ::close(fd);
+  if (created) ::unlink(path.c_str());
+  return ok && cut;
 }
 
 std::string WritePrivateTemporaryFile(const std::string& stem, const std::string& suffix, const std::string& bytes,

@@ -61,6 +61,13 @@ bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::stri
 bool AppendToFile(const std::string& path, const std::string& bytes, std::string& error, unsigned newFileMode = 0644,
                   bool flushToDisk = true);
 
+// Whether `bytes` more bytes fit at the end of the regular file `path`
+// (a full disk, a quota, a read-only file or folder say no): they are
+// written and flushed to the disk, then cut off again; a file this call
+// created is removed again. False with `error` naming the file and the
+// cause.
+bool ProveAppendable(const std::string& path, size_t bytes, std::string& error, unsigned newFileMode = 0644);
+
 // Writes `bytes` into a new file that only this user may read, created
 // exclusively in the temporary folder ($TMPDIR, else /tmp) under a name of
 // `stem`, a unique part and `suffix`; returns its name, "" with `error` set

@@ -50,10 +50,12 @@ std::string TBurnLog::LogTime(double dateTime) {
   return text;
 }
 
+std::string TBurnLog::Line(const std::string& value, const std::string& hexFile) {
+  return LogTime(plat::GetClock().NowDateTime()) + "\t" + hexFile + "\tID value: " + value + "\r\n";
+}
+
 bool TBurnLog::Add(const std::string& value, const std::string& hexFile, std::string& error) const {
-  const std::string line =
-      LogTime(plat::GetClock().NowDateTime()) + "\t" + hexFile + "\tID value: " + value + "\r\n";
-  return plat::AppendToFile(fileName_, line, error);
+  return plat::AppendToFile(fileName_, Line(value, hexFile), error);
 }
 
 void TVoltageWarning::Begin(const std::string& text, const std::string& caption) {

@@ -50,6 +50,8 @@ class TBurnLog {
   // from the program's clock. False with `error` (file and cause) when the
   // line could not be added; the log then keeps its old text.
   bool Add(const std::string& value, const std::string& hexFile, std::string& error) const;
+  // The line Add writes now.
+  static std::string Line(const std::string& value, const std::string& hexFile);
   static std::string LogTime(double dateTime);
 
  private:

@@ -144,7 +144,7 @@ const char kReportColumns[] = "Address\tRead\tExpected";
 
 bool TControlWindow::Download(const std::string& file) {
   Tconnectioninfo& info = ConnectionInfo();
-  TTargetLoader loader(drivers_, state_, search_.Unattended());
+  TTargetLoader loader(drivers_, state_, search_.Unattended(), CommandLinePart(batchDeviceArgument));
   std::string target;
   if (!loader.CheckTargetBeforeDownload(file, info.FirmwareState == kMakerFirmware, target)) return false;
   PascalText err;

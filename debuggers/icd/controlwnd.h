@@ -69,6 +69,8 @@ class TControlWindow : public ITargetStateListener {
   TControlWindowHooks hooks;
   // The start-up's port request ("+S", "+U").
   std::string portSpec;
+  // A batch run's device argument: when it names a part, the target's part.
+  std::string batchDeviceArgument;
 
   // FormCreate: caption, the open dialog's folder, the recent files.
   void FormCreate();

@@ -439,6 +439,7 @@ void ControlWindow::FillRecentMenu() {
   for (size_t i = 0; i < model_.RecentFiles().Count(); ++i) {
     const QString file = Latin1(model_.RecentFiles().Item(i));
     QAction* action = recentMenu_->addAction(file);
+    action->setObjectName("recent" + QString::number(i));
     action->setData(file);
     connect(action, &QAction::triggered, this,
             [this, action] { model_.DownloadRecent(Bytes(action->data().toString())); });

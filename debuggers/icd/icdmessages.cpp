@@ -21,13 +21,15 @@ namespace {
 
 // Without a screen nobody can answer: messages go to stderr, a driver's
 // question is answered Stop, and windows that wait for a user close at once.
+// `why` ends each line that stands for a window nobody answered.
 class ConsoleWindows : public IcdWindows {
  public:
+  explicit ConsoleWindows(const char* why) : why_(why) {}
   void ShowStatusMessage(const std::string& caption, const std::string& text) override { Say(caption, text); }
   void HideStatusMessage() override {}
   void ShowSpecialMessage(const std::string& caption, const std::string& text) override { Say(caption, text); }
   void ShowWarningDialog(TWarningDialog& dialog) override {
-    Say(dialog.Caption(), dialog.Message() + " (no display: stopped)");
+    Say(dialog.Caption(), dialog.Message() + " (" + why_ + ": stopped)");
     dialog.Stop();
   }
   void ShowSplitFirmwareNotice(TSplitFirmwareNotice&) override {}
@@ -37,37 +39,62 @@ class ConsoleWindows : public IcdWindows {
     for (const std::string& line : tests.Memo()) Say("ICD Serial Tests", line);
   }
   void ShowBurnCode(TBurnCode& prompt) override {
-    Say("Download to Taget Prompt", prompt.PromptText() + " (no display: abandoned)");
+    Say("Download to Taget Prompt", prompt.PromptText() + " (" + why_ + ": abandoned)");
     prompt.Cancel();
   }
   void ShowVoltageWarning(TVoltageWarning& warning) override {
-    Say(warning.Caption(), warning.Text() + " (no display: No)");
+    Say(warning.Caption(), warning.Text() + " (" + why_ + ": No)");
   }
   void ShowProgressWindow(TProgressView&) override {}
   void HideProgressWindow(TProgressView&) override {}
   void ShowVerificationReport(const std::string& report) override { Say("Verification Results", report); }
   void ShowTaskDialog(TTaskDialog& dialog) override {
     Say(dialog.title,
-        dialog.instruction + (dialog.content.empty() ? "" : ": " + dialog.content) + " (no display: cancelled)");
+        dialog.instruction + (dialog.content.empty() ? "" : ": " + dialog.content) + " (" + why_ + ": cancelled)");
     dialog.Close();
   }
 
- private:
+ protected:
   static void Say(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   }
+
+ private:
+  const std::string why_;
 };
 
-ConsoleWindows console;
+ConsoleWindows console("no display");
 IcdWindows* windows = &console;
 void (*fullDiagnostic)() = nullptr;
 void (*verificationDisplay)(const std::string&) = nullptr;
 bool errorsToFile = false;
+bool batchRun = false;
+
+// A batch run waits for nobody: the status and progress windows stay on the
+// screen, and every window that waits for an answer is the console's.
+class BatchWindows : public ConsoleWindows {
+ public:
+  BatchWindows() : ConsoleWindows("batch run") {}
+  void ShowStatusMessage(const std::string& caption, const std::string& text) override {
+    windows->ShowStatusMessage(caption, text);
+  }
+  void HideStatusMessage() override { windows->HideStatusMessage(); }
+  void ShowProgressWindow(TProgressView& progress) override { windows->ShowProgressWindow(progress); }
+  void HideProgressWindow(TProgressView& progress) override { windows->HideProgressWindow(progress); }
+};
+
+BatchWindows batchWindows;
+
+// A batch run's error line: in the error file with "+L", else on stderr.
+void BatchErrorLine(const std::string& text) {
+  if (errorsToFile) ErrorFile().WriteLine(text);
+  else std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 }  // namespace
 
 void SetIcdWindows(IcdWindows* w) { windows = w ? w : &console; }
-IcdWindows& Windows() { return *windows; }
+IcdWindows& Windows() { return batchRun ? batchWindows : *windows; }
 
 void SetFullDiagnostic(void (*run)()) { fullDiagnostic = run; }
 
@@ -81,7 +108,7 @@ void RunFullDiagnostic() {
 void SetVerificationDisplay(void (*show)(const std::string& report)) { verificationDisplay = show; }
 
 void ShowVerificationReport(const std::string& report) {
-  if (verificationDisplay) verificationDisplay(report);
+  if (verificationDisplay && !batchRun) verificationDisplay(report);
   else Windows().ShowVerificationReport(report);
 }
 
@@ -123,6 +150,8 @@ void TErrorFile::Close() {
 
 void SetErrorsToFile(bool on) { errorsToFile = on; }
 bool ErrorsToFile() { return errorsToFile; }
+void SetBatchRun(bool on) { batchRun = on; }
+bool BatchRun() { return batchRun; }
 
 // ---- Message boxes ----
 
@@ -130,11 +159,51 @@ TIcdMessageBoxes::TIcdMessageBoxes() : inner_(kx::GetMessageBoxProvider()) { kx:
 TIcdMessageBoxes::~TIcdMessageBoxes() { kx::SetMessageBoxProvider(&inner_); }
 
 int TIcdMessageBoxes::Show(const std::string& message, const std::string& caption, kx::MessageButtons buttons) {
-  if (errorsToFile && buttons == kx::MessageButtons::Ok && caption == "ICD Error") {
+  const bool error = buttons == kx::MessageButtons::Ok && caption == "ICD Error";
+  if (errorsToFile && error) {
     ErrorFile().WriteLine(message);
     return 4;
   }
-  return inner_.Show(message, caption, buttons);
+  if (!batchRun) return inner_.Show(message, caption, buttons);
+  if (error) {
+    BatchErrorLine(message);
+    return 0;
+  }
+  if (buttons == kx::MessageButtons::Ok) {
+    // A notice: to the output, and the run goes on.
+    std::printf("%s: %s\n", caption.c_str(), message.c_str());
+    std::fflush(stdout);
+    return 0;
+  }
+  // A question: whatever its Yes would do is not done.
+  BatchErrorLine(message + " (batch run: answered No)");
+  return buttons == kx::MessageButtons::OkCancel ? 1 : 2;
+}
+
+void TIcdMessageBoxes::ShowError(const std::string& message) {
+  if (batchRun) BatchErrorLine(message);
+  else inner_.ShowError(message);
+}
+
+bool TIcdMessageBoxes::InputText(const std::string& prompt, const std::string& caption, std::string& text) {
+  if (!batchRun) return inner_.InputText(prompt, caption, text);
+  BatchErrorLine(prompt + " (batch run: not answered)");
+  return false;
+}
+
+bool TIcdMessageBoxes::InputNumber(const std::string& prompt, const std::string& caption, double& value) {
+  if (!batchRun) return inner_.InputNumber(prompt, caption, value);
+  BatchErrorLine(prompt + " (batch run: not answered)");
+  return false;
+}
+
+bool TIcdMessageBoxes::ChooseFileName(const kx::FileDialogRequest& request, std::string& path) {
+  return !batchRun && inner_.ChooseFileName(request, path);
+}
+
+bool TIcdMessageBoxes::ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
+                                       int& filterIndex) {
+  return !batchRun && inner_.ChooseFileNames(request, paths, filterIndex);
 }
 
 void ShowPlainMessage(const std::string& text) { kx::ShowXMessageBox(text, "ICD Interface Program", 1); }

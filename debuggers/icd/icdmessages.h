@@ -100,10 +100,19 @@ TErrorFile& ErrorFile();
 void SetErrorsToFile(bool on);
 bool ErrorsToFile();
 
+// A batch run (a file switch or "+F"): nobody is asked anything. The
+// windows that wait for an answer are the console's (see SetIcdWindows),
+// the status and progress windows stay.
+void SetBatchRun(bool on);
+bool BatchRun();
+
 // While it lives, the message boxes of the shared services follow the
 // control program's rule: with ErrorsToFile, an OK-only box captioned
-// "ICD Error" becomes a line of the error file and answers 4; every other
-// box goes to the provider that was installed before.
+// "ICD Error" becomes a line of the error file and answers 4. In a batch
+// run the other errors go there too (to stderr without "+L"), a notice (an
+// OK-only box of another caption) goes to stdout, a question is answered
+// No (Cancel) with its text as an error line, and inputs and file dialogs
+// are cancelled. Every other box goes to the provider installed before.
 class TIcdMessageBoxes : public kx::MessageBoxProvider {
  public:
   TIcdMessageBoxes();
@@ -112,20 +121,12 @@ class TIcdMessageBoxes : public kx::MessageBoxProvider {
   TIcdMessageBoxes& operator=(const TIcdMessageBoxes&) = delete;
 
   int Show(const std::string& message, const std::string& caption, kx::MessageButtons buttons) override;
-  void ShowError(const std::string& message) override { inner_.ShowError(message); }
-  bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override {
-    return inner_.InputText(prompt, caption, text);
-  }
-  bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override {
-    return inner_.InputNumber(prompt, caption, value);
-  }
-  bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override {
-    return inner_.ChooseFileName(request, path);
-  }
+  void ShowError(const std::string& message) override;
+  bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override;
+  bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override;
+  bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override;
   bool ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
-                       int& filterIndex) override {
-    return inner_.ChooseFileNames(request, paths, filterIndex);
-  }
+                       int& filterIndex) override;
 
  private:
   kx::MessageBoxProvider& inner_;

@@ -4,6 +4,7 @@
 #include "firmwarefinder.h"
 #include "fwarchiveaccess.h"
 #include "fwselection.h"
+#include "targetloadsup.h"
 #include "targetstate.h"
 
 namespace icd {
@@ -16,6 +17,7 @@ TIcdProgram::TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const T
       drivers_(drivers),
       state_(state) {
   mainWindow.portSpec = options.portSpec;
+  if (options.HasBatchFile()) mainWindow.batchDeviceArgument = options.deviceArgument;
   search.SetUnattended(options.HasBatchAction());
   mainWindow.hooks.updateFirmware = [this] { firmwareUpdate.Interactive(); };
 }
@@ -53,8 +55,16 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
       return false;
     }
   };
-  hooks.readTargetToFile = [this](const std::string& file) { return ReadTargetToFile(drivers_, file); };
-  hooks.readDataToFile = [this](const std::string& file) { return ReadDataToFile(drivers_, file); };
+  // The part the command line names is the target's.
+  auto namedPart = [this] {
+    return AssignNamedPart(drivers_, state_, CommandLinePart(mainWindow.batchDeviceArgument));
+  };
+  hooks.readTargetToFile = [this, namedPart](const std::string& file) {
+    return namedPart() && ReadTargetToFile(drivers_, file);
+  };
+  hooks.readDataToFile = [this, namedPart](const std::string& file) {
+    return namedPart() && ReadDataToFile(drivers_, file);
+  };
   hooks.downloadFile = [this](const std::string& file) { return mainWindow.DownloadFile(file); };
   hooks.runProgram = [this] {
     mainWindow.RunProgramClick();

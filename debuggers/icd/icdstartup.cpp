@@ -27,6 +27,10 @@ TIcdStartup::TIcdStartup(TStartupOptions options, TDriverLibraries& drivers, TSt
 
 int TIcdStartup::Run() {
   SetErrorsToFile(options_.errorsToFile);
+  SetBatchRun(options_.HasBatchAction());
+  struct EndOfRun {
+    ~EndOfRun() { SetBatchRun(false); }
+  } endOfRun;
   if (!drivers_.LoadDriverLibraries()) {
     ShowPlainMessage(kErrorLoadingText);
     return options_.HasBatchAction() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "coff_dump_base.h"
 #include "driverbinding.h"
 #include "drivertext.h"
+#include "hex_text.h"
 #include "icdmessages.h"
 #include "kx_chipr.h"
 #include "platform/text.h"
@@ -197,6 +198,36 @@ std::string DatabasePartName(const std::string& typed) {
   return part;
 }
 
+namespace {
+
+// DBG_FORCE_CHIP with a part the database knows; false with the driver's
+// text shown.
+bool ForcePart(TDriverLibraries& drivers, TTargetState& state, const std::string& part) {
+  PascalText err;
+  if (drivers.Dbg().DBG_FORCE_CHIP(PascalText(part).in(), err.out(), PascalText::kCapacity)) return true;
+  ShowSpecialMessage("ICD Error", err.str());
+  state.SetErrorText(err.str());
+  return false;
+}
+
+}  // namespace
+
+std::string CommandLinePart(const std::string& deviceArgument) {
+  return deviceArgument.empty() ? std::string() : DatabasePartName(deviceArgument);
+}
+
+bool AssignNamedPart(TDriverLibraries& drivers, TTargetState& state, const std::string& part) {
+  if (part.empty()) return true;
+  if (IsUndetectablePart(part)) return ForcePart(drivers, state, part);
+  PascalText name, err;
+  if (!drivers.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
+    return OfferDiagnostics(err.str());
+  if (name.str() == part) return true;
+  ShowSpecialMessage("ICD Error", "The chip on the target is a " + name.str() + ", not the " + part +
+                                      " the command line names: the target was not read");
+  return false;
+}
+
 bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
   // A batch run assigns the file's part itself; the driver still refuses a
   // chip whose device id names another part.
@@ -213,12 +244,7 @@ bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
     kx::ShowXMessageBox("Code's target not valid", "ICD", 1);
     return true;
   }
-  PascalText err;
-  if (!drivers_.Dbg().DBG_FORCE_CHIP(PascalText(part).in(), err.out(), PascalText::kCapacity)) {
-    ShowSpecialMessage("ICD Error", err.str());
-    state_.SetErrorText(err.str());
-    return !unattended_;
-  }
+  if (!ForcePart(drivers_, state_, part)) return !unattended_;
   if (unattended_)
     ShowStatusMessage("ICD", "The code's target " + part + " cannot be detected automatically: it is assigned");
   return true;
@@ -245,7 +271,15 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
     kx::THexCommentInfo header;
     // A file that cannot be read, or whose serial-number directive is
     // broken, has had its message: nothing is programmed.
-    if (!header.LoadFromFile(file)) return false;
+    if (!header.LoadFromFile(file)) {
+      // The directive's message was a notice; a batch run's error file
+      // gets the outcome too (a file that cannot be read has said so there).
+      kx::THexText readable;
+      std::string unread;
+      if (unattended_ && readable.Read(file, unread))
+        ShowSpecialMessage("ICD Error", "The file " + file + " was not programmed: its ;BURNTIME line is not valid");
+      return false;
+    }
     ApplyHexSettings(header, state_);
     if (!header.GetComment().empty()) kx::ShowXMessageBox(header.GetComment(), "ICD", 1);
     codeTarget = header.GetTarget();
@@ -253,6 +287,17 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
     checkedHeader_ = header;
   }
   target.clear();
+  if (!namedPart_.empty()) {
+    // In a batch run the part named on the command line is the target's:
+    // a file for another part is refused here, before anything is written.
+    const std::string filePart = DatabasePartName(codeTarget);
+    if (!codeTarget.empty() && !plat::EqualsIgnoreCase(filePart.empty() ? codeTarget : filePart, namedPart_)) {
+      ShowSpecialMessage("ICD Error", "The file " + file + " is for a " + codeTarget + ", but the command line names a " +
+                                          namedPart_ + ": nothing was written");
+      return false;
+    }
+    codeTarget = namedPart_;
+  }
   if (IsUndetectablePart(codeTarget)) {
     target = codeTarget;
     return AssignDevice(codeTarget);
@@ -286,12 +331,20 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
 
   header.LoadCurrentValue();
   const std::string current = header.CurrentValue;
-  if (header.IsValidValue(current) && header.Prompt.empty() && !current.empty()) {
+  const bool usable = header.IsValidValue(current) && !current.empty();
+  if (usable && (header.Prompt.empty() || unattended_)) {
+    // Nobody is asked in a batch run: its prompt is a notice.
+    if (!header.Prompt.empty())
+      kx::ShowXMessageBox(header.Prompt + ": " + current + " (batch run: the stored value is burnt)", "ICD", 1);
     burn.value = current;
   } else {
     std::string prompt = current.empty() ? "There is a missing or invalid ID code. Please provide one." : header.Prompt;
     if (!header.IsValidValue(current) && prompt.empty())
       prompt = "There is a problem with the ID please enter a new one";
+    if (unattended_) {
+      ShowSpecialMessage("ICD Error", "The file " + file + " was not programmed: " + prompt + " (batch run: nobody to ask)");
+      return false;
+    }
     const bool numbersOnly = header.NextKind != kx::THexCommentInfo::kListFile || header.Numeric;
     std::string entry = PromptBurnCode(prompt, current, numbersOnly);
     while (!header.IsValidValue(entry)) {
@@ -304,7 +357,7 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
   // A number that could not be counted on afterwards would go into the
   // next unit too: nothing is programmed unless its files can be written.
   std::string error;
-  if (!header.CanAdvance(error)) {
+  if (!header.CanAdvance(error, TBurnLog::Line(burn.value, file))) {
     ShowSpecialMessage("ICD Error", "The serial number " + burn.value + " cannot be counted on: " + error);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hexcommentinfo.h"
@@ -59,6 +60,15 @@ std::vector<uint8_t> BuildIdBytes(const std::string& value, bool numeric, bool u
 // text as an error (in the error file with "+L"). Always false.
 bool OfferDiagnostics(const std::string& driverText);
 
+// The part a batch run's device argument names, by the database's name;
+// empty when it names none (an argument such as "+L").
+std::string CommandLinePart(const std::string& deviceArgument);
+// A batch run's part from the command line (a CommandLinePart) made the
+// target's before the target is read: a part without a device id is
+// assigned to the driver, a part with one must be the part detected. True
+// without a part; false, the reason shown, when the target is not that part.
+bool AssignNamedPart(TDriverLibraries& drivers, TTargetState& state, const std::string& part);
+
 // A serial number to count on once the download has programmed it.
 struct TIdBurn {
   bool active = false;
@@ -72,9 +82,12 @@ struct TIdBurn {
 
 class TTargetLoader {
  public:
-  // `unattended`: a batch run, in which nobody answers a question.
-  TTargetLoader(TDriverLibraries& drivers, TTargetState& state, bool unattended = false)
-      : drivers_(drivers), state_(state), unattended_(unattended) {}
+  // `unattended`: a batch run, in which nobody answers a question;
+  // `namedPart`: the batch run's part from the command line (a
+  // CommandLinePart), empty when it names none.
+  TTargetLoader(TDriverLibraries& drivers, TTargetState& state, bool unattended = false,
+                std::string namedPart = std::string())
+      : drivers_(drivers), state_(state), unattended_(unattended), namedPart_(std::move(namedPart)) {}
   // Switches programming power off when the check's detection left it on
   // and no download took the target over.
   ~TTargetLoader();
@@ -105,6 +118,7 @@ class TTargetLoader {
   TDriverLibraries& drivers_;
   TTargetState& state_;
   bool unattended_;
+  std::string namedPart_;
   // What CheckTargetBeforeDownload read: the file, its HEX header and the
   // part the driver detected (empty when it did not ask).
   std::string checkedFile_;

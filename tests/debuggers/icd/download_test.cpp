@@ -414,6 +414,29 @@ TEST_F(Download, ASerialNumberThatCannotBeCountedOnStopsTheDownload) {
   EXPECT_EQ(testsupport::ReadFile(onDisk), kRecords + header);
 }
 
+// A burn log on a full disk (its own small file system in the HEX file's
+// folder) is found out before the unit is programmed: two batch runs
+// program nothing, the counter stays and the log gets no trace.
+TEST_F(Download, ABurnLogOnAFullDiskStopsTheDownloadBeforeAnyWrite) {
+  testsupport::SmallFileSystem disk(dir / "work/logs", 16 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const std::string hex = Hex("", ";BURNTIME 2000,2001 BINARY NEXT=7 LOG=logs/burn.log\r\n;PIC16F877A\r\n");
+  disk.Fill();
+  for (int run = 0; run < 2; ++run) {
+    icd::TStartupOptions options = icd::ParseCommandLine({"-T" + hex, "PIC16F877A", "+L"});
+    icd::TIcdProgram program(icd::Drivers(), state, options);
+    state.ClearListeners();
+    EXPECT_EQ(icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run(), 1);
+  }
+  EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM").size() + Downloads(), 0u) << "nothing written to the unit";
+  EXPECT_NE(ErrorText().find("The serial number 7 cannot be counted on: Cannot write " + (dir / "work/logs/burn.log") +
+                             ": No space left on device"),
+            std::string::npos)
+      << ErrorText();
+  EXPECT_EQ(NextValue(hex), "7");
+  EXPECT_FALSE(plat::PathExists(dir / "work/logs/burn.log"));
+}
+
 TEST_F(Download, ABatchRunProgramsRunsAndEndsWithTheOutcome) {
   const std::string hex = Hex("", ";BURNTIME 2000,2001 BINARY NEXT=\"7\" PROMPT=\"Serial?\"\r\n;PIC16F877A\r\n");
   auto Run = [&](std::vector<std::string> args) {
@@ -422,22 +445,27 @@ TEST_F(Download, ABatchRunProgramsRunsAndEndsWithTheOutcome) {
     state.ClearListeners();
     return icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run();
   };
+  // Nobody is asked in a batch run: the stored number is burnt, the prompt
+  // is only said.
   windows.burnEntries = {"12"};
   EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L"}), 0);
-  EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM").back(), "vixmirelo DBG_MODIFY_ROM 8192 4 0C340034");
+  EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM").back(), "vixmirelo DBG_MODIFY_ROM 8192 4 07340034");
+  EXPECT_EQ(windows.burnEntries.size(), 1u) << "no prompt was shown";
   EXPECT_EQ(Calls("vixmirelo DBG_RUN").size(), 1u) << "the target is started after the download";
   EXPECT_NE(std::find(windows.log.begin(), windows.log.end(), "status: ICD: The program should now be running"),
             windows.log.end());
-  EXPECT_EQ(NextValue(hex), "13");
+  EXPECT_EQ(NextValue(hex), "8");
 
-  // The ID prompt abandoned: "User abort" in the error file, the drivers
-  // freed, exit code 1, nothing programmed or counted.
+  // A stored number that does not fit needs a person: the error file says
+  // why, the drivers are freed, exit code 1, nothing programmed or counted.
+  const std::string tooBig = Hex("", ";BURNTIME 2000,2001 BINARY NEXT=\"100000\" PROMPT=\"Serial?\"\r\n;PIC16F877A\r\n");
   script.ClearLog();
-  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L"}), 1);
-  EXPECT_EQ(ErrorText(), "User abort\r\n");
+  EXPECT_EQ(Run({"-T" + tooBig, "PIC16F877A", "+L"}), 1);
+  EXPECT_NE(ErrorText().find("was not programmed: Serial? (batch run: nobody to ask)"), std::string::npos)
+      << ErrorText();
   EXPECT_FALSE(icd::Drivers().IsLoaded(icd::kUsbDriver));
   EXPECT_EQ(Calls("vixmirelo DBG_DOWNLOAD_TO_TARGET").size(), 0u);
-  EXPECT_EQ(NextValue(hex), "13");
+  EXPECT_EQ(NextValue(tooBig), "100000");
 }
 
 }  // namespace

@@ -129,45 +129,76 @@ TEST_F(IcdProcess, ABatchDownloadProgramsTheUnitsTarget) {
   unsetenv("SUITE_D2XX");
 }
 
-// The suite's compiler's HEX file for a 12-bit part (no device id) in a
-// batch run: on its own part the run assigns the part itself, says so and
-// programs it; on a 16F877A the driver refuses the chip, whose id names
-// another part, before anything is written. Two runs of real seconds on
+// Files for a 12-bit part (no device id) in batch runs, where the part on
+// the command line is the target's: the suite's compiler's file on its own
+// part is assigned that part, said so and programmed; on a 16F877A the
+// driver refuses the chip, whose id names another part, before anything is
+// written; a gpasm file without a part line takes the command line's part;
+// a file for another 12-bit part is refused before anything is written;
+// and "/RA" reads the part the command line names. Runs of real seconds on
 // the unit inside icd (about 4.5 each, as above).
-TEST_F(IcdProcess, ABatchRunAssignsATwelveBitPartAndRefusesAChipOfAnotherId) {
+TEST_F(IcdProcess, ABatchRunTakesTheCommandLinesPartForATwelveBitTarget) {
   InstallForTheSimulatedUnit();
-  const std::string source = dir.Write("work/stats.c",
-                                       "#device PIC16F57\n#fuses NOWDT,NOPROTECT\nint8 g;\nvoid main() {\n"
-                                       "  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
-  ASSERT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
-                                     dir / "vixc.txt"),
-            0)
-      << testsupport::ReadFile(dir / "vixc.txt");
-  const std::string hex = dir / "work/stats.hex";
+  auto compile = [&](const std::string& part, const std::string& name) {
+    const std::string source = dir.Write("work/" + name + ".c",
+                                         "#device " + part + "\n#fuses NOWDT,NOPROTECT\nint8 g;\nvoid main() {\n"
+                                         "  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
+    EXPECT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
+                                       dir / "vixc.txt"),
+              0)
+        << testsupport::ReadFile(dir / "vixc.txt");
+    return dir / ("work/" + name + ".hex");
+  };
+  const std::string hex = compile("PIC16F57", "stats");
+  const std::string f54 = compile("PIC16F54", "other");
   // srec_cmp's copy without the compiler's ';' lines.
   std::string plain;
   std::istringstream lines(testsupport::ReadFile(hex));
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] == ':') plain += line + "\n";
   const std::string records = dir.Write("work/plain.hex", plain);
+  // No program word written: the target as the simulated unit saved it.
+  auto untouched = [&](const std::string& saved) {
+    if (!std::filesystem::exists(saved)) return ::testing::AssertionFailure() << "no target saved";
+    std::istringstream words(testsupport::ReadFile(saved));
+    for (std::string line; std::getline(words, line);)
+      if (line.size() > 9 && line.compare(7, 2, "00") == 0 && std::stoul(line.substr(3, 4), nullptr, 16) < 0x4000)
+        return ::testing::AssertionFailure() << "program memory written: " << line;
+    return ::testing::AssertionSuccess();
+  };
   setenv("SUITE_D2XX", SUITE_BUILD_DIR "/tests/d2xxsim.so", 1);
 
   setenv("VIXSIM", ("--part PIC16F57 --save-target " + (dir / "f57.hex")).c_str(), 1);
-  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 0) << output << ErrorText();
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F57", "+L", "+U"}), 0) << output << ErrorText();
   EXPECT_TRUE(Said("PIC16F57 cannot be detected automatically: it is assigned")) << output;
   EXPECT_TRUE(Holds(dir / "f57.hex", records));
 
   setenv("VIXSIM", ("--part PIC16F877A --save-target " + (dir / "f877a.hex")).c_str(), 1);
-  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 1) << output;
-  EXPECT_NE(ErrorText().find("a PIC16F57, but the chip on the target answers with the device id of a PIC16F877A: "
-                             "nothing was written"),
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F57", "+L", "+U"}), 1) << output;
+  EXPECT_NE(ErrorText().find("stats.hex was refused, nothing was written: the part chosen for the target is a "
+                             "PIC16F57, but the chip on the target answers with the device id 0E2"),
             std::string::npos)
       << ErrorText();
-  ASSERT_TRUE(std::filesystem::exists(dir / "f877a.hex"));
-  std::istringstream saved(testsupport::ReadFile(dir / "f877a.hex"));
-  for (std::string line; std::getline(saved, line);)
-    EXPECT_FALSE(line.size() > 9 && line.compare(7, 2, "00") == 0 && std::stoul(line.substr(3, 4), nullptr, 16) < 0x4000)
-        << "program memory written: " << line;
+  EXPECT_TRUE(untouched(dir / "f877a.hex"));
+
+  setenv("VIXSIM", ("--part PIC16F57 --save-target " + (dir / "gpasm.hex")).c_str(), 1);
+  EXPECT_EQ(Run({"-T" + records, "PIC16F57", "+L", "+U"}), 0) << output << ErrorText();
+  EXPECT_TRUE(Holds(dir / "gpasm.hex", records));
+
+  setenv("VIXSIM", ("--part PIC16F57 --save-target " + (dir / "f54.hex")).c_str(), 1);
+  EXPECT_EQ(Run({"-T" + f54, "PIC16F57", "+L", "+U"}), 1) << output;
+  EXPECT_EQ(ErrorText(), "The file " + f54 + " is for a PIC16F54, but the command line names a PIC16F57: nothing "
+                         "was written\r\n");
+  EXPECT_TRUE(untouched(dir / "f54.hex"));
+
+  // The erased 16F57 read whole: 2048 words of 0xFFF (srec_cat makes them).
+  setenv("VIXSIM", "--part PIC16F57", 1);
+  EXPECT_EQ(Run({"/RA" + (dir / "read.hex"), "PIC16F57", "+U", "+L"}), 0) << output << ErrorText();
+  ASSERT_EQ(testsupport::RunCaptured({"srec_cat", "-generate", "0", "0x1000", "-repeat-data", "0xFF", "0x0F", "-o",
+                                      dir / "erased.hex", "-intel"},
+                                     dir / "srec.txt"),
+            0);
+  EXPECT_TRUE(Holds(dir / "read.hex", dir / "erased.hex"));
   unsetenv("VIXSIM");
   unsetenv("SUITE_D2XX");
 }

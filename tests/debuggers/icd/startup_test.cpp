@@ -108,10 +108,13 @@ TEST_F(Startup, AFailingJSeriesCallEndsTheBatchWithExitCodeOne) {
   hooks.downloadFile = [&](const std::string&) { return downloaded = true; };
   hooks.runProgram = [] { return true; };
   script.Set("[DBG_SET18FJCHIP]\nresult = 0\nerr = Could not set the J-series mode\n");
+  // A batch run shows no error dialog: the text goes to stderr.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Run({"-Ta.hex", "PIC18F45J10"}), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(downloaded);
   EXPECT_EQ(Calls("vixmirelo DBG_SET18FJCHIP"), std::vector<std::string>{"vixmirelo DBG_SET18FJCHIP 1"});
-  EXPECT_EQ(windows.log.end()[-2], "special: ICD Error: Could not set the J-series mode");
+  EXPECT_NE(said.find("ICD Error: Could not set the J-series mode"), std::string::npos) << said;
   EXPECT_EQ(Calls("vixmirelo unload").size(), 1u);
 
   script.Set("");
