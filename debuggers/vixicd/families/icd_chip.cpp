@@ -1,6 +1,7 @@
 #include "icd_chip.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "icd_errors.h"
@@ -218,12 +219,24 @@ void TFPIC::BuildConfigRecord() {
   }
 }
 
+std::string DropEveryFourth(const std::string& data) {
+  std::string out;
+  for (size_t i = 0; i < data.size(); ++i)
+    if (i % 4 != 3) out += data[i];
+  return out;
+}
+
 uint16_t TFPIC::WordChecksum() const {
   uint32_t sum = 0;
+  // The 24-bit core counts its 3-byte image (the file form's zero bytes
+  // left out) and only program memory, not what an upload reads beyond it.
   auto add = [&](const std::string& data) {
-    for (size_t i = 0; i + 1 < data.size(); i += 2) sum += uint8_t(data[i]) + 256u * uint8_t(data[i + 1]);
+    const std::string image = mode24 ? DropEveryFourth(data) : data;
+    for (size_t i = 0; i + 1 < image.size(); i += 2) sum += uint8_t(image[i]) + 256u * uint8_t(image[i + 1]);
   };
-  for (const StoredMem& block : programImage) add(block.data);
+  const uint32_t end = mode24 ? UploadProgramBytes() : std::numeric_limits<uint32_t>::max();
+  for (const StoredMem& block : programImage)
+    if (block.address < end) add(block.data.substr(0, end - block.address));
   // Parts that keep their configuration words at the end of program memory
   // read them with it: each word counts once.
   const uint32_t config = ToByteAddress(configRecord.address);

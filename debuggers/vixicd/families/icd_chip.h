@@ -15,6 +15,10 @@
 
 namespace icd {
 
+// The 24-bit core's file form holds four bytes per instruction, the fourth
+// 0: the instructions' three bytes each.
+std::string DropEveryFourth(const std::string& data);
+
 class IFileLoader;
 class THEXLoader;
 

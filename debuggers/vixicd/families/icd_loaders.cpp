@@ -58,14 +58,6 @@ std::shared_ptr<IFileLoader> THexFileLoader::NewLoader() const {
 
 namespace {
 
-// The 24-bit core's files hold four bytes per instruction, the fourth 0.
-std::string DropEveryFourth(const std::vector<uint8_t>& data) {
-  std::string out;
-  for (size_t i = 0; i < data.size(); ++i)
-    if (i % 4 != 3) out += char(data[i]);
-  return out;
-}
-
 constexpr uint32_t kCodeSection = 0x20;
 
 }  // namespace
@@ -96,7 +88,8 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
       // give section addresses in words.
       const bool words = family == 0 || family == 1 || family == 6 || family == 7;
       block.address = section.header.s_paddr * (words ? 2 : 1);
-      block.data = family == 6 ? DropEveryFourth(section.data) : std::string(section.data.begin(), section.data.end());
+      const std::string bytes(section.data.begin(), section.data.end());
+      block.data = family == 6 ? DropEveryFourth(bytes) : bytes;
       chip.AddMemoryRecord(block);
       ++blocks;
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "dbg_api.h"
 #include "family_fixture.h"
@@ -101,21 +103,36 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
   }
 }
 
-// The checksum of a programmed PIC24: the sum of the words of the image
-// as an upload reads it, each instruction's three bytes two at a time; the
-// configuration words at the end of program memory count once.
-TEST_F(DspicTest, ChecksumIsTheWordSumOfTheImage) {
+// The checksum of a programmed part, computed from the file: each
+// instruction of program memory as three bytes (the file's, erased ones
+// 0xFFFFFF where the file has none), taken two bytes at a time, and the
+// configuration words as DBG_READ_CONFIGURATION reads them where they lie
+// outside program memory. Nothing beyond program memory counts.
+TEST_F(DspicTest, ChecksumIsTheWordSumOfProgramMemory) {
   const std::string file = WriteHex("prog", {{0, Instructions({0x040100, 0x000000, 0x2ABCD0, 0x883A00})},
                                              {0x200, Instructions({0x200120, 0xE80000, 0x37FFFE, 0xFE0000})}});
-  Start({"PIC24FJ64GA002", "", false});
-  Err err;
-  ASSERT_TRUE(Download(file, err)) << err.Text();
-  uint16_t checksum = 0;
-  ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
-  ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
-  EXPECT_TRUE(Within(file, dir / "upload.hex"));
-  EXPECT_EQ(checksum, WordSum(dir / "upload.hex"));
-  EXPECT_NE(checksum, 0);
+  const std::map<uint32_t, uint8_t> bytes = HexBytes(file);
+  for (const char* part : {"PIC24FJ64GA002", "DSPIC30F2010"}) {
+    SCOPED_TRACE(part);
+    Restart({part, "", false});
+    Err err;
+    ASSERT_TRUE(Download(file, err)) << err.Text();
+    uint16_t checksum = 0;
+    ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
+    std::string image;
+    const uint32_t instructions = Chip().ChipRecord().ProgramWords();
+    for (uint32_t i = 0; i < instructions; ++i)
+      for (uint32_t b = 0; b < 3; ++b) image += char(bytes.count(4 * i + b) ? bytes.at(4 * i + b) : 0xFF);
+    uint8_t config[256] = {}, described[256] = {};
+    ASSERT_TRUE(DBG_READ_CONFIGURATION(config, 255, described, 255, err.bytes, err.capacity)) << err.Text();
+    if (Chip().configRecord.address >= 2 * instructions) {
+      std::istringstream fields(Text(config));
+      for (std::string field; std::getline(fields, field, '\t');) image += char(std::stoul(field, nullptr, 16));
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < image.size(); i += 2) sum += uint8_t(image[i]) + 256u * uint8_t(image[i + 1]);
+    EXPECT_EQ(checksum, uint16_t(sum));
+  }
 }
 
 // Where loaded blocks go: EEPROM words lose their upper byte and land at

@@ -100,7 +100,7 @@ uint32_t FamilyTest::TargetWord(uint32_t address) {
   return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
 }
 
-uint16_t FamilyTest::WordSum(const std::string& hexFile, uint32_t skipFrom, uint32_t skipTo) {
+std::map<uint32_t, uint8_t> FamilyTest::HexBytes(const std::string& hexFile) {
   std::map<uint32_t, uint8_t> bytes;
   std::istringstream lines(testsupport::ReadFile(hexFile));
   uint32_t upper = 0;
@@ -112,6 +112,11 @@ uint16_t FamilyTest::WordSum(const std::string& hexFile, uint32_t skipFrom, uint
     if (type != 0) continue;
     for (uint32_t i = 0; i < count; ++i) bytes[upper + address + i] = uint8_t(at(9 + 2 * i));
   }
+  return bytes;
+}
+
+uint16_t FamilyTest::WordSum(const std::string& hexFile, uint32_t skipFrom, uint32_t skipTo) {
+  const std::map<uint32_t, uint8_t> bytes = HexBytes(hexFile);
   uint32_t sum = 0;
   for (const auto& [address, low] : bytes) {
     if (address % 2 || (address >= skipFrom && address < skipTo) || !bytes.count(address + 1)) continue;

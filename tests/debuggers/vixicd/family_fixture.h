@@ -2,6 +2,7 @@
 // A simulated unit with a part on its socket, driven through the driver's
 // exports as a host does: programs built with gpasm and gplink, downloads
 // and uploads, and srec_cmp comparing files with the simulated memories.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ class FamilyTest : public DriverTest {
   // The simulated part's memories as a HEX file.
   std::string TargetHex();
   uint32_t TargetWord(uint32_t address);
+  // The data bytes of a HEX file by their address.
+  static std::map<uint32_t, uint8_t> HexBytes(const std::string& hexFile);
   // The sum, modulo 65536, of the little-endian words at the even byte
   // addresses of a HEX file, those from `skipFrom` up to `skipTo` left out.
   static uint16_t WordSum(const std::string& hexFile, uint32_t skipFrom = 0, uint32_t skipTo = 0);
