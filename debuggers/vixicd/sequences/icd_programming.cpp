@@ -15,6 +15,7 @@
 #include "icd_errors.h"
 #include "icd_frame.h"
 #include "icd_getpic.h"
+#include "icd_link.h"
 #include "icd_loaders.h"
 #include "icd_loading_utils.h"
 #include "icd_results.h"
@@ -148,9 +149,20 @@ bool WithDetectedChip(const ErrText& err, F&& work) {
 
 namespace {
 
-// A failure's text and what it left on the target ("" when nothing).
+// The commands that leave the target's memories as they are: the unit's
+// own questions, programming power and access, reads.
+CodeSet ReadingCodes() {
+  CodeSet codes;
+  for (uint8_t code : {0x10, 0x15, 0x18, 0x1A, 0x1B, 0x34, 0x40, 0x41, 0x44, 0x46, 0x47}) codes.set(code);
+  return codes;
+}
+
+// A failure's text and what it left on the target ("" when nothing); the
+// note replaces the chip's own word on it.
 std::string WithNote(std::string text, const char* note) {
   if (!*note) return text;
+  const std::string chipsWord = "; the target does not hold the file";
+  if (const size_t at = text.find(chipsWord); at != std::string::npos) text.erase(at, chipsWord.size());
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text + "; " + note;
 }
@@ -190,6 +202,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     // Nothing is written for a debug session the part cannot have.
     if (debugRequest != 0 && debugChip) debugChip->RequireExecutive();
     written = "the target was erased and only partly written: download the file again";
+    MarkSent();
     if (debugRequest != 0 && debugChip) {
       chip->Program(progress, true, true, 0, 50, 51, 98, true);
       debugChip->DownloadExecutive(progress, true, true, 99, 100, 99, 100);
@@ -215,7 +228,9 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     err.Set(e.Message() + "; the memories were written but not verified, the configuration words were not written");
     return nullptr;
   } catch (const std::exception& e) {
-    err.Set(WithNote(e.what(), written));
+    // Lost before the erase went out: the target is as it was.
+    const bool untouched = *written && OnlySentSinceMark(ReadingCodes());
+    err.Set(WithNote(e.what(), untouched ? "nothing was written" : written));
     return nullptr;
   }
 }

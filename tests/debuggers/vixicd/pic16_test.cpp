@@ -12,6 +12,7 @@
 #include "dbg_api.h"
 #include "family_fixture.h"
 #include "hexfile.h"
+#include "icd_host.h"
 #include "icd_bodies.h"
 #include "icd_getpic.h"
 #include "icd_pic16.h"
@@ -372,6 +373,26 @@ TEST_F(Pic16Test, AUnitLostMidDownloadSaysWhatWasWritten) {
   EXPECT_NE(err.Text().find("the target was erased and only partly written: download the file again"),
             std::string::npos)
       << err.Text();
+  // Lost as programming starts (silent from the wait after programming
+  // power's second switch-on, detection's being the first), before
+  // anything is erased: the target is as it was, and the text says so.
+  Restart(p);
+  bool armed = false;
+  icd::SetMessagePump([&] {
+    const auto& sent = unit->GetRecord().commands;
+    if (armed || std::count_if(sent.begin(), sent.end(), [](const auto& k) { return k.code == 0x40; }) < 2) return;
+    unit->Arm(Fault::Silence, 1);
+    armed = true;
+  });
+  EXPECT_FALSE(Download(dir / "prog.hex", err));
+  icd::SetMessagePump(nullptr);
+  EXPECT_TRUE(armed);
+  const auto& commands = unit->GetRecord().commands;
+  EXPECT_TRUE(std::none_of(commands.begin(), commands.end(), [](const debugunit::Record::Command& k) {
+    return k.code == 0x42 || k.code == 0x43;
+  })) << "the erase went out";
+  EXPECT_NE(err.Text().find("; nothing was written"), std::string::npos) << err.Text();
+  EXPECT_EQ(err.Text().find("erased"), std::string::npos) << err.Text();
 }
 
 // Faults while a whole 8K-word program memory is written and read back with
@@ -532,7 +553,12 @@ TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
   Err err;
   EXPECT_FALSE(Download(dir / "prog.hex", err, CancelAtOnce));
   EXPECT_EQ(err.Text().rfind("Canceled by the user: 0 of ", 0), 0u) << err.Text();
-  EXPECT_NE(err.Text().find("the target does not hold the file"), std::string::npos) << err.Text();
+  // What the target holds, said once.
+  EXPECT_NE(err.Text().find("bytes were written; the target was erased and only partly written: download the file "
+                            "again"),
+            std::string::npos)
+      << err.Text();
+  EXPECT_EQ(err.Text().find("does not hold the file"), std::string::npos) << err.Text();
   EXPECT_FALSE(unit->GetRecord().vppOn);
 }
 
