@@ -90,7 +90,7 @@ std::string WrongPartRefusal(const TFPIC& chip, const IFileLoader& loader) {
   const std::string fits = " and does not fit the " + chip.ChipName() + " on the target: nothing was written";
   const std::string file = plat::NameOf(loader.GetFileName());
   const std::vector<std::string>& closing = loader.ClosingComments();
-  const std::string named = plat::UpperCase(plat::Trim(loader.NamedPart()));
+  std::string named = plat::UpperCase(plat::Trim(loader.NamedPart()));
   kx::TDeviceFileRecord record;
   std::vector<std::string> parts;
   for (const std::string& line : closing)
@@ -99,6 +99,9 @@ std::string WrongPartRefusal(const TFPIC& chip, const IFileLoader& loader) {
   parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
   if (parts.size() > 1)
     return "The file " + file + " names two parts, " + parts[0] + " and " + parts[1] + fits;
+  // A comment line added after the part line is no part: the one closing
+  // line that names a part is the file's.
+  if (parts.size() == 1 && !FindNamedPart(named, record)) named = parts[0];
   // The compiler closes its files with the part line and a checksum line:
   // there the part line must name a part. Other writers' closing lines
   // need not name one.

@@ -154,10 +154,13 @@ TEST_F(Pic16Test, VixcFilesForAnotherPartAreRefusedBeforeAnyWrite) {
     EXPECT_NE(err.Text().find("nothing was written"), std::string::npos) << err.Text();
     EXPECT_TRUE(NothingWrittenSince(sent));
   }
-  // The right part, forced over a chip that has no id, takes the file.
-  Restart(f57forced);
-  Err err;
-  EXPECT_TRUE(Download(f57, err)) << err.Text();
+  // The right part, forced over a chip that has no id, takes the file, also
+  // with a comment line added after the part line.
+  for (const std::string& file : {f57, withPartLine("comment.hex", ";PIC16F57\r\n;BUILT BY HAND\r\n")}) {
+    Restart(f57forced);
+    Err err;
+    EXPECT_TRUE(Download(file, err)) << file << ": " << err.Text();
+  }
 }
 
 // A part forced over a chip that answers with another part's id: every
