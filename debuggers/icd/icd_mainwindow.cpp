@@ -41,6 +41,8 @@ namespace {
 
 // The status bar's panels: status, program mode, erase mode, model, port.
 constexpr int kPanelWidths[] = {120, 70, 75, 250, 100};
+// Room between two panels and beside the last, above what the panels need.
+constexpr int kPanelGap = 8;
 
 QStyle::StandardPixmap IconOf(icd::TaskIcon icon) {
   switch (icon) {
@@ -457,9 +459,15 @@ void ControlWindow::Refresh() {
   // "PIC16F877A: download completed" is read whole.
   QLabel* status = panels_[size_t(Panel::Status)];
   status->setMinimumWidth(std::max(kPanelWidths[size_t(Panel::Status)], status->sizeHint().width()));
-  // The model's panel gives up what the status takes beyond its own width.
-  panels_[size_t(Panel::ICDType)]->setMinimumWidth(kPanelWidths[size_t(Panel::ICDType)] -
-                                                   (status->minimumWidth() - kPanelWidths[size_t(Panel::Status)]));
+  // The model's panel gives up what the status takes beyond its own width,
+  // but never its text: the window widens instead.
+  QLabel* unit = panels_[size_t(Panel::ICDType)];
+  unit->setMinimumWidth(std::max(unit->sizeHint().width(),
+                                 kPanelWidths[size_t(Panel::ICDType)] -
+                                     (status->minimumWidth() - kPanelWidths[size_t(Panel::Status)])));
+  int needed = 0;
+  for (QLabel* panel : panels_) needed += panel->minimumWidth() + kPanelGap;
+  if (width() < needed) resize(needed, height());
   const QString picture = Latin1(model_.Picture());
   if (picture != shownPicture_) {
     QPixmap pixmap;

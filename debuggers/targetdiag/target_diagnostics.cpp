@@ -221,7 +221,13 @@ bool TTargetDiagnostics::ReadTargetDeviceId(std::string& text) {
   static const uint8_t kFamilyBits[5] = {0, 2, 4, 0, 16};
   const int mode = DiagnosticsMemory().readMode;
   std::string err;
-  if (driver_.GetDeviceId(mode >= 0 && mode <= 4 ? kFamilyBits[mode] : 0, text, err)) return true;
+  const bool read = driver_.GetDeviceId(mode >= 0 && mode <= 4 ? kFamilyBits[mode] : 0, text, err);
+  // The read ends with the programming voltage off, also one page 3 started.
+  if (vppCaption == kStopCaption) {
+    vppCaption = kVppCaption;
+    vppMemo = {"VPP is off: reading the device ID switched it off. Click the button to generate it again."};
+  }
+  if (read) return true;
   ShowIcdError(err);
   return false;
 }

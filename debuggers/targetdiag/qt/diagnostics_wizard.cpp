@@ -2,14 +2,14 @@
 
 #include "modal.h"
 
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "utility.h"
@@ -26,7 +26,24 @@ QString Lines(const std::vector<std::string>& lines) {
   return list.join('\n');
 }
 
-void OpenPicture(const std::string& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(Latin1Text(fileName))); }
+// The picture in a window of the program's own, beside the wizard: no
+// viewer of the desktop is needed.
+void ShowPicture(QWidget* owner, const std::string& fileName) {
+  const QPixmap picture(Latin1Text(fileName));
+  if (picture.isNull()) {
+    kx::ShowErrorDialog("The picture " + fileName + " could not be read.");
+    return;
+  }
+  auto* window = new QDialog(owner);
+  window->setObjectName("signalpicture");
+  window->setWindowTitle(QFileInfo(Latin1Text(fileName)).fileName());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(window);
+  auto* label = new QLabel(window);
+  label->setPixmap(picture);
+  layout->addWidget(label);
+  window->show();
+}
 
 // A button's action; nothing leaves into the event loop. A failure without
 // a text is the end of the session the driver belongs to: quietly.
@@ -44,7 +61,8 @@ using Diag = targetdiag::TTargetDiagnostics;
 
 Tftargeterror::Tftargeterror(targetdiag::ITargetDriver& driver, Diag::ChipChooser chooser, QWidget* parent)
     : QDialog(parent),
-      model_(std::make_unique<Diag>(driver, std::move(chooser), OpenPicture)),
+      model_(std::make_unique<Diag>(driver, std::move(chooser),
+                                    [this](const std::string& fileName) { ShowPicture(this, fileName); })),
       notebook_(new QTabWidget(this)) {
   setObjectName("Tftargeterror");
   setWindowTitle("VIX ICD Diagnostics");

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "icd_windows.h"
 #include "icdmessages.h"
 #include "kx_chipr.h"
+#include "kx_dirs.h"
 #include "modal.h"
 #include "selpart_dialog.h"
 #include "verification_window.h"
@@ -81,6 +83,28 @@ TEST_F(SharedWindows, RunTheFullDiagnosticOpensTheWizard) {
   QTest::mouseClick(message.diagButton(), Qt::LeftButton);
   EXPECT_EQ(titles, std::vector<std::string>{"VIX ICD Diagnostics"});
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD Error: No ICD driver is loaded."});
+}
+
+// The signal check shows the picture of good signals in a window of the
+// program's own, whatever viewers the desktop has.
+TEST_F(SharedWindows, TheSignalCheckShowsThePictureItself) {
+  kx::ResetDirs(SUITE_ROOT_DIR "/icd");  // the installation's picture
+  actions.push_back([](QDialog& dialog) {
+    auto* wizard = dynamic_cast<targetdiagqt::Tftargeterror*>(&dialog);
+    ASSERT_NE(wizard, nullptr);
+    QTest::mouseClick(wizard->Button(5, targetdiag::TTargetDiagnostics::kSignalCaption), Qt::LeftButton);
+    auto* picture = wizard->findChild<QDialog*>("signalpicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->windowTitle().toStdString(), "ICDSignals.bmp");
+    auto* label = picture->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->pixmap().isNull());
+    SaveScreen(*picture, "signal_picture");
+  });
+  icdui::ShowTargetDiagnostics();
+  kx::ResetDirs();
+  EXPECT_EQ(titles, std::vector<std::string>{"VIX ICD Diagnostics"});
 }
 
 // The wizard asks for the part with the part selector the IDE shows; a

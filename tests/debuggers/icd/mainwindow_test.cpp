@@ -113,8 +113,12 @@ TEST_F(MainWindowScreen, TheStatusPanelShowsTheWholeOutcome) {
   model.SetPanel(Panel::Status, "PIC16F877A: download completed");
   window.Refresh();
   QApplication::processEvents();
-  QLabel* status = window.panel(Panel::Status);
-  EXPECT_GE(status->contentsRect().width(), status->fontMetrics().horizontalAdvance(status->text()));
+  // Every panel, the unit's long model text too, shows its whole text.
+  for (Panel panel : {Panel::Status, Panel::ProgramMode, Panel::EraseMode, Panel::ICDType, Panel::COMM}) {
+    QLabel* label = window.panel(panel);
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << label->text().toStdString();
+  }
   EXPECT_LT(window.panel(Panel::ICDType)->geometry().right(), window.panel(Panel::COMM)->geometry().left())
       << "the panels side by side";
   SaveScreen(window, "main_download_completed");

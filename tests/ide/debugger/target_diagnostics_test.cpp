@@ -221,6 +221,16 @@ TEST_F(Diagnostics, ProgrammingVoltageTogglesByTheCaption) {
   wizard.ToggleVpp();
   EXPECT_EQ(wizard.vppCaption, TTargetDiagnostics::kVppCaption);
   EXPECT_EQ(dialogs.log.size(), 1u);
+  // A device id read (the id page, the signal check) ends with the voltage
+  // off: the VPP page says so.
+  driver.refuse.clear();
+  wizard.ToggleVpp();
+  targetdiag::DiagnosticsMemory().record.SetU8(kx::chip::kFamily, 1);
+  wizard.ReadDeviceId();
+  EXPECT_EQ(wizard.vppCaption, TTargetDiagnostics::kVppCaption);
+  EXPECT_EQ(wizard.vppMemo,
+            std::vector<std::string>{
+                "VPP is off: reading the device ID switched it off. Click the button to generate it again."});
 }
 
 // The picture the signal check opens is installed: a bitmap of our own.
