@@ -222,8 +222,9 @@ bool TTargetDiagnostics::ReadTargetDeviceId(std::string& text) {
   const int mode = DiagnosticsMemory().readMode;
   std::string err;
   const bool read = driver_.GetDeviceId(mode >= 0 && mode <= 4 ? kFamilyBits[mode] : 0, text, err);
-  // The read ends with the programming voltage off, also one page 3 started.
-  if (vppCaption == kStopCaption) {
+  // A read ends with the programming voltage off, also one page 3 started;
+  // after a failed one it may still be on, and closing tries again.
+  if (read && vppCaption == kStopCaption) {
     vppCaption = kVppCaption;
     vppMemo = {"VPP is off: reading the device ID switched it off. Click the button to generate it again."};
   }
