@@ -53,7 +53,9 @@ void EchoErrorFile(const std::string& path, std::FILE* out) {
 std::string ErrorMissingFromFile(const kx::CompileOutcome& outcome) {
   if (!outcome.failed || outcome.message.empty()) return "";
   std::string text, error;
-  if (plat::ReadWholeFile(outcome.errorFile, text, error) && text.find(outcome.message) != std::string::npos) return "";
+  if (outcome.errorFileWritten && plat::ReadWholeFile(outcome.errorFile, text, error) &&
+      text.find(outcome.message) != std::string::npos)
+    return "";
   return outcome.message;
 }
 

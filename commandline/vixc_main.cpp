@@ -84,7 +84,8 @@ int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** a
     Say(outcome.diagnostic);
     return failed;
   }
-  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
+  if ((batch || (options.option_bits & 0x80)) && outcome.errorFileWritten)
+    vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (const std::string unshown = vixc::ErrorMissingFromFile(outcome); !unshown.empty()) Say(unshown);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
   return outcome.failed ? failed : 0;

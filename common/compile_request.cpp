@@ -92,7 +92,9 @@ bool ExplainMissingFamily(std::string& text) {
 void ExplainMissingFamily(CompileOutcome& outcome) {
   ExplainMissingFamily(outcome.message);
   std::string text, error;
-  if (plat::ReadWholeFile(outcome.errorFile, text, error) && ExplainMissingFamily(text))
+  // Only a file is read again (a device such as /dev/full never ends).
+  if (plat::FileExists(outcome.errorFile) && plat::ReadWholeFile(outcome.errorFile, text, error) &&
+      ExplainMissingFamily(text))
     plat::WriteFileAtomically(outcome.errorFile, text, error, 0644, false);
 }
 
@@ -160,9 +162,8 @@ CompileOutcome RunCompile(const CompileRequest& q) {
     outcome.diagnostic = std::move(problem);
     return outcome;
   }
-  // An error file of an earlier run must not judge this one; one that is
-  // appended to was started afresh by whoever appends.
-  if (!q.errorSpec.starts_with(">>")) std::remove(outcome.errorFile.c_str());
+  // The error file of an earlier run stays until the compile replaces it
+  // whole; one this compile did not write does not judge it.
   const std::set<std::string> folders{plat::FolderOf(plat::FullPath(plat::ToInternalPath(q.source))),
                                       plat::FolderOf(plat::FullPath(outcome.errorFile))};
   const FileMarks before = MarkFiles(folders);
@@ -170,9 +171,13 @@ CompileOutcome RunCompile(const CompileRequest& q) {
   outcome = CallCompile(q, std::move(outcome));
   ExplainMissingFamily(outcome);
   outcome.filesWritten = ChangedFiles(before, MarkFiles(folders));
-  if (!plat::FileExists(outcome.errorFile)) {
-    // No error file is no proof of success (an unwritable folder, a
-    // compiler that stopped early).
+  // A device or a pipe as the error file is written in place, unseen.
+  outcome.errorFileWritten = std::binary_search(outcome.filesWritten.begin(), outcome.filesWritten.end(),
+                                                plat::FullPath(outcome.errorFile)) ||
+                             (plat::PathExists(outcome.errorFile) && !plat::FileExists(outcome.errorFile) &&
+                              !plat::DirectoryExists(outcome.errorFile) && !outcome.failed);
+  if (!outcome.errorFileWritten && !outcome.failed) {
+    // No error file is no proof of success (a compiler that stopped early).
     outcome.failed = true;
     outcome.diagnostic = "The error file could not be written: " + outcome.errorFile;
   }

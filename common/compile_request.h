@@ -46,7 +46,8 @@ struct CompileOutcome {
   uint16_t line = 0, firstColumn = 0, lastColumn = 0, partId = 0, raiseCode = 0;
   bool failed = true;                     // an error, no error file, or no compile at all
   std::string diagnostic;                 // why no compile ran, or why it counts as failed
-  std::string errorFile;                  // the error file this compile wrote
+  std::string errorFile;                  // the error file this compile writes
+  bool errorFileWritten = false;          // whether it wrote it (else it holds an earlier run's text)
   std::vector<std::string> filesWritten;  // created or changed, sorted
 };
 

@@ -657,7 +657,7 @@ void DUMP_FUNCTIONS(std::ostream& file) {
     file << "    RET_AT=" << f.ret_at << '\n';
     file << "   " << f.calls_main << "+" << f.calls_interrupt << " Callers,  Calls=>  ";
     for (uint16_t e = f.first_edge; e != 0; e = CALL_EDGE(e).next)
-      file << (CALL_EDGE(e).callee ? FunctionName(CALL_EDGE(e).callee) : std::string("??")) << ' ';
+      file << FunctionName(CALL_EDGE(e).callee) << ' ';
     file << '\n';
     if (f.needs_table) file << "Needs CONST table\n";
     if (f.owner != -1) file << "Only used for function " << f.owner << '\n';

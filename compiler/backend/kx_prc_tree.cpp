@@ -363,6 +363,9 @@ uint16_t HIGHEST_LOCAL_LEVEL() { return Tree().highest_level; }
 uint16_t CURRENT_LOCALS_FUNCTION() { return Tree().current_locals; }
 
 void ADD_CALL_EDGE(uint16_t caller, uint16_t callee, uint16_t extra) {
+  // A target without a function record (the start-up routine) is no
+  // function of the program: it takes no level and has no calls to walk.
+  if (callee == 0) return;
   CallTree& t = Tree();
   if (t.edge_count == UINT16_MAX) throw Ecerror(kLimitReached, "call edges");
   if (size_t(t.edge_count) + 1 >= t.edges.size()) t.edges.resize(t.edges.size() + kEdgeGrowth);
@@ -455,7 +458,6 @@ uint16_t COUNT_REAL_CALLS(uint16_t function) {
   uint16_t count = 0;
   for (uint16_t e = FUNCTION(function).first_edge; e != 0; e = CALL_EDGE(e).next) {
     const uint16_t callee = CALL_EDGE(e).callee;
-    if (callee == 0) continue;
     count = uint16_t(count + (FUNCTION(callee).kind == FK_INLINE ? COUNT_REAL_CALLS(callee) : 1));
   }
   return count;
@@ -476,7 +478,6 @@ void CLASSIFY_FUNCTIONS() {
   const uint16_t main = MAIN_FUNCTION();
   for (uint16_t e = FUNCTION(main).first_edge; main != 0 && e != 0; e = CALL_EDGE(e).next) {
     const uint16_t callee = CALL_EDGE(e).callee;
-    if (callee == 0) continue;
     FUNCTION_RECORD& f = FUNCTION(callee);
     if (f.kind == FK_INLINE && f.created_kind == FK_UNKNOWN && CALL_DEPTH(callee) + 1 < stack) f.kind = FK_SEPARATE;
   }
@@ -487,7 +488,7 @@ void CLASSIFY_FUNCTIONS() {
       if (f.kind != FK_INLINE || (CallCount(f) <= 1 && !f.shared)) continue;
       for (uint16_t e = f.first_edge; e != 0; e = CALL_EDGE(e).next) {
         const uint16_t callee = CALL_EDGE(e).callee;
-        if (callee != 0 && !FUNCTION(callee).shared) {
+        if (!FUNCTION(callee).shared) {
           FUNCTION(callee).shared = 1;
           changed = true;
         }

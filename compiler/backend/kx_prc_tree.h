@@ -13,7 +13,7 @@ namespace lusk {
 struct FUNCTION_RECORD;
 
 struct CTREE_EDGE {
-  uint16_t callee = 0;  // function-table index, 0 none
+  uint16_t callee = 0;  // function-table index of a function record
   uint16_t next = 0;    // the caller's next edge, 0 last
   uint16_t extra = 0;   // highest temporary byte in use at the call
 };
@@ -38,6 +38,7 @@ uint16_t CALL_DEPTH(uint16_t function);
 uint16_t CALL_LEVELS(uint16_t function, bool (*takes_no_level)(const FUNCTION_RECORD&));
 void STACK_DEPTH(uint16_t& main_depth, uint16_t& interrupt_depth);
 uint16_t COUNT_REAL_CALLS(uint16_t function);
+// A callee without a function record (0) adds no edge.
 void ADD_CALL_EDGE(uint16_t caller, uint16_t callee, uint16_t extra);
 void RAISE_LOCAL_LEVEL(uint16_t function, uint16_t level, uint8_t context);
 

@@ -53,12 +53,23 @@ void Progress(int32_t value, const std::string& text, int32_t code) {
 std::vector<std::string> output_files;
 std::string output_project_dir;
 
-// The open set of output files: the temporary file of each and the name
-// it takes; whether a file of the set failed; why the last write failed.
+// A file of the set: the temporary file its new text was written to, the
+// name it takes, and once it took it, the file it replaced (kept under a
+// name beside it, "" when there was none) so that the set can be put back.
+struct StagedFile {
+  std::string temporary, path;
+  bool placed = false;
+  std::string target, backup;
+};
+
+// The open set of output files; whether a file of the set failed; the
+// files of the set placed last, until they are kept or put back; why the
+// last write failed.
 struct OutputSet {
   bool open = false;
   bool failed = false;
-  std::vector<std::pair<std::string, std::string>> staged;
+  std::vector<StagedFile> staged;
+  std::vector<StagedFile> placed;
 };
 OutputSet output_set;
 std::string last_write_reason;
@@ -71,8 +82,62 @@ void KeepReason(const std::string& error) {
 }
 
 void DropStagedFiles() {
-  for (const auto& [temporary, path] : output_set.staged) std::remove(temporary.c_str());
+  for (const StagedFile& file : output_set.staged) std::remove(file.temporary.c_str());
   output_set.staged.clear();
+}
+
+// Keeps the file at `file.target` under a name beside it (a second link
+// to it, or a copy where the file system has no links); false with the
+// reason kept when it cannot.
+bool KeepOldFile(StagedFile& file) {
+  std::string error;
+  file.backup = plat::UnusedNameBeside(file.target, error);
+  if (!file.backup.empty() && (::link(file.target.c_str(), file.backup.c_str()) == 0 ||
+                               plat::CopyFileNoReplace(file.target, file.backup, error)))
+    return true;
+  KeepReason(error.empty() ? file.target + ": " + std::strerror(errno) : error);
+  file.backup.clear();
+  return false;
+}
+
+// Gives the new file its name (a file to remove goes), the file there
+// before kept beside it. False with the reason kept when it cannot; then
+// the name keeps its old file and the new one is gone.
+bool PlaceFile(StagedFile& file) {
+  std::string error;
+  struct stat st;
+  bool placed = plat::ResolveWriteTarget(file.path, file.target, error);
+  const bool there = placed && ::stat(file.target.c_str(), &st) == 0;
+  if (file.temporary.empty() && !(there && S_ISREG(st.st_mode))) return true;
+  placed = placed && (!there || KeepOldFile(file));
+  if (placed && file.temporary.empty()) {
+    placed = ::unlink(file.target.c_str()) == 0;
+    if (!placed) error = file.target + ": " + std::strerror(errno);
+  } else if (placed) {
+    placed = plat::MoveFileOver(file.temporary, file.path, error);
+  }
+  if (!error.empty()) KeepReason(error);
+  if (!placed) {
+    if (!file.temporary.empty()) std::remove(file.temporary.c_str());
+    if (!file.backup.empty()) std::remove(file.backup.c_str());
+  }
+  file.placed = placed;
+  return placed;
+}
+
+// The placed files of the set keep their new text (the files they
+// replaced go), or each name gets back the file it had (or none).
+void SettlePlacedFiles(bool keep) {
+  for (auto file = output_set.placed.rbegin(); file != output_set.placed.rend(); ++file) {
+    if (keep) {
+      if (!file->backup.empty()) std::remove(file->backup.c_str());
+    } else if (file->backup.empty()) {
+      std::remove(file->target.c_str());
+    } else {
+      std::rename(file->backup.c_str(), file->target.c_str());
+    }
+  }
+  output_set.placed.clear();
 }
 
 // A file that is there and is no regular file (a device, a pipe) is
@@ -117,6 +182,7 @@ bool OUTPUT_FILE_REPLACEABLE(const std::string& path) {
 }
 
 void BEGIN_OUTPUT_SET() {
+  SettlePlacedFiles(true);
   DropStagedFiles();
   output_set.open = true;
   output_set.failed = false;
@@ -133,8 +199,8 @@ bool WRITE_OUTPUT_BYTES(const std::string& path, const std::string& bytes) {
   }
   // A file written twice in one compile keeps its last text.
   for (auto it = output_set.staged.begin(); it != output_set.staged.end(); ++it)
-    if (it->second == path) {
-      std::remove(it->first.c_str());
+    if (it->path == path) {
+      std::remove(it->temporary.c_str());
       output_set.staged.erase(it);
       break;
     }
@@ -144,37 +210,53 @@ bool WRITE_OUTPUT_BYTES(const std::string& path, const std::string& bytes) {
     output_set.failed = true;
     return false;
   }
-  output_set.staged.emplace_back(temporary, path);
+  output_set.staged.push_back(StagedFile{temporary, path});
   return true;
 }
 
 bool END_OUTPUT_SET(std::string& failed_path) {
   output_set.open = false;
+  SettlePlacedFiles(true);
   if (output_set.failed) {
     DropStagedFiles();
     return true;
   }
-  bool moved = true;
-  for (const auto& [temporary, path] : output_set.staged) {
-    std::string error;
-    if (!moved) {
-      std::remove(temporary.c_str());
-    } else if (!plat::MoveFileOver(temporary, path, error)) {
-      KeepReason(error);
-      failed_path = path;
-      moved = false;
+  for (StagedFile& file : output_set.staged) {
+    if (PlaceFile(file)) {
+      if (file.placed) output_set.placed.push_back(file);
+      continue;
     }
+    failed_path = file.path;
+    file.temporary.clear();
+    DropStagedFiles();
+    SettlePlacedFiles(false);
+    return false;
   }
   output_set.staged.clear();
-  return moved;
+  return true;
 }
 
+void SETTLE_OUTPUT_SET(bool keep) { SettlePlacedFiles(keep); }
+
+void REMOVE_WITH_OUTPUT_SET(const std::string& path) {
+  if (!output_set.open) {
+    std::remove(path.c_str());
+    return;
+  }
+  output_set.staged.push_back(StagedFile{"", path});
+}
+
+std::string OUTPUT_FILE_PATH(const std::string& path) {
+  for (const StagedFile& staged : output_set.staged)
+    if (staged.path == path && !staged.temporary.empty()) return staged.temporary;
+  return path;
+}
+
+void KEEP_WRITE_FAILURE(const std::string& error) { KeepReason(error); }
+
 std::string OUTPUT_FILE_BYTES(const std::string& path) {
-  std::string file = path;
-  for (const auto& [temporary, name] : output_set.staged)
-    if (name == path) file = temporary;
   std::string bytes, error;
-  return plat::ReadWholeFile(file, bytes, error) ? bytes : std::string();
+  return plat::ReadWholeFile(OUTPUT_FILE_PATH(path), bytes, error) ? bytes : std::string();
 }
 
 std::string CANNOT_WRITE_SUBJECT(const std::string& path) {
@@ -231,25 +313,19 @@ void FORGET_OUTPUT_FILES(const std::string& prefix) {
 const std::string& OutputFileListEntry(size_t index) { return output_files.at(index); }
 size_t OutputFileListCount() { return output_files.size(); }
 
-void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
-  std::string target = plat::ToInternalPath(path);
+bool WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
+  const std::string target = plat::ToInternalPath(path);
   // In an open set the block goes to the set's new file, or nowhere.
-  if (output_set.open) {
-    const auto staged = std::find_if(output_set.staged.begin(), output_set.staged.end(),
-                                     [&](const auto& entry) { return entry.second == target; });
-    if (staged == output_set.staged.end()) return;
-    target = staged->first;
+  if (output_set.open && OUTPUT_FILE_PATH(target) == target) return true;
+  std::string text, error;
+  if (!plat::ReadWholeFile(OUTPUT_FILE_PATH(target), text, error)) {
+    KeepReason(error);
+    output_set.failed = output_set.open;
+    return false;
   }
-  std::string block = "\r\nOutput Files:\r\n", error;
-  for (const std::string& entry : output_files) block += "    " + entry + "\r\n";
-  if (output_set.open) {
-    // The set's new file is this compile's own: the block is added to it
-    // as the rest of its text was written.
-    std::ofstream file(target, std::ios::binary | std::ios::app);
-    file << block;
-    return;
-  }
-  plat::AppendToFile(target, block, error, 0644, false);
+  text += "\r\nOutput Files:\r\n";
+  for (const std::string& entry : output_files) text += "    " + entry + "\r\n";
+  return WRITE_OUTPUT_BYTES(target, text);
 }
 
 }  // namespace lusk

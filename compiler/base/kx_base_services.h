@@ -42,8 +42,9 @@ void FORGET_OUTPUT_FILES(const std::string& prefix);
 const std::string& OutputFileListEntry(size_t index);
 size_t OutputFileListCount();
 // Appends the "Output Files:" block (CR LF lines) to the file at the path
-// (while a set is open, to the set's new file of that path).
-void WRITE_OUTPUT_FILES_BLOCK(const std::string& path);
+// (while a set is open, to the set's new file of that path, when the set
+// has one); false, the set failed, when it cannot be written.
+bool WRITE_OUTPUT_FILES_BLOCK(const std::string& path);
 
 // The output files of one compile make one set: while a set is open each
 // new file is written beside its old one, and only when every file of the
@@ -54,12 +55,26 @@ void BEGIN_OUTPUT_SET();
 // Writes the whole file (into the open set, else in its place at once);
 // false when it could not be written, the old file kept.
 bool WRITE_OUTPUT_BYTES(const std::string& path, const std::string& bytes);
-// Closes the set; false with `failed_path` set when a file of it could not
-// take its name.
+// Closes the set: each new file takes its name, the file it replaces kept
+// beside it until SETTLE_OUTPUT_SET. False with `failed_path` set when a
+// file of it could not take its name; then every name has its old file
+// back (or none, as before).
 bool END_OUTPUT_SET(std::string& failed_path);
+// The set placed last stays (the files it replaced go), or, when a file
+// that reports on it could not be written, each name gets its old file
+// back.
+void SETTLE_OUTPUT_SET(bool keep);
+// The regular file at `path` goes when the open set takes its names,
+// unless the set writes it anew; it stays when the set fails.
+void REMOVE_WITH_OUTPUT_SET(const std::string& path);
 // The bytes of an output file as this compile wrote it (the set's new file
 // while the set is open); "" when it cannot be read.
 std::string OUTPUT_FILE_BYTES(const std::string& path);
+// Where those bytes are: the set's new file of the path, else the path.
+std::string OUTPUT_FILE_PATH(const std::string& path);
+// Keeps the cause a writer's error text ends with ("Cannot write p: No
+// space left on device") for CANNOT_WRITE_SUBJECT.
+void KEEP_WRITE_FAILURE(const std::string& error);
 // The path of a file that cannot be written with the reason the system
 // gave for the last failed write or listing ("d.lst: No space left on
 // device"), the subject of the message that reports it.

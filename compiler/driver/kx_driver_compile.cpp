@@ -116,8 +116,8 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   const std::string link_list = LinkMode() ? c.output_spec.substr(1) : std::string();
   c.status = BEGIN_COMPILE(c.base_path, c.extension, defines, (c.option_bits & kOptStatisticsFile) != 0,
                            c.error_file_arg, link_list, c.error_file_format, c.icd_text);
-  if (ErrorFilePath().empty() && c.status == STATUS_NO_ERROR) {
-    SET_ERROR_DETAIL("  the error file");
+  if (!ErrorFileProblem().empty() && c.status == STATUS_NO_ERROR) {
+    SET_ERROR_SUBJECT(ErrorFileProblem());
     c.status = kCannotWrite;
   }
   if (c.status == STATUS_NO_ERROR) {
@@ -173,6 +173,11 @@ void FinishCompile() {
   END_OF_SOURCE();
   if (DIAGNOSTIC_COUNT(1) == 0) WRITE_BUILD_OUTPUT();
   WRITE_AFTER_OUTPUT();
+}
+
+// A compile whose outputs all took their names says so in the error file.
+void ReportCleanCompile() {
+  CompileContext& c = Compile();
   SET_ERROR_DETAIL("");
   if (DIAGNOSTIC_COUNT(1) == 0 && c.error_file_format < 2) REPORT_DIAGNOSTIC(STATUS_NO_ERROR, kPosToken);
   if (DIAGNOSTIC_COUNT(1) == 0 && !c.unit_build) WRITE_SUMMARY();
@@ -227,10 +232,12 @@ void CompileSourceUntilItHolds(const CompileArguments& a) {
 // compile's output files take their names together, or none does.
 void PutOutputSetInPlace() {
   CompileContext& c = Compile();
-  if (c.symbol_file_written) WRITE_OUTPUT_FILES_BLOCK(c.output_base + c.symbol_kind);
+  const std::string symbols = c.output_base + c.symbol_kind;
+  const bool listed = !c.symbol_file_written || WRITE_OUTPUT_FILES_BLOCK(symbols);
   std::string failed;
-  if (END_OUTPUT_SET(failed)) return;
-  SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(failed));
+  const bool placed = END_OUTPUT_SET(failed);
+  if (listed && placed) return;
+  SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(listed ? failed : symbols));
   REPORT_DIAGNOSTIC(kCannotWrite, kPosToken);
 }
 
@@ -245,13 +252,20 @@ void HandBackResults(const CompileArguments& a) {
   if (c.option_bits & kOptKeepScratch) SEND_PROGRESS(1, "     Keeping " + SourceFileName(".$$$"), 95);
   std::string closing;
   const bool errors = DIAGNOSTIC_COUNT(1) != 0;
-  FINISH_DIAGNOSTICS(closing);
+  // The outputs stand only with the error file that reports on them.
+  const bool error_file_written = FINISH_DIAGNOSTICS(closing);
+  SETTLE_OUTPUT_SET(error_file_written);
+  if (!error_file_written) {
+    c.status = kCannotWrite;
+    first.message = FindErrorRow(kCannotWrite).text + std::string("   ") + ErrorFileProblem();
+    first.file_name = ErrorFilePath();
+  }
   FREE_COFF_IMPORTS();
   SEND_HOST_PROGRESS(
       1, closing + ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) + " Seconds", 21);
   SetWord(a.out_part_id, DEVICE_MPLAB_ID());
   std::string message = c.summary, file;
-  if (errors) {
+  if (errors || !error_file_written) {
     message = first.message;
     file = first.file_name.empty() ? "???" : first.file_name;
   }
@@ -319,8 +333,10 @@ void RUN_COMPILE(const CompileArguments& a) {
   }
   try {
     PutOutputSetInPlace();
+    ReportCleanCompile();
     HandBackResults(a);
   } catch (...) {
+    SETTLE_OUTPUT_SET(false);
     SetWord(a.out_raise_code, kInternalError);
     CopyOut(a.out_message, FindErrorRow(kInternalError).text);
     CopyOut(a.out_file, "???");

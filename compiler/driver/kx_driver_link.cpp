@@ -1,6 +1,5 @@
 #include "driver/kx_driver_link.h"
 
-#include <filesystem>
 #include <string>
 
 #include "backend/kx_ins_hex.h"
@@ -148,13 +147,6 @@ void WriteLaterFiles() {
   }
 }
 
-// The program file of an earlier compile would claim that this one
-// succeeded when a link step fails: it goes before the steps run.
-void RemoveEarlierProgramFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-}
-
 }  // namespace
 
 void LINK_AND_WRITE() {
@@ -162,7 +154,9 @@ void LINK_AND_WRITE() {
   const std::string program_file =
       c.base_path + "." + (c.program_file_format == 2 ? c.output_spec : std::string("hex"));
   c.output_base = WithoutExtension(program_file);
-  if (c.program_file_format != 255) RemoveEarlierProgramFile(program_file);
+  // The program file of an earlier compile would claim that this one
+  // succeeded when a link step fails: it goes with the new outputs.
+  if (c.program_file_format != 255) REMOVE_WITH_OUTPUT_SET(program_file);
   SEND_PROGRESS(1, "     Linking", 70);
   try {
     StepsToPlacedCode();

@@ -1,8 +1,6 @@
 #include "frontend/kx_read_diag.h"
 
 #include <cstdio>
-#include <fstream>
-#include <memory>
 
 #include "base/kx_base_services.h"
 #include "frontend/kx_read.h"
@@ -11,6 +9,7 @@
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_read_tokens.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -44,8 +43,13 @@ struct DiagnosticState {
   SOURCE_POSITION saved_position;
   uint32_t report_running_line = 0;  // the line of kPosRunningLine
   bool include_trace = false;
-  std::unique_ptr<std::ofstream> error_file;
+  // The error file: its path, whether its lines follow its earlier text,
+  // its lines until it is written, and why it cannot be ("" while it can).
   std::string error_file_path;
+  bool error_file_appends = false;
+  bool error_file_open = false;
+  std::string error_text;
+  std::string error_file_problem;
 };
 
 DiagnosticState state;
@@ -118,6 +122,25 @@ void WriteMissingFileTrace(std::string& message) {
     state.include_trace = false;
   }
   message = " " + message;
+}
+
+// The error file's text written whole; an appended file is written again
+// with its earlier text first (a device or a pipe gets the new lines alone).
+bool WriteErrorFile() {
+  if (!state.error_file_open) return state.error_file_problem.empty();
+  std::string text;
+  if (state.error_file_appends && plat::FileExists(state.error_file_path) &&
+      !plat::ReadWholeFile(state.error_file_path, text, state.error_file_problem)) {
+    CloseErrorFile();
+    return false;
+  }
+  text += state.error_text;
+  CloseErrorFile();
+  std::string error;
+  if (plat::WriteFileAtomically(state.error_file_path, text, error, 0644, false)) return true;
+  KEEP_WRITE_FAILURE(error);
+  state.error_file_problem = CANNOT_WRITE_SUBJECT(state.error_file_path);
+  return false;
 }
 
 }  // namespace
@@ -257,10 +280,10 @@ uint16_t DIAGNOSTIC_COUNT(int selector) {
 void GET_FIRST_ERROR(FIRST_ERROR& record) { record = state.first_error; }
 
 void WRITE_ERROR_FILE_LINE(const std::string& text) {
-  if (state.error_file && *state.error_file) *state.error_file << text << '\n';
+  if (state.error_file_open) state.error_text += text + '\n';
 }
 
-void FINISH_DIAGNOSTICS(std::string& summary) {
+bool FINISH_DIAGNOSTICS(std::string& summary) {
   CloseAllFrames(false);
   FrontEndHooks().delete_line_record_file();
   const std::string unit_output = UNIT_BUILD_OUTPUT();
@@ -268,9 +291,10 @@ void FINISH_DIAGNOSTICS(std::string& summary) {
   const std::string counts =
       std::to_string(state.error_count) + " Errors,  " + std::to_string(state.warning_count) + " Warnings";
   WRITE_ERROR_FILE_LINE(prefix + " " + counts + ".");
-  CloseErrorFile();
+  const bool written = WriteErrorFile();
   RestoreCallerDirectory();
   summary = counts;
+  return written;
 }
 
 void LOCATE_SOURCE_LINE(uint32_t running_line, std::string& file_name, uint16_t& line) {
@@ -297,24 +321,20 @@ void OpenErrorFile(const std::string& name, const std::string& source_base) {
     append = plat::FileExists(path);
   }
   const bool failed = append ? APPEND_OUTPUT_FILE(path, "Errors") : CREATE_OUTPUT_FILE(path, "Errors");
-  auto mode = std::ios::binary | (append ? std::ios::app : std::ios::trunc);
-  if (!failed) {
-    state.error_file = std::make_unique<std::ofstream>(path, mode);
-    state.error_file_path = path;
-  }
-  if (!state.error_file || !*state.error_file) {
-    state.error_file_path = "kx$.err";
-    state.error_file = std::make_unique<std::ofstream>(state.error_file_path, std::ios::binary | std::ios::trunc);
-    if (!*state.error_file) {
-      state.error_file.reset();
-      state.error_file_path.clear();
-    }
-  }
+  // Written at the end of the compile, from whatever folder is current.
+  state.error_file_path = plat::FullPath(path);
+  state.error_file_appends = append;
+  state.error_file_open = !failed;
+  state.error_file_problem = failed ? CANNOT_WRITE_SUBJECT(state.error_file_path) : std::string();
 }
 
 std::string ErrorFilePath() { return state.error_file_path; }
+std::string ErrorFileProblem() { return state.error_file_problem; }
 
-void CloseErrorFile() { state.error_file.reset(); }
+void CloseErrorFile() {
+  state.error_file_open = false;
+  state.error_text.clear();
+}
 
 void SetMissingFileNote(const std::string& note) { state.missing_file_note = note; }
 bool IncludeTraceOn() { return state.include_trace; }

@@ -60,15 +60,22 @@ struct FIRST_ERROR {
 void GET_FIRST_ERROR(FIRST_ERROR& record);
 
 void WRITE_ERROR_FILE_LINE(const std::string& text);
-void FINISH_DIAGNOSTICS(std::string& summary);
+// Ends the error file with the counts and writes it whole beside its name,
+// which it then takes (an appended file keeps its earlier text). False when
+// it could not be written: ErrorFileProblem() names the file and the cause.
+bool FINISH_DIAGNOSTICS(std::string& summary);
 void LOCATE_SOURCE_LINE(uint32_t running_line, std::string& file_name, uint16_t& line);
 
 // Set-up of one compilation.
 void ResetDiagnostics(uint16_t message_format);
 uint16_t MessageFormatWord();
 // Opens the error file by the caller's name ("LST", ">>name" or a name).
+// Its lines are kept until FINISH_DIAGNOSTICS writes them.
 void OpenErrorFile(const std::string& name, const std::string& source_base);
 std::string ErrorFilePath();
+// Why the error file cannot be written ("path: cause"), "" while it can.
+std::string ErrorFileProblem();
+// Forgets the lines of the error file, which stays as it was.
 void CloseErrorFile();
 // 'D' + path or 'F' + quote + name as written, or empty.
 void SetMissingFileNote(const std::string& note);

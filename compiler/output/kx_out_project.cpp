@@ -14,7 +14,6 @@
 #include "output/kx_out_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -56,8 +55,8 @@ std::string TemplatePath() {
   return family ? *family : ExistingOr(folder + "DEFAULT.PJT");
 }
 
-// Writes the new file from the template; false when it cannot be written.
-bool WriteFromTemplate(const std::string& path, const std::string& extension) {
+// The text of a new project file at `path`, from the template.
+std::string TemplateText(const std::string& path, const std::string& extension) {
   std::string mplab, mode;
   READ_MPLAB_MODE(mplab, mode);
   const std::vector<SourceFile> files = SOURCE_FILES();
@@ -82,8 +81,7 @@ bool WriteFromTemplate(const std::string& path, const std::string& extension) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     text += SUBSTITUTE_TEMPLATE_LINE(line, code) + "\r\n";
   }
-  std::string error;
-  return plat::WriteFileAtomically(path, text, error);
+  return text;
 }
 
 void UpdateExisting(plat::IniFile& ini, const std::string& project) {
@@ -119,17 +117,21 @@ void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension
     return;
   }
   if (exists && ReadOnly(path)) return;
-  if (!exists && !WriteFromTemplate(path, extension)) return REPORT_CANNOT_WRITE(path);
+  // The file is one of the compile's set: a new one starts as the template
+  // there, and the set's file is edited.
+  if (!exists && !WRITE_OUTPUT_BYTES(path, TemplateText(path, extension))) return REPORT_CANNOT_WRITE(path);
   try {
-    plat::IniFile ini(path);
-    const std::string before = ini.Text();
-    if (exists) UpdateExisting(ini, project);
+    plat::IniFile ini(OUTPUT_FILE_PATH(path));
+    if (!ini.LoadError().empty()) throw plat::IniFileError(ini.LoadError());
+    const std::string before = exists ? ini.Text() : std::string();
     ini.SetAutoSave(false);
+    if (exists) UpdateExisting(ini, project);
     WriteProjectUnits(ini, path);
     // A project file that says what it said is left alone: a compile over
     // the same units does not wait for it to reach the disk again.
-    if (ini.Text() != before) ini.UpdateFile();
-  } catch (const plat::IniFileError&) {
+    if (ini.Text() != before && !WRITE_OUTPUT_BYTES(path, ini.Text())) REPORT_CANNOT_WRITE(path);
+  } catch (const plat::IniFileError& e) {
+    KEEP_WRITE_FAILURE(e.what());
     REPORT_CANNOT_WRITE(path);
   }
 }

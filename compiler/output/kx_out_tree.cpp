@@ -46,7 +46,6 @@ struct TreeNode {
 
 TreeNode BuildTreeNode(uint16_t f, std::vector<uint16_t>& path) {
   TreeNode node;
-  if (f == 0) return TreeNode{"??0??", {}};
   const FUNCTION_RECORD& r = FUNCTION(f);
   node.text = FunctionName(f);
   if (r.code_size != 0) node.text += "  " + std::string(r.page_image == 255 ? "?" : PageText(r)) + "/" + N(r.code_size);

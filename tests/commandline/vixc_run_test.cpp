@@ -75,8 +75,7 @@ TEST_F(VixcRun, HelpPageTellsTheExitCodesTheRunsGive) {
 
 // On a full disk (a small file system of the test's own, where the machine
 // lets it mount one) a compile leaves the outputs of the last good compile,
-// every one of them but its program file (a failed compile removes that),
-// and says which file could not be written and why;
+// every one of them, and says which file could not be written and why;
 // +CC makes that exit 1. Each file takes a page of 4 KB there: the disk is
 // filled but for one page and the error file's own.
 TEST_F(VixcRun, FullDiskKeepsTheOldOutputsAndSaysWhy) {
@@ -110,13 +109,11 @@ TEST_F(VixcRun, FullDiskKeepsTheOldOutputsAndSaysWhy) {
   size_t outputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "before")) {
     const std::string name = entry.path().filename().string();
-    if (name == "prog.c" || name == "prog.err" || name == "prog.pjt" || name == "prog.hex") continue;
+    if (name == "prog.c" || name == "prog.err") continue;
     ++outputs;
     EXPECT_EQ(testsupport::ReadFile(dir / "after/" + name), testsupport::ReadFile(entry.path().string())) << name;
   }
-  EXPECT_GE(outputs, 3u);
-  // A failed compile leaves no program file that would claim it succeeded.
-  EXPECT_FALSE(std::filesystem::exists(dir / "after/prog.hex"));
+  EXPECT_GE(outputs, 4u);
 }
 
 // Messages that say what is wrong and where: a string left open, an empty
@@ -272,12 +269,17 @@ TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
   EXPECT_TRUE(Has(run.output, "The source is a folder, not a file")) << run.output;
 }
 
+// An error file that cannot be written fails the run with its path and
+// the cause, and no other file takes its lines.
 TEST_F(VixcRun, ErrorFileThatCannotBeWrittenIsAFailure) {
   const std::string source = dir.Write("out/prog.c", "#device PIC16C54\nint x;\n");
   dir.Write("out/prog.err/keep", "");  // the error file's name is taken by a folder
   VixcResult run = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(Has(run.output, "The error file could not be written: " + dir / "out/prog.err")) << run.output;
+  EXPECT_TRUE(Has(run.output, "File can not be opened for write   " + dir / "out/prog.err: Is a directory"))
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/kx$.err"));
+  EXPECT_FALSE(std::filesystem::exists("kx$.err"));
 }
 
 TEST_F(VixcRun, FamilyWithoutLibrary) {
@@ -357,6 +359,80 @@ TEST_F(VixcRun, FullDiskKeepsTheProjectFileWhole) {
   const VixcResult full = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(full.exit_code, 1) << full.output;
   EXPECT_EQ(testsupport::ReadFile(project), before);
+}
+
+// The outputs of a folder a compile wrote, the source and the error file
+// aside.
+std::map<std::string, std::string> Outputs(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name != "prog.c" && name != "prog.err")
+      files[name] = entry.is_directory() ? "(folder)" : testsupport::ReadFile(entry.path());
+  }
+  return files;
+}
+
+const char kFirstProgram[] = "#device PIC12F509\nint8 a;\nvoid main(void) {\n  a = 1;\n}\n";
+const char kSecondProgram[] = "#device PIC12F509\nint8 a, b;\nvoid main(void) {\n  a = 2;\n  b = a;\n}\n";
+
+// The error file on a full disk (a link to /dev/full): the run fails and
+// says so, and the outputs of the compile before stay as they were.
+TEST_F(VixcRun, ErrorFileOnAFullDiskFailsAndKeepsTheOutputs) {
+  const std::string source = dir.Write("w/prog.c", kFirstProgram);
+  ASSERT_EQ(Vixc({"+FB", "+CC", "+DC", source}).exit_code, 0);
+  const auto before = Outputs(dir / "w");
+  ASSERT_TRUE(before.count("prog.hex") && before.count("prog.sym") && before.count("prog.cod"));
+  std::filesystem::remove(dir / "w/prog.err");
+  std::filesystem::create_symlink("/dev/full", dir / "w/prog.err");
+  dir.Write("w/prog.c", kSecondProgram);
+  const VixcResult run = Vixc({"+FB", "+CC", "+DC", source});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_TRUE(Has(run.output, dir / "w/prog.err: No space left on device")) << run.output;
+  EXPECT_EQ(Outputs(dir / "w"), before);
+}
+
+// A project file whose name a folder has taken cannot take its name, the
+// last of the outputs to do so: the files placed before it get their old
+// text back, the error file says why and the run fails.
+TEST_F(VixcRun, OutputThatCannotTakeItsNameLeavesTheOldSet) {
+  const std::string source = dir.Write("w/prog.c", kFirstProgram);
+  ASSERT_EQ(Vixc({"+FB", "+CC", "+DC", source}).exit_code, 0);
+  std::filesystem::remove(dir / "w/prog.pjt");
+  dir.Write("w/prog.pjt/keep", "");
+  const auto before = Outputs(dir / "w");
+  dir.Write("w/prog.c", kSecondProgram);
+  const VixcResult run = Vixc({"+FB", "+CC", "+DC", source});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  const std::string errors = testsupport::ReadFile(dir / "w/prog.err");
+  EXPECT_TRUE(Has(errors, "File can not be opened for write   " + dir / "w/prog.pjt: Is a directory")) << errors;
+  EXPECT_FALSE(Has(errors, "No Errors")) << errors;
+  EXPECT_TRUE(Has(run.output, "prog.pjt: Is a directory")) << run.output;
+  EXPECT_EQ(Outputs(dir / "w"), before);
+}
+
+// The run is killed while it writes the error file (its size limit is
+// reached, and the signal's default ends it): the error file of the run
+// before is still whole, and the next run leaves nothing else behind.
+TEST_F(VixcRun, KillDuringTheErrorFileWriteKeepsTheOldOne) {
+  const std::string source = dir.Write("w/prog.c", kFirstProgram);
+  ASSERT_EQ(Vixc({"+FB", "+CC", source}).exit_code, 0);
+  const auto before = FolderFiles(dir / "w");
+  std::string errors = "#device PIC12F509\nvoid main(void) {\n";
+  for (int i = 0; i < 60; ++i) errors += "  undeclared_name_number_" + std::to_string(i) + " = 1;\n";
+  dir.Write("w/prog.c", errors + "}\n");
+  const int killed = testsupport::RunCaptured(
+      {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), "sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\"",
+       SUITE_ROOT_DIR "/Vixc", "+FB", "+CC", "+EA", source},
+      dir / "run.log", 60);
+  EXPECT_NE(killed, 0);
+  EXPECT_NE(killed, 1) << testsupport::ReadFile(dir / "run.log");
+  auto after = FolderFiles(dir / "w");
+  EXPECT_EQ(after.at("prog.err"), before.at("prog.err"));
+  dir.Write("w/prog.c", kFirstProgram);
+  ASSERT_EQ(Vixc({"+FB", "+CC", source}).exit_code, 0);
+  after = FolderFiles(dir / "w");
+  for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << name << " left over";
 }
 
 TEST_F(VixcRun, RunsWithoutACompile) {

@@ -183,13 +183,20 @@ TEST(DiagnosticsMissingSource, NotesThePathAndKeepsTheLeadingBlank) {
   EXPECT_EQ(run.first_error.message, " File can not be opened");
 }
 
-TEST(DiagnosticsErrorFile, FallsBackWhenTheNamedFileCannotBeCreated) {
+// An error file that cannot be written is named with the cause, and no
+// other file takes its lines.
+TEST(DiagnosticsErrorFile, ThatCannotBeWrittenIsNamedWithItsCause) {
   TempTree tree;
   tree.Write("main.c", "x\n");
   std::filesystem::create_directories(tree.Path("main.err"));  // a folder of that name
-  const CompileRun run = RunCompile(tree.Path("main.c"), 2);
-  EXPECT_TRUE(std::filesystem::exists(tree.Path("kx$.err")));
-  EXPECT_NE(ReadFile(tree.Path("kx$.err")).find("0 Errors"), std::string::npos);
+  ASSERT_EQ(BEGIN_COMPILE(tree.Path("main"), "c", "", false, "LST", "", 2, ""), STATUS_NO_ERROR);
+  EXPECT_EQ(ErrorFileProblem(), tree.Path("main.err") + ": Is a directory");
+  std::string summary;
+  END_OF_SOURCE();
+  EXPECT_FALSE(FINISH_DIAGNOSTICS(summary));
+  EXPECT_TRUE(std::filesystem::is_directory(tree.Path("main.err")));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("kx$.err")));
+  EXPECT_FALSE(std::filesystem::exists("kx$.err"));
 }
 
 TEST(DiagnosticsErrorFile, AppendsWithDoubleAngle) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "acceptance_rig.h"
 #include "output_fixture.h"
@@ -185,17 +186,18 @@ TEST_F(OutputTest, UnwritableFolderFailsTheCompile) {
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(254);
-    // The error file's fallback beside the working folder fails there too.
+    // The message names the error file and the cause; no other file in the
+    // working folder takes its lines.
     if (chdir((dir / "ro").c_str()) != 0) _exit(253);
     const uint16_t raise = CompilePath(source, o);
-    _exit(message.find("the error file") == std::string::npos ? 255 : raise);
+    _exit(message.find(dir / "ro/prog.err: Permission denied") == std::string::npos ? 255 : raise);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   std::filesystem::permissions(dir / "ro", perms::owner_all);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 114);
-  EXPECT_FALSE(std::filesystem::exists(dir / "ro/prog.hex"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "ro"), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

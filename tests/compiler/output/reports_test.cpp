@@ -2,6 +2,7 @@
 // file of small programs.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -129,6 +130,19 @@ TEST_F(OutputTest, CallTreeAndStatistics) {
   ExpectGolden("prog.tre", "prog.tre");
   ExpectGolden("prog.sta", "prog.sta");
   EXPECT_TRUE(Read("prog.tre").starts_with("\xC0\xC4prog\r\n   \xC0\xC4MAIN"));
+}
+
+// A main that calls nothing is one line under the program's name; no
+// line names a function that is not there.
+TEST_F(OutputTest, CallTreeOfAMainThatCallsNothing) {
+  Options o;
+  o.option_bits = 0x10 | 0x01;
+  ASSERT_EQ(Compile("#device PIC16F505\nvoid main() {\n}\n", o), 186) << Read("prog.err");
+  const std::string tree = Read("prog.tre");
+  const std::string main_line = "   \xC0\xC4main  0/";
+  ASSERT_TRUE(tree.starts_with("\xC0\xC4prog\r\n" + main_line)) << tree;
+  EXPECT_TRUE(tree.ends_with("  Ram=0\r\n")) << tree;
+  EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 2) << tree;
 }
 
 // The segment map of the statistics counts as free exactly the words of a
