@@ -372,6 +372,7 @@ class HelpWmTest : public WmWindowTest, public ::testing::WithParamInterface<Hel
     Help()->close();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 3000));
+    QTest::qWait(300);  // the server's keyboard focus follows
     testsupport::RunXTool({"xdotool", "key", "F1"});
     ExpectHelpInFront(dialog, "F1");
     QTest::qWait(100);
