@@ -134,7 +134,7 @@ class Probe : public QObject {
   // and focused it): the stacking and the active window.
   void NoteFront(QWidget& window) {
     const auto shown = shownAt_.find(&window);
-    if (shown == shownAt_.end() || shown->second.elapsed() < 600) return;
+    if (shown == shownAt_.end() || shown->second.elapsed() < 1500) return;
     steps_.takeFirst();
     quiet_.start();
     QProcess xprop;
