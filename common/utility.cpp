@@ -182,9 +182,11 @@ bool DeviceDatabaseUsable() {
   return problem.empty();
 }
 
-bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text) {
+bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text, uint32_t helpContext) {
   std::string answer = text;
-  if (!provider->InputText(prompt, caption, answer)) return false;
+  if (!(helpContext ? provider->InputTextWithHelp(prompt, caption, answer, helpContext)
+                    : provider->InputText(prompt, caption, answer)))
+    return false;
   text = answer;
   return true;
 }

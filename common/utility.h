@@ -71,6 +71,12 @@ class MessageBoxProvider {
   // Text and number input and file names; false when cancelled (the
   // provider without a window cancels every one).
   virtual bool InputText(const std::string& /*prompt*/, const std::string& /*caption*/, std::string& /*text*/) { return false; }
+  // The same with a Help button showing help context `helpContext`; by
+  // default the question alone.
+  virtual bool InputTextWithHelp(const std::string& prompt, const std::string& caption, std::string& text,
+                                 uint32_t /*helpContext*/) {
+    return InputText(prompt, caption, text);
+  }
   virtual bool InputNumber(const std::string& /*prompt*/, const std::string& /*caption*/, double& /*value*/) { return false; }
   virtual bool ChooseFileName(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
   // An open dialog that allows several files: `paths` receive the chosen
@@ -89,8 +95,9 @@ void ShowErrorDialog(const std::string& message);
 // (naming the file) as an error and returns false.
 bool DeviceDatabaseUsable();
 // `text`/`value`/`path` hold the proposal and receive the answer; false when
-// the user cancelled (they are then unchanged).
-bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text);
+// the user cancelled (they are then unchanged). A text question with a
+// help context offers the help of that context.
+bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text, uint32_t helpContext = 0);
 bool InputNumberBox(const std::string& prompt, const std::string& caption, double& value);
 bool AskFileName(const FileDialogRequest& request, std::string& path);
 // Several files in one open dialog; false when cancelled or nothing was

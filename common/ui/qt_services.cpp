@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
@@ -18,11 +20,11 @@
 #include <QStringDecoder>
 #include <QMessageBox>
 #include <QSpacerItem>
-#include <QTextBrowser>
 #include <QTreeView>
 #include <QToolTip>
 #include <QUrl>
 
+#include "help_window.h"
 #include "modal_stacking.h"
 #include "platform/places.h"
 #include "teskhelp.h"
@@ -107,12 +109,22 @@ class QtMessageBox : public kx::MessageBoxProvider {
     QMessageBox::critical(QApplication::activeWindow(), "Error", FromBytes(message));
   }
   bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override {
+    return InputTextWithHelp(prompt, caption, text, 0);
+  }
+  bool InputTextWithHelp(const std::string& prompt, const std::string& caption, std::string& text,
+                         uint32_t helpContext) override {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(FromBytes(caption));
     dialog.setLabelText(FromBytes(prompt));
     dialog.setTextValue(QString::fromLatin1(text.data(), qsizetype(text.size())));
-    // Wide enough that the window manager's frame shows the whole title.
-    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 160);
+    dialog.sizeHint();  // the dialog lays itself out: its layout and buttons exist from here
+    // Wide enough that the window manager's frame shows the whole title
+    // (the dialog's layout sets its minimum size: the room is a spacer).
+    dialog.layout()->addItem(new QSpacerItem(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 160,
+                                             0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(); buttons && helpContext)
+      QObject::connect(buttons->addButton(QDialogButtonBox::Help), &QAbstractButton::clicked,
+                       [helpContext] { kx::ShowMessageHelp(helpContext); });
     if (dialog.exec() != QDialog::Accepted) return false;
     text = ToBytes(dialog.textValue());
     return true;
@@ -198,39 +210,18 @@ class QtMessageBox : public kx::MessageBoxProvider {
   }
 };
 
-class HelpWindow : public kx::HelpBackend {
- public:
-  bool Show(const kx::HelpRequest& request) override {
-    std::string file = kx::HelpPageFile(request);
-    if (file.empty()) return false;
-    if (!browser_) {
-      browser_ = new QTextBrowser();
-      browser_->setAttribute(Qt::WA_DeleteOnClose, false);
-      browser_->resize(800, 600);
-      browser_->setOpenExternalLinks(false);
-    }
-    browser_->setWindowTitle(FromBytes(request.helpFile));
-    browser_->setSource(QUrl::fromLocalFile(FromBytes(file)));
-    browser_->show();
-    browser_->raise();
-    return true;
-  }
-
- private:
-  QTextBrowser* browser_ = nullptr;
-};
-
 }  // namespace
 
 void InstallQtServices() {
   static QtHooks hooks;
   static QtMessageBox box;
-  static HelpWindow help;
   kx::SetUiHooks(&hooks);
   kx::SetMessageBoxProvider(&box);
-  kx::SetHelpBackend(&help);
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    InstallHelpWindow(*app);
+    KeepModalDialogsInFront(*app);
+  }
   kx::LoadHtmlHelp();
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) KeepModalDialogsInFront(*app);
 }
 
 QString TextFromBytes(const std::string& bytes) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <iomanip>
 #include <sstream>
 
 #include "run_tool.h"
@@ -14,6 +15,29 @@ bool ProbedRun::Has(const std::string& start) const {
     if (line.rfind(start, 0) == 0) return true;
   return false;
 }
+
+namespace {
+
+// The names of the last "stacked" line, bottom first.
+std::vector<std::string> Stacked(const std::vector<std::string>& events) {
+  std::vector<std::string> names;
+  for (const std::string& line : events) {
+    if (line.rfind("stacked", 0) != 0) continue;
+    names.clear();
+    std::istringstream words(line.substr(7));
+    for (std::string name; words >> std::quoted(name);) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string ProbedRun::TopWindow() const {
+  const std::vector<std::string> names = Stacked(events);
+  return names.empty() ? "" : names.back();
+}
+
+int ProbedRun::StackedWindows() const { return int(Stacked(events).size()); }
 
 ProbedRun RunProbed(const std::vector<std::string>& args, const std::vector<std::string>& steps,
                     const std::string& folder, int timeoutSeconds) {

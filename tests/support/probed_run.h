@@ -12,6 +12,10 @@ struct ProbedRun {
   std::vector<std::string> events;  // the watcher's lines
   // Whether a line of the watcher begins with `start`.
   bool Has(const std::string& start) const;
+  // The window stacked on top when a "^" step noted the stacking, and the
+  // number of the program's windows stacked then (0 when none was noted).
+  std::string TopWindow() const;
+  int StackedWindows() const;
 };
 
 // Runs `args` (args[0] a path) in `folder` (its files go there), pressing

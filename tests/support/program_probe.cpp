@@ -11,11 +11,16 @@
 //   open NAME "TITLE"            at the end: the windows shown
 //   tabs NAME COUNT              at the end: the tab rows shown, with their
 //                                 number of tabs
+//   stacked NAME NAME ...        the program's windows as the window manager
+//                                 stacks them, bottom first (a "^" step)
+//   active NAME                  the window that has the keyboard (a "^" step)
 // PROGRAM_PROBE_SCREEN, when set, names the PNG file that gets a picture of
 // the screen at the end.
 // PROGRAM_PROBE_STEPS lists, separated by ';', the object names (or button
-// captions) to press in turn, each once it shows and is enabled; a step
-// "=NAME" only waits for a window of that object name or title. A modal
+// captions, or a command's text) to press in turn, each once it shows and
+// is enabled; a step "=NAME" only waits for a window of that object name or
+// title, a step "^NAME" waits until that window has shown for a moment and
+// notes the stacking and the active window (under X). A modal
 // dialog holding no pending step is closed after a moment, and once the
 // steps are done the commands are listed and every window is closed.
 #include <stdlib.h>
@@ -29,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -86,7 +92,7 @@ class Probe : public QObject {
   // modal dialog is open only its own are within reach, as for a user.
   QObject* Target(const QString& name) {
     QWidget* modal = QApplication::activeModalWidget();
-    if (name.startsWith('=')) {
+    if (name.startsWith('=') || name.startsWith('^')) {
       for (QWidget* w : QApplication::allWidgets())
         if (w->isVisible() && (w->isWindow() || qobject_cast<QDockWidget*>(w)) &&
             (w->objectName() == name.mid(1) || w->windowTitle() == name.mid(1)))
@@ -102,6 +108,12 @@ class Probe : public QObject {
       for (QAction* action : w->findChildren<QAction*>(name))
         if (action->isEnabled()) return action;
     }
+    // A command without a name by its text.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || (modal && w != modal)) continue;
+      for (QAction* action : w->findChildren<QAction*>())
+        if (action->isEnabled() && action->text().remove('&') == name) return action;
+    }
     return nullptr;
   }
 
@@ -116,6 +128,28 @@ class Probe : public QObject {
       if (auto* button = qobject_cast<QAbstractButton*>(target)) button->click();
       else static_cast<QAction*>(target)->trigger();
     });
+  }
+
+  // Once the window has shown for a moment (the window manager has stacked
+  // and focused it): the stacking and the active window.
+  void NoteFront(QWidget& window) {
+    const auto shown = shownAt_.find(&window);
+    if (shown == shownAt_.end() || shown->second.elapsed() < 1500) return;
+    steps_.takeFirst();
+    quiet_.start();
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    xprop.waitForFinished(5000);
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x..."
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    QString line = "stacked";
+    for (const QString& id : text.mid(text.indexOf('#') + 1).split(',', Qt::SkipEmptyParts))
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() && w->internalWinId() == id.trimmed().toULongLong(nullptr, 16))
+          line += " " + (w->objectName().isEmpty() ? "\"" + w->windowTitle() + "\"" : w->objectName());
+    Write(line);
+    const QWidget* active = QApplication::activeWindow();
+    Write("active " + (active ? active->objectName() : QString()));
   }
 
   // A modal dialog that waits on nobody is closed.
@@ -154,7 +188,10 @@ class Probe : public QObject {
   void Tick() {
     NoteShown();
     if (!steps_.isEmpty()) {
-      if (QObject* target = Target(steps_.front())) return Press(target);
+      if (QObject* target = Target(steps_.front())) {
+        if (steps_.front().startsWith('^')) return NoteFront(*static_cast<QWidget*>(target));
+        return Press(target);
+      }
     }
     if (CloseIdleModal() || finished_) return;
     if (steps_.isEmpty() && quiet_.elapsed() > 800) Finish();

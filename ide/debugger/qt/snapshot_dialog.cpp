@@ -15,11 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
+#include "caption_button.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
-#include "teskhelp.h"
 #include "utility.h"
 
 namespace dbgqt {
@@ -88,7 +87,6 @@ Tfteskdbgsnap::Tfteskdbgsnap(dbg::TSnapshotSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setWindowTitle("Snapshot of debugger state");
   setObjectName("fteskdbgsnap");
-  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   for (const dbg::TSnapshotBox& box : dbg::kSnapshotBoxes) {
     auto* check = new QCheckBox(kCaptions.at(box.key), this);
     check->setObjectName(box.key);
@@ -199,13 +197,8 @@ Tfteskdbgsnap::Tfteskdbgsnap(dbg::TSnapshotSettings& settings, QWidget* parent)
   });
   ListSnapshotProfiles();
   ShowSettings();
-}
-
-bool Tfteskdbgsnap::event(QEvent* event) {
-  if (event->type() != QEvent::EnterWhatsThisMode) return QDialog::event(event);
-  QWhatsThis::leaveWhatsThisMode();
-  kx::ShowMessageHelp(kSnapshotHelp);
-  return true;
+  shell_qt::AddHelpButton(*this, kSnapshotHelp);
+  layout->setContentsMargins(layout->contentsMargins() + QMargins(0, 14, 0, 0));  // room for the "?"
 }
 
 void Tfteskdbgsnap::ListSnapshotProfiles() {

@@ -60,10 +60,6 @@ class Tfteskdbgsnap : public QDialog {
   // A file error of "Append comment".
   std::function<void(const std::string& text)> ShowError;
 
- protected:
-  // The caption's help button.
-  bool event(QEvent* event) override;
-
  private:
   void TakeControls();
   void ShowWhereRules();

@@ -306,6 +306,12 @@ bool BuildRoad::GotoFileLineRange(const shell::ErrorLocation& place) {
 void BuildRoad::BuildProject(bool projectMode, bool incremental) {
   if (!project_.IsOpen() || buildingAll_) return;
   buildingAll_ = true;
+  // What the build's user tools say comes after the compiles' messages.
+  struct HeldNotes {
+    TOutputForm& output;
+    ~HeldNotes() { output.HoldNotes(false); }
+  } held{*output_};
+  output_->HoldNotes(true);
   main_.SaveAll();
   main_.RunUserTools(Tfteskmain::kBeforeBuildTools);
   if (!PrepareCompile(true, true, true, project_.BasePath())) {

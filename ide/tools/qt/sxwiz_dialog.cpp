@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "dialog_parts.h"
+#include "help_window.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "teskhelp.h"
@@ -70,6 +71,7 @@ Tftesksxwiz::Tftesksxwiz(const std::string& driversFile, QWidget* parent) : QDia
   ok->setDefault(true);
   auto* cancel = new QPushButton("Cancel");
   auto* help = new QPushButton("Help");
+  help->setObjectName(kxui::kHelpButtonName);
   viewCode_ = new QPushButton("View Code  Generated from this tab <<<<<<<");
   viewCode_->setObjectName("RzButton1");
   for (QPushButton* b : {ok, cancel, help}) buttons->addWidget(b);

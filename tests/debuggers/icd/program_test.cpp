@@ -120,4 +120,15 @@ TEST_F(IcdProgram, TheMainWindowOpensTheAdvancedWindow) {
   EXPECT_TRUE(run.Has("window advanced ")) << log;
 }
 
+// Help from the main window opens in front of it, with the keyboard.
+TEST_F(IcdProgram, HelpOpensInFrontOfTheMainWindow) {
+  script.Set(kUnit);
+  std::filesystem::create_directories(Root() + "/help");
+  std::filesystem::copy(SUITE_ROOT_DIR "/help/ICD", Root() + "/help/ICD", std::filesystem::copy_options::recursive);
+  const testsupport::ProbedRun run = Run({}, {"=controlwnd", "BitBtn1", "^HelpWindow"});
+  EXPECT_GE(run.StackedWindows(), 2) << log;
+  EXPECT_EQ(run.TopWindow(), "HelpWindow") << log;
+  EXPECT_TRUE(run.Has("active HelpWindow")) << log;
+}
+
 }  // namespace

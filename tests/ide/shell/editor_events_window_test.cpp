@@ -620,9 +620,10 @@ TEST_F(EditorEventsTest, EveryHelpContextOpensItsPage) {
   StartWithSource("void main()\n{\n}\n");
   const std::pair<uint32_t, const char*> contexts[] = {
       {20102, "Print File"},         {20202, "Project Options"},
-      {20322, "Find in Files"},      {20401, "Editor Properties"},
+      {20322, "Find in Files"},      {20401, "Toolbar Setup"},
       {20402, "Editor Properties"},  {20403, "User Defined Tools"},
-      {20404, "Registry Entries"},   {20505, "Part Information"},
+      {20404, "Registry Entries"},   {20405, "Select Desktop"},
+      {20505, "Part Information"},
       {20506, "Part Information"},   {20601, "Disassembly"},
       {20602, "Extract Calibration Data"}, {20603, "File to C"},
       {20604, "Compare Files"},      {20705, "Snapshot"},

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QScreen>
 #include <QInputDialog>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QTextBrowser>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -18,12 +21,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "doc_description.h"
 #include "dock_forms.h"
+#include "help_window.h"
 #include "kx_dirs.h"
 #include "probed_run.h"
 #include "qt_services.h"
 #include "ribbon.h"
 #include "scripted_dialogs.h"
+#include "snapshot_dialog.h"
 #include "tesk_ribbon.h"
 #include "temp_dir.h"
 #include "tesk_features.h"
@@ -156,6 +162,29 @@ TEST_F(WmWindowTest, ModalDialogsOpenInFrontOfAFloatingHost) {
   EXPECT_TRUE(host.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 
+// The desktop name dialog leaves its whole title to the window manager's
+// frame: as wide as the title in bold beside the frame's buttons.
+TEST_F(WmWindowTest, TheDesktopNameDialogShowsItsWholeTitle) {
+  QString title;
+  int width = 0, wanted = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || !title.isEmpty()) return;
+    QTest::qWait(300);
+    title = dialog->windowTitle();
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    width = dialog->frameGeometry().width();
+    wanted = QFontMetrics(bold).horizontalAdvance(title) + 120;
+    dialog->reject();
+  });
+  watch.start(50);
+  window->Action("SaveDeskTopAction")->trigger();
+  EXPECT_EQ(title, "Enter Desktop Name");
+  EXPECT_GE(width, wanted);
+}
+
 // A side-by-side host around the floating Debug window comes back after a
 // restart with both windows, the Debug window too once it shows.
 TEST_F(WmWindowTest, ASideBySideHostComesBackWhole) {
@@ -244,5 +273,168 @@ TEST_F(WmWindowTest, ARestartBringsBackTheSameScreen) {
   EXPECT_NE(log.find("\nopen ConjoinDockHost2 \"Output, Debug\"\n"), std::string::npos) << log;
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
+
+// ---- Help from every dialog that offers it
+
+// Counts the keys that reach a window.
+class KeyCounter : public QObject {
+ public:
+  explicit KeyCounter(QWidget*& window) : window_(window) { qApp->installEventFilter(this); }
+  ~KeyCounter() override { qApp->removeEventFilter(this); }
+  int keys = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && window_ && widget->window() == window_) ++keys;
+    return false;
+  }
+
+ private:
+  QWidget*& window_;
+};
+
+// A dialog's help button: the "?" in its corner or its button box's Help.
+QAbstractButton* HelpButtonOf(QWidget& dialog) {
+  if (auto* button = dialog.findChild<QAbstractButton*>(kxui::kHelpButtonName)) return button;
+  for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QDialogButtonBox::HelpRole) return button;
+  return nullptr;
+}
+
+// The shown window, other than the main window and the help window, that
+// has a help button.
+QWidget* ShownDialogWithHelp(QWidget& main) {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && HelpButtonOf(*modal))
+    return modal;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &main && w->isVisible() && w->objectName() != "HelpWindow" && HelpButtonOf(*w)) return w;
+  return nullptr;
+}
+
+struct HelpCase {
+  const char* name;
+  std::function<void(shell_qt::Tfteskmain&)> open;  // as a user opens the dialog
+  const char* page;                                  // the title of its help page
+};
+
+void PrintTo(const HelpCase& help, std::ostream* out) { *out << help.name; }
+
+std::function<void(shell_qt::Tfteskmain&)> Run(const char* action) {
+  return [action](shell_qt::Tfteskmain& w) { shelltest::RunAction(w, action); };
+}
+
+// A project (main.c open) in an installation with the help pages and the
+// device database, so that every dialog's command is enabled.
+class HelpWmTest : public WmWindowTest, public ::testing::WithParamInterface<HelpCase> {
+ protected:
+  void SetUp() override {
+    WmWindowTest::SetUp();
+    if (!window) return;
+    std::filesystem::copy(SUITE_ROOT_DIR "/help", kx::GetInstallDir() + "help", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", kx::GetInstallDir() + "devices4.dat");
+    dir.Write("work/main.c", "#device PIC16F54\nvoid main(void) {\n}\n");
+    dir.Write("work/main.pjt",
+              "[PROJECT]\nTarget=main.hex\nProcessor_Text=PIC16F54\n[Target Data]\nFileList=main.c\n");
+    ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
+    ASSERT_TRUE(window->OpenFileByType(dir / "work/main.c"));
+    QTest::qWait(200);
+  }
+  QTextBrowser* Help() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "HelpWindow" && w->isVisible()) return qobject_cast<QTextBrowser*>(w);
+    return nullptr;
+  }
+  // The help window shows the page, mapped and stacked above `dialog`, and
+  // has the keyboard: a key typed goes to it.
+  void ExpectHelpInFront(QWidget& dialog, const char* how) {
+    SCOPED_TRACE(how);
+    QTextBrowser* help = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (help = Help()) != nullptr; }, 3000)) << "the help window shows";
+    EXPECT_EQ(help->windowTitle().toStdString(), GetParam().page);
+    QTest::qWait(300);  // the manager stacks and focuses it
+    EXPECT_GT(StackPlace(*help), StackPlace(dialog)) << "above the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }, 3000)) << "the active window";
+    QWidget* target = help;
+    KeyCounter counter(target);
+    testsupport::RunXTool({"xdotool", "key", "Down"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.keys > 0; }, 2000)) << "a key reaches the help window";
+  }
+  // Asks for help with the dialog's "?" (a real click), then with F1 typed
+  // in the dialog; closes the dialog: the help window stays in front.
+  void AskForHelp(QWidget& dialog) {
+    QTest::qWait(400);  // the manager maps and stacks the dialog
+    QAbstractButton* button = HelpButtonOf(dialog);
+    ASSERT_TRUE(button);
+    Click(*button, button->rect().center());
+    ExpectHelpInFront(dialog, "the help button");
+    Help()->close();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 3000));
+    QTest::qWait(300);  // the server's keyboard focus follows
+    testsupport::RunXTool({"xdotool", "key", "F1"});
+    ExpectHelpInFront(dialog, "F1");
+    QTest::qWait(100);
+    if (auto* d = qobject_cast<QDialog*>(&dialog)) d->reject();
+    else dialog.close();
+    QTest::qWait(400);
+    QTextBrowser* help = Help();
+    ASSERT_TRUE(help) << "the help window stays once the dialog closes";
+    EXPECT_GT(StackPlace(*help), StackPlace(*window)) << "in front of the main window";
+    help->close();
+  }
+};
+
+// The dialog opens as the user opens it; the help it offers is read while
+// it stays open.
+TEST_P(HelpWmTest, HelpShowsInFrontOfTheDialogAndTakesInput) {
+  bool asked = false, done = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* dialog = ShownDialogWithHelp(*window);
+    if (!dialog || asked) return;
+    asked = true;
+    AskForHelp(*dialog);
+    done = true;
+  });
+  watch.start(50);
+  GetParam().open(*window);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000)) << "the dialog opened with a help button";
+  watch.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDialog, HelpWmTest,
+    ::testing::Values(
+        HelpCase{"PrintFile", Run("ActionFilePrint"), "Print File"},
+        HelpCase{"ProjectOptions", Run("OptionsInclude"), "Project Options"},
+        HelpCase{"ToolbarSetup", Run("toolbarsaction"), "Toolbar Setup"},
+        HelpCase{"EditorProperties", Run("EditorProperties"), "Editor Properties"},
+        HelpCase{"UserTools", Run("OptionsDebug"), "User Defined Tools"},
+        HelpCase{"FileAssociations", Run("FileAssoAct"), "Registry Entries"},
+        HelpCase{"SaveDesktop", Run("SaveDeskTopAction"), "Select Desktop"},
+        HelpCase{"DeleteDesktop", Run("DeleteDesktop"), "Select Desktop"},
+        HelpCase{"DataSheet", Run("ActionViewDataSheet"), "Part Information"},
+        HelpCase{"Disassembly", Run("ActionToolsDisassembler"), "Disassembly"},
+        HelpCase{"Calibration", Run("ActionToolsExtractCalData"), "Extract Calibration Data"},
+        HelpCase{"FileToC", Run("BinaryFileToCAct"), "File to C"},
+        HelpCase{"CompareFiles", Run("ActionToolsFileCompare"), "Compare Files"},
+        HelpCase{"TechnicalSupport", Run("HelpTechSupport"), "Technical Support Information"},
+        HelpCase{"GenerateDocumentation", Run("GenDocumentationAct"), "Generate Documentation"},
+        HelpCase{"Snapshot",
+                 [](shell_qt::Tfteskmain& w) {
+                   dbg::TSnapshotSettings settings;
+                   dbgqt::Tfteskdbgsnap(settings, &w).exec();
+                 },
+                 "Snapshot"},
+        HelpCase{"DocumentationDescription",
+                 [](shell_qt::Tfteskmain& w) {
+                   std::string title = "Notes", program;
+                   int openWith = 0;
+                   shell_qt::GetDocDescription(title, openWith, program, &w);
+                 },
+                 "Documentation Description"}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -500,35 +500,66 @@ TEST_F(FindWindow, UserToolsHandOffsBeforeTheyStart) {
 
 namespace {
 
-// A tool started while the one before it still runs is skipped, and the
-// Output window says so.
-TEST_F(FindWindow, AToolSkippedWhileTheOneBeforeRunsIsSaidInTheOutput) {
-  const std::string slow = dir.Write("slow", "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.05; done\n");
-  const std::string quick = dir.Write("quick", "#!/bin/sh\ntouch \"$0.ran\"\n");
-  for (const std::string& program : {slow, quick})
-    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-  {
+// Two tools of one event or command, the first still running when the
+// second comes: "Slow" waits for the file "slow.go", "Quick" leaves
+// "quick.ran".
+class SkippedTool : public FindWindow {
+ protected:
+  void WriteTools(int event) {
+    slow = dir.Write("slow", "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.05; done\n");
+    quick = dir.Write("quick", "#!/bin/sh\ntouch \"$0.ran\"\n");
+    for (const std::string& program : {slow, quick})
+      std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     plat::IniFile ini(SettingsPath());
     ini.WriteString("usertools", "title1", "Slow");
-    ini.WriteInteger("usertools", "type1", tools::kToolsMenu);
+    ini.WriteInteger("usertools", "type1", event);
     ini.WriteString("usertools", "command1", slow);
     ini.WriteString("usertools", "title2", "Quick");
-    ini.WriteInteger("usertools", "type2", tools::kToolsMenu);
+    ini.WriteInteger("usertools", "type2", event);
     ini.WriteString("usertools", "command2", quick);
   }
+  std::string LastOutputLine() {
+    QListWidget& said = window->OutputForm().ErrorList();
+    return said.count() ? said.item(said.count() - 1)->text().toStdString() : "";
+  }
+  void EndSlow() {
+    dir.Write("slow.go", "");
+    EXPECT_TRUE(WaitUntilEnded("slow"));
+  }
+  static constexpr const char* kSkipped = "User tool Quick was not started: the program started before it still runs.";
+  std::string slow, quick;
+};
+
+// A tool started from the menu while the one before it still runs is
+// skipped, and the Output window says so.
+TEST_F(SkippedTool, AToolSkippedWhileTheOneBeforeRunsIsSaidInTheOutput) {
+  WriteTools(tools::kToolsMenu);
   tools::InstallShellHooks();
   Start();
   Trigger("tool1");
   Trigger("tool2");
-  QListWidget& said = window->OutputForm().ErrorList();
-  ASSERT_GT(said.count(), 0);
-  EXPECT_EQ(said.item(said.count() - 1)->text().toStdString(),
-            "User tool Quick was not started: the program started before it still runs.");
+  EXPECT_EQ(LastOutputLine(), kSkipped);
   EXPECT_TRUE(window->OutputForm().isVisible());
-  dir.Write("slow.go", "");
-  EXPECT_TRUE(WaitUntilEnded("slow"));
+  EndSlow();
   Trigger("tool2");
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(quick + ".ran"); }, 20000));
+}
+
+// A "Before Build" tool skipped is still said once the build is done: the
+// compile's messages do not wipe the note, which follows them.
+TEST_F(SkippedTool, AToolSkippedBeforeABuildIsSaidAfterTheCompile) {
+  WriteTools(tools::kBeforeBuild);
+  tools::InstallShellHooks();
+  Start();
+  ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
+  window->SelectCompilerByName("LUSK");
+  Trigger("BuildAllAct");
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  EXPECT_GT(window->OutputForm().ErrorList().count(), 1) << "the compile's messages";
+  EXPECT_EQ(LastOutputLine(), kSkipped);
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  EndSlow();
+  EXPECT_FALSE(std::filesystem::exists(quick + ".ran"));
 }
 
 }  // namespace

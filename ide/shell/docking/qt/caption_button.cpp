@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "help_window.h"
 #include "teskhelp.h"
 
 namespace shell_qt {
@@ -96,7 +97,7 @@ void TCaptionButton::Clicked() {
 
 TCaptionButton* AddHelpButton(QWidget& form, uint32_t context) {
   auto* button = new TCaptionButton(&form);
-  button->setObjectName("HelpCaptionButton");
+  button->setObjectName(kxui::kHelpButtonName);  // F1 in the form presses it
   button->SetSign('?');
   button->SetHint("Help for this dialog");
   button->OnClick = [context] { kx::ShowMessageHelp(context); };

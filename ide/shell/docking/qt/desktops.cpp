@@ -19,6 +19,8 @@ namespace shell_qt {
 
 namespace {
 
+constexpr uint32_t kSelectDesktopHelp = 20405;
+
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->size() : QSize(1024, 768);
@@ -49,7 +51,7 @@ bool SelectDesktopName(const std::vector<std::string>& names, bool editable, int
                        std::string& name) {
   const int start = shell::SelectDesktopIndex(names, editable, index, name);
   std::string answer = start >= 0 ? names[size_t(start)] : name;
-  if (!kx::InputTextBox("Desktop:", title, answer)) return false;
+  if (!kx::InputTextBox("Desktop:", title, answer, kSelectDesktopHelp)) return false;
   answer = plat::Trim(answer);
   if (answer.empty()) return false;
   if (!editable) {

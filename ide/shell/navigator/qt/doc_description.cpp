@@ -1,7 +1,6 @@
 #include "doc_description.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "teskhelp.h"
+#include "caption_button.h"
 
 namespace shell_qt {
 
@@ -23,7 +22,6 @@ constexpr uint32_t kHelpContext = 21100;
 Tfteskgetdocdesc::Tfteskgetdocdesc(QWidget* parent) : QDialog(parent) {
   setObjectName("fteskgetdocdesc");
   setWindowTitle("Documentation Description");
-  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Title:", this));
   title_ = new QLineEdit(this);
@@ -64,15 +62,7 @@ Tfteskgetdocdesc::Tfteskgetdocdesc(QWidget* parent) : QDialog(parent) {
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(ok, 0, Qt::AlignRight);
-}
-
-// The caption's help button shows the dialog's help page.
-bool Tfteskgetdocdesc::event(QEvent* e) {
-  if (e->type() == QEvent::EnterWhatsThisMode) {
-    kx::ShowMessageHelp(kHelpContext);
-    return true;
-  }
-  return QDialog::event(e);
+  AddHelpButton(*this, kHelpContext);
 }
 
 void GetDocDescription(std::string& title, int& openWith, std::string& program, QWidget* parent) {

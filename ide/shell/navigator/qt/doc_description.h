@@ -18,9 +18,6 @@ class Tfteskgetdocdesc : public QDialog {
   QLineEdit& Program() { return *program_; }
   QButtonGroup& OpenWith() { return *openWith_; }
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   QLineEdit* title_;
   QLineEdit* program_;

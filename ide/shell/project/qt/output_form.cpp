@@ -115,6 +115,18 @@ void TOutputForm::HelpOnSelectedMessage() {
     ShowMessageHelp(*number + 1000);
 }
 
+void TOutputForm::AddNote(const std::string& line) {
+  if (holdNotes_) heldNotes_.push_back(line);
+  else AddLine(line);
+}
+
+void TOutputForm::HoldNotes(bool hold) {
+  holdNotes_ = hold;
+  if (hold) return;
+  for (const std::string& line : heldNotes_) AddLine(line);
+  heldNotes_.clear();
+}
+
 void TOutputForm::AddResult(const std::string& text, const std::string& file) {
   Append(*results_, shell::ExpandFindTabs(text), resultsWidest_, kxui::TextFromBytes(text));
   resultFiles_.push_back(file);

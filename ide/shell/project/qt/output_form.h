@@ -36,6 +36,11 @@ class TOutputForm : public TDockForm {
   bool GotoSelectedError();
   std::optional<int> SelectedErrorNumber() const;
   void HelpOnSelectedMessage();
+  // A note to the user (a user tool that did not start). A build's compiles
+  // clear the list: a note said while notes are held (during a build)
+  // waits, and follows the build's messages once they are let go.
+  void AddNote(const std::string& line);
+  void HoldNotes(bool hold);
 
   // ---- TFindResultsList
   QListWidget& FindList() { return *results_; }
@@ -51,6 +56,8 @@ class TOutputForm : public TDockForm {
   QListWidget* errors_ = nullptr;
   QListWidget* results_ = nullptr;
   std::vector<std::string> resultFiles_;
+  bool holdNotes_ = false;
+  std::vector<std::string> heldNotes_;
   int errorsWidest_ = 0, resultsWidest_ = 0;
 };
 

@@ -48,7 +48,7 @@ shell::FindHost FindInFilesHost(Tfteskmain& main, SearchCommands& search) {
   h.projectBase = [project] { return project->ProjectName.empty() ? std::string() : project->BasePath(); };
   h.includeDirs = [project] { return project->IncludePath; };
   h.sayInOutput = [&main, output](const std::string& line) {
-    output->AddLine(line);
+    output->AddNote(line);
     main.ShowOutputWindow();
   };
   return h;
