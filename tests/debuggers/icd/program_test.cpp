@@ -63,4 +63,13 @@ TEST_F(IcdProgram, TheMainWindowOpensTheAdvancedWindow) {
   EXPECT_TRUE(run.Has("window advanced ")) << log;
 }
 
+// The Production Test key (Shift+Alt+Backspace) of the main window opens
+// the production test's window.
+TEST_F(IcdProgram, TheProductionTestKeyOpensItsWindow) {
+  script.Set(kUnit);
+  const testsupport::ProbedRun run = Run({}, {"=controlwnd", "ProductionTestKey"});
+  EXPECT_TRUE(run.Has("pressed ProductionTestKey")) << log;
+  EXPECT_TRUE(run.Has("window prdtst \"Production Test\"")) << log;
+}
+
 }  // namespace
