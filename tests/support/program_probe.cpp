@@ -158,7 +158,10 @@ class Probe : public QObject {
       if (auto* bar = qobject_cast<QTabBar*>(w); bar && bar->isVisible() && bar->height() > 0 && !bar->objectName().isEmpty())
         Write("tabs " + bar->objectName() + " " + QString::number(bar->count()));
     Write("application \"" + QGuiApplication::applicationDisplayName() + "\"");
-    if (!screen_.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(screen_);
+    if (!screen_.isEmpty()) {
+      QApplication::processEvents();  // what is still to be painted
+      QGuiApplication::primaryScreen()->grabWindow(0).save(screen_);
+    }
     for (QWidget* w : QApplication::topLevelWidgets())
       for (QAction* action : w->findChildren<QAction*>())
         if (!action->objectName().isEmpty())

@@ -40,7 +40,8 @@ TEST(StrovanProgram, DrawsTheDiagramNamedOnItsCommandLine) {
   for (const std::string& file : {diagram, missing}) {
     const std::string screen = dir / "screen.png";
     setenv("PROGRAM_PROBE_SCREEN", screen.c_str(), 1);
-    const testsupport::ProbedRun run = testsupport::RunOnDisplay({SUITE_ROOT_DIR "/Strovan", file}, {}, dir.path());
+    const testsupport::ProbedRun run =
+        testsupport::RunOnDisplay({SUITE_ROOT_DIR "/Strovan", file}, {"=Form1"}, dir.path());
     unsetenv("PROGRAM_PROBE_SCREEN");
     SCOPED_TRACE(file);
     EXPECT_TRUE(run.Has("window Form1 \"Flow Chart Editor\"")) << run.Log();
