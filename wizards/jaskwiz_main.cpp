@@ -2,4 +2,4 @@
 #include "jaskwiz_core.h"
 #include "wizard_main.h"
 
-int main(int argc, char** argv) { return wiz::WizardMain<wiz::Jaskwizard>(argc, argv); }
+int main(int argc, char** argv) { return wiz::WizardMain<wiz::Jaskwizard>(argc, argv, "Jaskwiz"); }

@@ -3,23 +3,27 @@
 // the Qt services, the core created on the installation's folders, the
 // check of the device database, the dialog's one run and the code style
 // written back.
-#include <QApplication>
-
 #include "qt_services.h"
 #include "teskwiz_run.h"
 #include "teskwizard.h"
+#include "window_application.h"
 
 namespace wiz {
 
+// The dialog as the wizard shows it, in its run and in the window tests:
+// the core's pages in the navigation tree, the first one chosen (which
+// shows the core's state in the controls).
+inline void ReadyDialog(Tfteskwizard& dialog) { dialog.BuildNavigationTree(); }
+
+// `program` names the wizard in the message of a start without a display.
 template <typename Core>
-int WizardMain(int argc, char** argv) {
-  QApplication app(argc, argv);
+int WizardMain(int argc, char** argv, const char* program) {
+  kxui::WindowApplication app(argc, argv, program);
   app.setQuitOnLastWindowClosed(false);
   kxui::InstallQtServices();
   return WizardProgram<Core>(WizardFolders::FromInstallation(), [](Core& core) {
     Tfteskwizard dialog(core);
-    dialog.BuildNavigationTree();
-    dialog.ShowState();
+    ReadyDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
   });
 }

@@ -523,6 +523,12 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   }
 }
 
+void APPLY_FUSES_REPORTED(const std::string& list) {
+  uint8_t status = STATUS_NO_ERROR;
+  APPLY_FUSES(list, status);
+  if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosReading);
+}
+
 void InstallProgramImage() {
   DeviceDirectiveHooks().init_fuses = [] { INIT_FUSES(); };
   // The compile set-up: no fill value or check words, no HEX comments, the
@@ -535,11 +541,7 @@ void InstallProgramImage() {
     RESET_BUILD_SETTINGS();
   };
   FrontEndHooks().fuse_state = [](const std::string& name) { return int(FUSE_STATE(name)); };
-  FrontEndHooks().apply_fuses = [](const std::string& list) {
-    uint8_t status = STATUS_NO_ERROR;
-    APPLY_FUSES(list, status);
-    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosReading);
-  };
+  FrontEndHooks().apply_fuses = APPLY_FUSES_REPORTED;
   ImageDirectiveLinks& directives = ImageDirectiveHooks();
   directives.apply_fuses = APPLY_FUSES;
   directives.apply_id = APPLY_ID;

@@ -42,6 +42,9 @@ void RESET_PROGRAM_IMAGE();
 // Configuration words and ID locations.
 void INIT_FUSES();
 void APPLY_FUSES(const std::string& list, uint8_t& status);
+// APPLY_FUSES where no status is handed back: a bad list is reported at
+// the reading position.
+void APPLY_FUSES_REPORTED(const std::string& list);
 uint8_t FUSE_STATE(const std::string& name);
 void APPLY_ID(const std::string& list, uint8_t& status);
 uint32_t ID_VALUE();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
 #include "builtins/kx_builtins_frame.h"
 #include "expr/kx_expr_calls.h"
@@ -17,7 +18,6 @@
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 
@@ -138,8 +138,7 @@ void VariableDelay(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& a) {
 uint32_t Clock() { return LIBRARY_STATE().clock_frequency; }
 
 OSCILLATOR_FUSES CurrentPartFuses() {
-  return {DEVICE_OSCCON_FORMAT, [](const std::string& name) { return uint8_t(FrontEndHooks().fuse_state(name)); },
-          [](const std::string& name) { FrontEndHooks().apply_fuses(name); }};
+  return {DEVICE_OSCCON_FORMAT, FUSE_STATE, APPLY_FUSES_REPORTED};
 }
 
 void GEN_DELAY_CYCLES(EXPR_RECORD& record, OPERAND_RECORD* arguments, uint8_t, uint16_t) {

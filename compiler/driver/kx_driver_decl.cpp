@@ -12,7 +12,6 @@
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
-#include "frontend/kx_ids_links.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
@@ -20,6 +19,7 @@
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_read_tokens.h"
 #include "gen/kx_gen_build.h"
+#include "output/kx_out_esym.h"
 
 namespace lusk {
 
@@ -91,7 +91,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
   // Before the "}" is taken: a comment after it belongs to no function.
-  DeclarationHooks().esym_function("");
+  ESYM_SET_FUNCTION_NAME("");
   if (status == STATUS_NO_ERROR && TOKEN_CODE() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
   if (status == STATUS_NO_ERROR && TOKEN_CODE() == kOpRBrace) TAKE_TOKEN();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
@@ -110,7 +110,7 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
                            bool typedef_mode, bool function_pointer, uint8_t interrupt, uint16_t name) {
   RESET_TOKEN_STATISTICS();
   // The comments before the head are claimed before its record is written.
-  DeclarationHooks().esym_function(IdName(name));
+  ESYM_SET_FUNCTION_NAME(IdName(name));
   PUSH_SOURCE_MARK('f', name);
   if (ORG_SEGMENT_ACTIVE()) attributes |= Attr(kAttrSeparate);
   if (TOKEN_CODE() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);

@@ -27,9 +27,6 @@ struct DeclarationLinks {
   std::function<bool()> esym_enabled = [] { return false; };
   std::function<void(const std::string& kind, const std::string& name, const std::string& text)> esym_record =
       [](const std::string&, const std::string&, const std::string&) {};
-  // The function whose body starts (empty when it ends): comment blocks
-  // before the body belong to it.
-  std::function<void(const std::string& name)> esym_function = [](const std::string&) {};
   // An initialiser starts (true) or has been read (false): the variable's
   // record waits through it for the comment after the declaration.
   std::function<void(bool reading)> esym_initializer = [](bool) {};

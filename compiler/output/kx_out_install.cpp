@@ -19,7 +19,6 @@ void InstallOutputFiles() {
   DeclarationLinks& decl = DeclarationHooks();
   decl.esym_enabled = ESYM_ENABLED;
   decl.esym_record = ESYM_SYMBOL_RECORD;
-  decl.esym_function = ESYM_SET_FUNCTION_NAME;
   decl.esym_initializer = ESYM_INITIALIZER;
 }
 

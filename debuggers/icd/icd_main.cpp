@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
 #include "driverbinding.h"
 #include "icd_advwindows.h"
 #include "icd_features.h"
@@ -19,7 +18,6 @@
 #include "icdoptions.h"
 #include "icdprogram.h"
 #include "icdstartup.h"
-#include "prdtst.h"
 #include "qt_services.h"
 #include "targetstate.h"
 #include "teskhelp.h"
@@ -64,13 +62,7 @@ int main(int argc, char** argv) {
     if (!userPresent) return;
     mainWindow = std::make_unique<icdui::ControlWindow>(program.mainWindow);
     advancedWindow = std::make_unique<icdui::AdvancedWindow>(program.advanced, mainWindow.get());
-    program.mainWindow.hooks.showAdvanced = [&] { advancedWindow->exec(); };
-    program.mainWindow.hooks.showProductionTest = [&] {
-      icd::TprdTst test(icd::Drivers(), program.mainWindow.PanelText(icd::Panel::ICDType),
-                        icd::ConnectionInfo().PortName);
-      icdui::ProductionTestWindow window(test, mainWindow.get());
-      window.exec();
-    };
+    icdui::InstallWindowCommands(program, *mainWindow, *advancedWindow);
   };
   icd::TIcdStartup startup(options, icd::Drivers(), hooks);
   const int code = startup.Run();

@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <climits>
+#include <tuple>
 
 #include "icd_windows.h"
 #include "icdmessages.h"
@@ -388,12 +389,16 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
   statusBar()->setObjectName("StatusBar1");
   statusBar()->setSizeGripEnabled(false);
 
-  const std::pair<KeyAction, QKeySequence> keys[] = {
-      {KeyAction::Download, Qt::Key_F7},     {KeyAction::Run, Qt::Key_F2},
-      {KeyAction::Help, Qt::Key_F1},         {KeyAction::TargetTest, Qt::Key_F5},
-      {KeyAction::DownloadLast, Qt::Key_F9}, {KeyAction::ProductionTest, Qt::SHIFT | Qt::ALT | Qt::Key_Backspace}};
-  for (const auto& [action, key] : keys) {
+  const std::tuple<KeyAction, QKeySequence, const char*> keys[] = {
+      {KeyAction::Download, Qt::Key_F7, "DownloadKey"},
+      {KeyAction::Run, Qt::Key_F2, "RunKey"},
+      {KeyAction::Help, Qt::Key_F1, "HelpKey"},
+      {KeyAction::TargetTest, Qt::Key_F5, "TargetTestKey"},
+      {KeyAction::DownloadLast, Qt::Key_F9, "DownloadLastKey"},
+      {KeyAction::ProductionTest, Qt::SHIFT | Qt::ALT | Qt::Key_Backspace, "ProductionTestKey"}};
+  for (const auto& [action, key, name] : keys) {
     auto* a = new QAction(this);
+    a->setObjectName(name);
     a->setShortcut(key);
     connect(a, &QAction::triggered, this, [this, action] { Guarded([this, action] { model_.RunKeyAction(action); }); });
     addAction(a);

@@ -7,12 +7,13 @@
 
 #include "run_tool.h"
 #include "temp_dir.h"
+#include "x_session.h"
 
 namespace testsupport {
 
-bool ProbedRun::Has(const std::string& start) const {
+bool ProbedRun::Has(const std::string& start, const std::string& part) const {
   for (const std::string& line : events)
-    if (line.rfind(start, 0) == 0) return true;
+    if (line.rfind(start, 0) == 0 && line.find(part, start.size()) != std::string::npos) return true;
   return false;
 }
 
@@ -39,6 +40,19 @@ std::string ProbedRun::TopWindow() const {
 
 int ProbedRun::StackedWindows() const { return int(Stacked(events).size()); }
 
+int ProbedRun::Rows(const std::string& name) const {
+  const std::string start = "rows " + name + " ";
+  for (const std::string& line : events)
+    if (line.rfind(start, 0) == 0) return std::stoi(line.substr(start.size()));
+  return -1;
+}
+
+std::string ProbedRun::Log() const {
+  std::string log;
+  for (const std::string& line : events) log += line + "\n";
+  return log + output;
+}
+
 ProbedRun RunProbed(const std::vector<std::string>& args, const std::vector<std::string>& steps,
                     const std::string& folder, int timeoutSeconds) {
   const std::string log = folder + "/probe.log", output = folder + "/probe.out";
@@ -54,6 +68,19 @@ ProbedRun RunProbed(const std::vector<std::string>& args, const std::vector<std:
   std::istringstream lines(ReadFile(log));
   for (std::string line; std::getline(lines, line);) run.events.push_back(line);
   return run;
+}
+
+bool StartDisplay(std::string& error) {
+  static XSession session;
+  static const bool started = session.Start();
+  error = session.Error();
+  return started;
+}
+
+ProbedRun RunOnDisplay(std::vector<std::string> args, const std::vector<std::string>& steps,
+                       const std::string& folder, int timeoutSeconds) {
+  args.insert(args.begin(), {"env", "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + folder + "/config"});
+  return RunProbed(args, steps, folder, timeoutSeconds);
 }
 
 }  // namespace testsupport

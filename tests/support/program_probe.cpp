@@ -5,6 +5,9 @@
 // PROGRAM_PROBE_LOG names the file it writes, one line per event:
 //   window NAME "TITLE" [TEXT]   a window, dialog or dock panel shown (the
 //                                 text of a message box)
+//   rows NAME COUNT              with it: each named list, tree or table in
+//                                 it, with its number of top-level rows
+//   text NAME "TEXT"             with it: each named edit box's text
 //   pressed NAME                 a step's button or command pressed
 //   closed "TITLE"               a dialog nobody pressed on, closed
 //   action NAME on|off           at the end: the commands of the windows
@@ -14,6 +17,7 @@
 //   stacked NAME NAME ...        the program's windows as the window manager
 //                                 stacks them, bottom first (a "^" step)
 //   active NAME                  the window that has the keyboard (a "^" step)
+//   application "NAME"           at the end: the program's display name
 // PROGRAM_PROBE_SCREEN, when set, names the PNG file that gets a picture of
 // the screen at the end.
 // PROGRAM_PROBE_STEPS lists, separated by ';', the object names (or button
@@ -26,12 +30,14 @@
 #include <stdlib.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -83,8 +89,18 @@ class Probe : public QObject {
       QString line = "window " + w->objectName() + " \"" + Title(*w) + "\"";
       if (auto* box = qobject_cast<QMessageBox*>(w)) line += " " + box->text().simplified();
       Write(line);
+      WriteContents(*w);
       shownAt_[w].start();
     }
+  }
+
+  // What a window shows as it opens: its named lists and edit boxes.
+  void WriteContents(QWidget& window) {
+    for (auto* view : window.findChildren<QAbstractItemView*>())
+      if (!view->objectName().isEmpty() && view->model())
+        Write("rows " + view->objectName() + " " + QString::number(view->model()->rowCount(view->rootIndex())));
+    for (auto* edit : window.findChildren<QLineEdit*>())
+      if (!edit->objectName().isEmpty()) Write("text " + edit->objectName() + " \"" + edit->text() + "\"");
   }
 
   // The enabled button or command named `name` (its object name, or a
@@ -175,7 +191,11 @@ class Probe : public QObject {
     for (QWidget* w : QApplication::allWidgets())
       if (auto* bar = qobject_cast<QTabBar*>(w); bar && bar->isVisible() && bar->height() > 0 && !bar->objectName().isEmpty())
         Write("tabs " + bar->objectName() + " " + QString::number(bar->count()));
-    if (!screen_.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(screen_);
+    Write("application \"" + QGuiApplication::applicationDisplayName() + "\"");
+    if (!screen_.isEmpty()) {
+      QApplication::processEvents();  // what is still to be painted
+      QGuiApplication::primaryScreen()->grabWindow(0).save(screen_);
+    }
     for (QWidget* w : QApplication::topLevelWidgets())
       for (QAction* action : w->findChildren<QAction*>())
         if (!action->objectName().isEmpty())

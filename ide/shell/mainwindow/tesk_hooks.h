@@ -79,8 +79,6 @@ struct ShellHooks {
   // window's) showing `file` (empty without a document), in the editor's
   // pixels: the debugger's value hint follows it. Empty: no value hints.
   std::function<void(const std::string& file, int x, int y)> EditorMouseMoved;
-  // Tool dialogs: Editor Properties.
-  std::function<void()> ShowEditorProperties;
   // Find in Files, made once when the main window is (empty: its commands
   // stay disabled and Find opens the document's own dialog). With the word
   // at the cursor (empty: the last text): the dialog in Find in Files mode,

@@ -131,4 +131,13 @@ TEST_F(IcdProgram, HelpOpensInFrontOfTheMainWindow) {
   EXPECT_TRUE(run.Has("active HelpWindow")) << log;
 }
 
+// The Production Test key (Shift+Alt+Backspace) of the main window opens
+// the production test's window.
+TEST_F(IcdProgram, TheProductionTestKeyOpensItsWindow) {
+  script.Set(kUnit);
+  const testsupport::ProbedRun run = Run({}, {"=controlwnd", "ProductionTestKey"});
+  EXPECT_TRUE(run.Has("pressed ProductionTestKey")) << log;
+  EXPECT_TRUE(run.Has("window prdtst \"Production Test\"")) << log;
+}
+
 }  // namespace

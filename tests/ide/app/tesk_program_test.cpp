@@ -4,42 +4,24 @@
 // some ten seconds: the real start, and each dialog a feature opens is
 // left open a moment before it is closed.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "probed_run.h"
 #include "temp_dir.h"
-#include "x_session.h"
 
 namespace {
 
-// One X server for the program's tests; false (with the reason) where none
-// can start.
-bool StartX(std::string& error) {
-  static testsupport::XSession session;
-  if (session.Start()) return true;
-  error = session.Error();
-  return false;
-}
-
-// Settings of the test's own, the window shown on the X server.
-void UsePrivateSettings(const testsupport::TempDir& dir) {
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 TEST(TeskProgram, EachInstalledFeatureAnswers) {
   std::string error;
-  if (!StartX(error)) GTEST_SKIP() << error;
+  if (!testsupport::StartDisplay(error)) GTEST_SKIP() << error;
   testsupport::TempDir dir;
-  UsePrivateSettings(dir);
   dir.Write("work/main.c", "#device PIC16F505\nvoid main() {}\n");
   const std::string project = dir.Write("work/main.pjt", "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n"
                                                          "OptionString=+FB\n[Units]\nCount=1\n1=main.c\n");
-  const testsupport::ProbedRun run = testsupport::RunProbed(
+  const testsupport::ProbedRun run = testsupport::RunOnDisplay(
       {SUITE_ROOT_DIR "/tesk", project},
       {"=fteskmain", "projecttree", "AboutDemoAction", "OpenProjectAction", "ActionProjectFindText", "OptionsDebug",
        "ActionCompile", "ActionDbgEnable"},
-      dir.MakeDir("run"));
+      dir.path());
   std::string log;
   for (const std::string& line : run.events) log += line + "\n";
   // Each feature's command opens its window: the navigator, the programs'
@@ -57,14 +39,13 @@ TEST(TeskProgram, EachInstalledFeatureAnswers) {
 // too: opening the first moves the current folder to that file's folder.
 TEST(TeskProgram, OpensEveryFileNamedFromTheStartFolder) {
   std::string error;
-  if (!StartX(error)) GTEST_SKIP() << error;
+  if (!testsupport::StartDisplay(error)) GTEST_SKIP() << error;
   testsupport::TempDir dir;
-  UsePrivateSettings(dir);
   const std::string start = dir.MakeDir("run");
   dir.Write("run/work/a.c", "void main() {}\n");
   dir.Write("run/work/b.c", "int8 b;\n");
   const testsupport::ProbedRun run =
-      testsupport::RunProbed({"env", "-C", start, SUITE_ROOT_DIR "/tesk", "work/a.c", "work/b.c"}, {"=fteskmain"}, start);
+      testsupport::RunOnDisplay({"env", "-C", start, SUITE_ROOT_DIR "/tesk", "work/a.c", "work/b.c"}, {"=fteskmain"}, start);
   std::string log;
   for (const std::string& line : run.events) log += line + "\n";
   EXPECT_TRUE(run.Has("tabs FileTabs 2")) << log << run.output;

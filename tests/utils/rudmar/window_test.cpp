@@ -30,6 +30,7 @@
 #include "about.h"
 #include "rtf_document.h"
 #include "rudmar_document.h"
+#include "rudmar_program.h"
 #include "rudmar_window.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -88,13 +89,11 @@ TEST_F(RudmarWindow, StartsWithAFileNamedEitherWay) {
   std::string rtfPath = dir.Write("notes.rtf", "{\\rtf1 From {\\i RTF}\\par}");
 
   auto window = MakeWindow();
-  StartFile start = ParseCommandLine({rvf});
-  ASSERT_TRUE(window->OpenFile(start.path, start.format));
+  ASSERT_TRUE(OpenStartFile(*window, {rvf}));
   EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "Own format");
   EXPECT_EQ(window->windowTitle(), "notes.RVF - Documentation Editor");
 
-  start = ParseCommandLine({rtfPath});
-  ASSERT_TRUE(window->OpenFile(start.path, start.format));
+  ASSERT_TRUE(OpenStartFile(*window, {rtfPath}));
   EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "From RTF");
   EXPECT_TRUE(dialogs.log.empty());
 
@@ -102,8 +101,8 @@ TEST_F(RudmarWindow, StartsWithAFileNamedEitherWay) {
   // the open document stays.
   std::string wrong = dir.Write("other.rvf", "{\\rtf1 x}");
   std::string binary = dir.Write("image.rtf", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
-  EXPECT_FALSE(window->OpenFile(wrong, ParseCommandLine({wrong}).format));
-  EXPECT_FALSE(window->OpenFile(binary, ParseCommandLine({binary}).format));
+  EXPECT_FALSE(OpenStartFile(*window, {wrong}));
+  EXPECT_FALSE(OpenStartFile(*window, {binary}));
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{
                              "Documentation Editor: other.rvf is not a document of the editor's own format",
                              "Documentation Editor: image.rtf is not an RTF document"}));

@@ -15,6 +15,7 @@
 #include "temp_dir.h"
 #include "jaskwiz_core.h"
 #include "teskwizard.h"
+#include "wizard_main.h"
 
 namespace wiztest {
 
@@ -54,8 +55,7 @@ inline bool Picture(QWidget& dialog, const QString& name, const QString& program
 // Shows the dialog for one run and presses `button` once it is up, after
 // `whileShown`; true when the dialog ended with OK.
 inline bool ShowAndPress(wiz::Tfteskwizard& dialog, const char* button, const std::function<void()>& whileShown = {}) {
-  dialog.BuildNavigationTree();
-  dialog.ShowState();
+  wiz::ReadyDialog(dialog);
   QTimer::singleShot(0, &dialog, [&dialog, button, whileShown] {
     if (whileShown) whileShown();
     QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
@@ -80,8 +80,7 @@ struct ShownDialog {
     f.core.update_interrupts_page();
     f.core.RememberPart();
     f.core.State().MAIN_NAME = "/home/user/projects/main.pjt";
-    dialog.BuildNavigationTree();
-    dialog.ShowState();
+    wiz::ReadyDialog(dialog);
     dialog.show();
   }
   // The shown widget of that name: the pages of every node share names.

@@ -33,8 +33,7 @@ void Tfteskmain::InstallEditorEvents() {
   editorEvents_ = new EditorEvents(std::move(host), this);
   editorEvents_->AttachMain(*editor_, [this] { return GetActiveEditorFile(); });
 
-  if (shell::Hooks().ShowEditorProperties) actions_.SetHandler("EditorProperties", shell::Hooks().ShowEditorProperties);
-  else actions_.SetHandler("EditorProperties", [this] { EditorPropertiesExecute(); });
+  actions_.SetHandler("EditorProperties", [this] { EditorPropertiesExecute(); });
   // Each read of the symbol data refills the C editor's completion words.
   FSymbolData.RegisterListener(this, true, [this](shell::TesymFileData& data, uint8_t) {
     styler_->AutoCompletion.clear();
