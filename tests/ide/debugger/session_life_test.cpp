@@ -495,6 +495,44 @@ class InlineCopySteps : public SessionLife {
 TEST_F(InlineCopySteps, FirstCopyOn16F505WithCod) { StepThrough("16F505", 3, false); }
 TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, true); }
 
+// A line of the function expanded at two places: Run to Cursor on it from
+// the second call's line stops in the second copy, the next one reached; a
+// breakpoint on it, on this unit that holds one, is armed in the first
+// copy, and the user is told which one. Each stop where gpsim stands.
+TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCopy) {
+  for (const auto& [part, format] : kBothDebugFiles) {
+    SCOPED_TRACE(format);
+    EnableInlineProgram(part, format);
+    documents.cursorLine = kSecondCall;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+    const int32_t secondCall = session->pc;
+    documents.cursorLine = kBig;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kBig) << testing::PrintToString(dialogs.log);
+    EXPECT_GT(session->pc, secondCall) << "in the second copy";
+    ExpectGpsimAt(uint32_t(session->pc));
+    const uint32_t inSecond = uint32_t(session->pc);
+
+    run->ResetOrRestart();
+    dialogs.log.clear();
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kBig), 0) << testing::PrintToString(dialogs.log);
+    ASSERT_EQ(breaks->BreakpointCount(), 1);
+    const uint32_t first = uint32_t(breaks->GetBreakpoint(0).Address);
+    EXPECT_LT(first, uint32_t(secondCall));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Breaks: Line %d runs in 2 in-line copies (at %04X, %04X); the unit holds no more breakpoints, so only "
+                  "the copy at %04X is armed.",
+                  kBig, first, inSecond, first);
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{text});
+    RunToBreakpointAsGpsim(first, kBig);
+    breaks->RemoveBreakpointsAtLine(Source(0), kBig);
+    EXPECT_EQ(breaks->BreakpointCount(), 0);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
 // Stepped into the second copy, the Stack window lists the copy and below
 // it the function it was expanded into, from either debug file; gputils
 // reads the files the compile wrote.
