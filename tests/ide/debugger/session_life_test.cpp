@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -650,6 +652,75 @@ TEST_F(SessionLife, WatchEntryListOffersNamesOnly) {
   EXPECT_NE(std::find(names.begin(), names.end(), "r (Local to square)"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "counter"), names.end());
   for (const std::string& name : names) EXPECT_NE(name.rfind("??", 0), 0u) << name;
+}
+
+}  // namespace
+namespace {
+
+// leaf expanded in line in mid, mid in top, top in main; and a 16-bit
+// multiply, which the compiler does in its library routine.
+const char* const kNestedCopies =
+    "#include <12F508.h>\n"
+    "int8 total;\n"
+    "int16 big;\n"
+    "#inline\n"
+    "void leaf(int8 v) {\n"
+    "  total += v;\n"  // line 6
+    "}\n"
+    "#inline\n"
+    "void mid(int8 v) {\n"
+    "  leaf(v);\n"
+    "}\n"
+    "#inline\n"
+    "void top(int8 v) {\n"
+    "  mid(v);\n"
+    "}\n"
+    "void main(void) {\n"
+    "  while (1) {\n"
+    "    top(5);\n"
+    "    big = big * big;\n"  // line 19
+    "  }\n"
+    "}\n";
+
+// The address gpvo's symbol table gives a function of the compiled program.
+uint32_t GpvoFunctionAddress(const std::string& gpvo, const std::string& name) {
+  const std::regex row(R"(^\d+\s+)" + name + R"(\s+\.text\s+(0x[0-9a-fA-F]+)\s+\S+\s+DT_FCN)");
+  std::istringstream in(gpvo);
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_search(text, m, row)) return uint32_t(std::stoul(m[1], nullptr, 0));
+  ADD_FAILURE() << "gpvo has no function " << name << "\n" << gpvo;
+  return 0;
+}
+
+// Stopped in the innermost of nested copies the Stack window lists every
+// copy out to main; halted in the multiply routine, it names the routine,
+// which has no source, plainly. From either debug file.
+TEST_F(SessionLife, StackWindowListsNestedCopiesAndLibraryRoutines) {
+  enum { kLeafBody = 6 };
+  Compile(4, kNestedCopies);
+  const uint32_t leaf = GpvoAddress(kLeafBody);
+  const uint32_t multiply = GpvoFunctionAddress(testsupport::ReadFile(dir / "gpvo.txt"), "@MUL1616");
+  for (const int format : {4, 3}) {
+    SCOPED_TRACE(format);
+    Compile(format, kNestedCopies);
+    Enable();
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLeafBody), 0) << testing::PrintToString(dialogs.log);
+    RunToBreakpointAsGpsim(leaf, kLeafBody);
+    dbg::TStackView stack(*session, *run);
+    stack.Refresh();
+    EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"leaf(5)", "mid(5)", "top(5)", "MAIN()"}))
+        << testing::PrintToString(dialogs.log);
+    breaks->RemoveBreakpointsAtLine(Source(0), kLeafBody);
+    ASSERT_GE(breaks->AddBreakpointAtAddress(int32_t(multiply), 0), 0) << testing::PrintToString(dialogs.log);
+    run->RunTarget();
+    ASSERT_EQ(uint32_t(session->pc), multiply) << testing::PrintToString(dialogs.log);
+    ExpectGpsimAt(multiply);
+    stack.Refresh();
+    EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"@MUL1616", "MAIN()"}))
+        << testing::PrintToString(dialogs.log);
+    session->StopDebugger(true, nullptr);
+  }
 }
 
 }  // namespace
