@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "function_ranges.h"
 #include "platform/text.h"
 
 namespace watch {
@@ -160,9 +161,7 @@ bool CoffInfo::FindLineKey(uint32_t fileSymbol, uint32_t line, int64_t& index) c
 }
 
 const CoffFunctionInfo* CoffInfo::FunctionAt(uint32_t address) const {
-  for (const CoffFunctionInfo& f : functions_)
-    if (f.valid && f.start <= address && address <= f.end) return &f;
-  return nullptr;
+  return LeastCodeHolding(functions_, address, address, [](const CoffFunctionInfo& f) { return f.valid; });
 }
 
 const CoffFunctionInfo* CoffInfo::FunctionByName(const SymbolTables& symbols, const std::string& name) const {

@@ -46,6 +46,8 @@ class CoffInfo {
 
   size_t FileCount() const { return files_.size(); }
   const std::string& FileName(size_t index) const { return files_[index].first; }
+  const std::vector<CoffFunctionInfo>& Functions() const { return functions_; }
+  // The innermost function at an address.
   const CoffFunctionInfo* FunctionAt(uint32_t address) const;
   const CoffFunctionInfo* FunctionByName(const SymbolTables& symbols, const std::string& name) const;
   // The function-name list's symbol number for a name (0 when none).

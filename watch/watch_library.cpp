@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "function_ranges.h"
+
 namespace watch {
 
 namespace {
@@ -85,7 +87,14 @@ uint16_t WatchLibrary::AddDefine(const std::string& name, const std::string& val
 }
 
 void WatchLibrary::WriteCall(uint32_t functionSymbol) {
-  out_.Append(symbols_.SymbolName(functionSymbol) + "(");
+  const std::string name = symbols_.SymbolName(functionSymbol);
+  // The compiler's own routines ("@MUL1616") have no source to show and
+  // their parameters are its scratch cells, no C names: the name alone.
+  if (name.rfind('@', 0) == 0) {
+    out_.Append(name);
+    return;
+  }
+  out_.Append(name + "(");
   bool first = true;
   for (uint32_t n = functionSymbol + 1; symbols_.Entry(n) && symbols_.Entry(n)->kind == kKindParameter; ++n) {
     if (!first) out_.Append(",");
@@ -104,9 +113,18 @@ void WatchLibrary::WriteCodFunction(const CodFunction& f, int depth) {
     out_.EndItem();
   } else if (f.parent & 0xC000) {
     out_.EndItem();
-    const CodFunction* parent = cod_.FunctionBySymbol(f.parent & 0xFFF);
-    if (parent && depth < kMaxStackNesting) WriteCodFunction(*parent, depth + 1);
+    const CodFunction* caller = CodCaller(f);
+    if (caller && depth < kMaxStackNesting) WriteCodFunction(*caller, depth + 1);
   }
+}
+
+const CodFunction* WatchLibrary::CodCaller(const CodFunction& f) const {
+  const uint16_t parentSymbol = f.parent & 0xFFF;
+  const CodFunction* parent = cod_.FunctionBySymbol(parentSymbol);
+  const CodFunction* copy = EnclosingFunction(cod_.Functions(), f, [&](const CodFunction& g) {
+    return &g == parent || ((g.parent & 0xA000) == 0x8000 && (g.parent & 0xFFF) == parentSymbol);
+  });
+  return copy ? copy : parent;
 }
 
 void WatchLibrary::WriteCodStackEntry(uint32_t address) {
@@ -130,9 +148,20 @@ void WatchLibrary::WriteCoffFunction(const CoffFunctionInfo& f, int depth) {
     out_.EndItem();
   } else if (entry->f_type == coff::F_INLINEDIN || entry->f_type == coff::F_GOTOFROM) {
     out_.EndItem();
-    const CoffFunctionInfo* parent = coff_.FunctionOfEntry(*entry);
-    if (parent && depth < kMaxStackNesting) WriteCoffFunction(*parent, depth + 1);
+    const CoffFunctionInfo* caller = CoffCaller(f, *entry);
+    if (caller && depth < kMaxStackNesting) WriteCoffFunction(*caller, depth + 1);
   }
+}
+
+const CoffFunctionInfo* WatchLibrary::CoffCaller(const CoffFunctionInfo& f, const coff::FnInfoEntry& entry) const {
+  const CoffFunctionInfo* parent = coff_.FunctionOfEntry(entry);
+  const CoffFunctionInfo* copy = EnclosingFunction(coff_.Functions(), f, [&](const CoffFunctionInfo& g) {
+    if (!g.valid) return false;
+    if (&g == parent) return true;
+    const coff::FnInfoEntry* e = coff_.FunctionEntryOf(g.symbolIndex);
+    return e && e->f_type == coff::F_INLINEDIN && e->f_parentfn == entry.f_parentfn;
+  });
+  return copy ? copy : parent;
 }
 
 void WatchLibrary::WriteCoffStackEntry(uint32_t address) {

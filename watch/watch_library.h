@@ -48,6 +48,12 @@ class WatchLibrary {
   void WriteCodFunction(const CodFunction& f, int depth);
   void WriteCoffStackEntry(uint32_t address);
   void WriteCoffFunction(const CoffFunctionInfo& f, int depth);
+  // The function a copy expanded in line or a routine entered by a jump
+  // goes back to. The debug files name the outermost function as the
+  // parent of every copy; the copies between are those whose code holds
+  // the copy's and that have the same parent.
+  const CodFunction* CodCaller(const CodFunction& f) const;
+  const CoffFunctionInfo* CoffCaller(const CoffFunctionInfo& f, const coff::FnInfoEntry& entry) const;
 
   bool coffMode_ = false;
   CodInfo cod_;

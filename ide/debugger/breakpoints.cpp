@@ -152,8 +152,65 @@ int TBreakpoints::AddBreakpointAtLine(const std::string& fileName, int line) {
   uint32_t address = 0;
   if (!ResolveLine(fileName, line, kNoLineInfo, fileIndex, listLine, address)) return -1;
   const int result = AddBreakpoint(fileName, fileIndex, line, listLine, int32_t(address), 0, true);
+  if (result >= 0 && !IsListFile(fileName)) {
+    const TBreakItem first = items_[size_t(result)];
+    AddLineCopies(first, LineCopyAddresses(session_, uint32_t(first.FileIndex), uint32_t(first.SourceLine),
+                                           uint32_t(first.Address)));
+  }
   if (Changed) Changed();
   return result;
+}
+
+// The line's other copies each get a breakpoint of their own, as many as
+// the unit holds; when it holds fewer, the user is told which are armed.
+void TBreakpoints::AddLineCopies(const TBreakItem& first, const std::vector<uint32_t>& copies) {
+  std::vector<uint32_t> armed;
+  for (uint32_t address : copies) {
+    if (FindBreakpointByAddress(int32_t(address)) >= 0) {
+      armed.push_back(address);
+      continue;
+    }
+    if (!HasRoomForCopy()) break;
+    TBreakItem item = first;
+    item.Address = int32_t(address);
+    uint32_t file = 0, line = 0, list = 0, at = address;
+    if (FindBreakLine(session_, 3, file, line, list, at)) item.ListLine = int32_t(list);
+    if (!SetCopyBreakpoint(address)) break;
+    items_.push_back(item);
+    armed.push_back(address);
+  }
+  if (armed.size() < copies.size()) {
+    std::string list;
+    for (uint32_t address : copies) list += (list.empty() ? "" : ", ") + PaddedHex(address, 4);
+    Show("Line " + std::to_string(first.SourceLine) + " runs in " + std::to_string(copies.size()) +
+         " in-line copies (at " + list + "); the unit holds no more breakpoints, so only " +
+         (armed.size() == 1 ? "the copy at " + PaddedHex(armed[0], 4) + " is armed."
+                            : std::to_string(armed.size()) + " of them are armed."));
+  }
+  AfterChange();
+  if (RefreshRom) RefreshRom();
+}
+
+bool TBreakpoints::HasRoomForCopy() {
+  switch (CurrentRegime()) {
+    case Regime::SixteenBit: return false;
+    case Regime::Slots: return session_.Slots().FindFreeSlot() >= 0;
+    case Regime::Simple: return true;
+  }
+  return false;
+}
+
+// A copy's breakpoint; a unit that refuses it has no room: it is not listed.
+bool TBreakpoints::SetCopyBreakpoint(uint32_t address) {
+  TDbgProxy* proxy = session_.GetDbgProxy();
+  if (!proxy) return false;
+  try {
+    if (CurrentRegime() == Regime::Slots) return TellDriver(int32_t(address), 0);
+    std::string err;
+    return proxy->SetBreak1(int32_t(address), err, 1, 0);
+  } catch (const TRequestUnloadException&) {
+    return false;
+  }
 }
 
 int TBreakpoints::AddBreakpointAtAddress(int32_t address, uint8_t passCount) {
@@ -352,6 +409,17 @@ int TBreakpoints::FindBreakpointByAddress(int32_t address) const {
   for (int i = 0; i < BreakpointCount(); ++i)
     if (items_[size_t(i)].Address == address) return i;
   return -1;
+}
+
+void TBreakpoints::RemoveBreakpointsAtLine(const std::string& fileName, int line) {
+  // One entry at a time, each copy of the line in turn; a removal the
+  // driver refuses ends it.
+  for (int count = BreakpointCount(); count > 0; count = BreakpointCount()) {
+    const int found = FindBreakpointAtLine(fileName, line);
+    if (found < 0) return;
+    RemoveBreakpoint(found, false);
+    if (BreakpointCount() == count) return;
+  }
 }
 
 int TBreakpoints::FindBreakpointAtLine(const std::string& fileName, int line) {

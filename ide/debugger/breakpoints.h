@@ -47,6 +47,8 @@ class TBreakpoints {
   bool IsMplabDriver();
 
   // ---- adding, removing, finding (-1: none, with the reason shown)
+  // A line of a function expanded in line at several places gets an entry
+  // for each copy the unit has room for.
   int AddBreakpointAtLine(const std::string& fileName, int line);
   int AddBreakpointAtAddress(int32_t address, uint8_t passCount);
   // The "Break at:" edit: decimal, "$" or "0x" hexadecimal; empty does nothing.
@@ -60,6 +62,8 @@ class TBreakpoints {
   // The session ends: the driver's breakpoints and the list go.
   void EndSession();
   int FindBreakpointAtLine(const std::string& fileName, int line);
+  // Every entry of the line (each in-line copy's).
+  void RemoveBreakpointsAtLine(const std::string& fileName, int line);
   int FindBreakpointByAddress(int32_t address) const;
   void AdjustBreakpointLines(const TBreakSyncItems& sync);
   // Empties the list without telling the driver.
@@ -105,6 +109,9 @@ class TBreakpoints {
   // The driver's breakpoints and the list emptied, whatever the driver answers.
   void DropAllBreakpoints();
   void DeleteBreakItem(int index);
+  void AddLineCopies(const TBreakItem& first, const std::vector<uint32_t>& copies);
+  bool HasRoomForCopy();
+  bool SetCopyBreakpoint(uint32_t address);
   void AfterChange();
   std::string LineInfo(const TBreakItem& item) const;
   // The item's address is the first of its source line's code.

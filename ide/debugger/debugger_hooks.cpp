@@ -158,9 +158,7 @@ void InstallRunActions(shell::ActionSet& actions) {
     if (!form) return;
     dbgqt::RunHandler([] {
       dbg::IEditorDocuments& documents = services->EditorDocuments();
-      dbg::TBreakpoints& breaks = form->Breakpoints();
-      const int found = breaks.FindBreakpointAtLine(documents.ActiveFile(), documents.CursorLine());
-      if (found >= 0) breaks.RemoveBreakpoint(found, false);
+      form->Breakpoints().RemoveBreakpointsAtLine(documents.ActiveFile(), documents.CursorLine());
     });
   });
 }

@@ -1,6 +1,8 @@
 #include "run_control.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "dbg_session.h"
 #include "kx_chipr.h"
@@ -34,7 +36,44 @@ void UntilUnload(Body&& body) {
   }
 }
 
+// The end address of the function that holds `address` (0 when none) and
+// its name.
+uint32_t FunctionAt(TWatchProxy& watch, uint32_t address, std::string& name) {
+  name.clear();
+  uint32_t end = 0;
+  char found[256] = {};
+  char info[64] = {};
+  if (watch.VIXWATCH_FIND_FUNCTION(address, &end, found, info) != 1) return 0;
+  found[sizeof found - 1] = 0;
+  name = found;
+  return end;
+}
+
 }  // namespace
+
+std::vector<uint32_t> LineCopyAddresses(TDbgSession& session, uint32_t file, uint32_t line, uint32_t first) {
+  std::vector<uint32_t> copies{first};
+  TWatchProxy* watch = session.GetWatchProxy();
+  if (!watch) return copies;
+  // The functions that hold a copy, by their end address.
+  std::string name;
+  std::set<uint32_t> holders{FunctionAt(*watch, first, name)};
+  const TRomImage& rom = session.Rom();
+  bool inLine = false;
+  for (int row = 0; row < rom.RowCount(); ++row) {
+    LinePlace place;
+    place.address = uint32_t(TRomImage::RowAddress(row, session.family));
+    const uint32_t address = place.address;
+    const bool here = rom.Loaded(row) && FindLine(*watch, 3, place) == 1 && place.file == file && place.line == line;
+    if (here && !inLine) {
+      const uint32_t end = FunctionAt(*watch, address, name);
+      if (end != 0 && holders.insert(end).second) copies.push_back(address);
+    }
+    inLine = here;
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
 
 TRunControl::TRunControl(TDbgSession& session, ITargetSteps& steps, IEditorDocuments& documents)
     : session_(session), steps_(steps), documents_(documents) {
@@ -47,6 +86,7 @@ TRunControl::~TRunControl() { session_.ShowCurrentLine = nullptr; }
 
 void TRunControl::BeginRun() {
   haltRequested_ = false;
+  targetLost_ = false;
   session_.SetSessionState(dsRunning);
   session_.pcBeforeRun = session_.pc;
 }
@@ -68,18 +108,16 @@ void TRunControl::RunTarget() {
     // sent before the user's keys.
     std::string err;
     uint8_t hit = 0;
-    proxy->Go2(session_.pc, session_.w, hit, err, RunMode());
+    bool ran = proxy->Go2(session_.pc, session_.w, hit, err, RunMode());
     MarkStale();
     // A logging breakpoint writes its entry and the target runs on.
-    while (!haltRequested_ && hit == 1 && IsLoggingBreak && IsLoggingBreak(session_.pc)) {
+    while (ran && !haltRequested_ && hit == 1 && IsLoggingBreak && IsLoggingBreak(session_.pc)) {
       if (WriteLogEntry) WriteLogEntry();
-      if (!proxy->Go2(session_.pc, session_.w, hit, err, RunMode())) {
-        session_.ReportError(err);
-        break;
-      }
+      ran = proxy->Go2(session_.pc, session_.w, hit, err, RunMode());
       MarkStale();
     }
-    AfterTargetHalted(Snapshot(SnapshotAfterBreak));
+    if (!ran) TargetLost(err);
+    EndCommand(Snapshot(SnapshotAfterBreak));
   });
 }
 
@@ -113,8 +151,25 @@ void TRunControl::ResetOrRestart() {
 bool TRunControl::MachineStep() {
   std::string err;
   if (session_.GetDbgProxy()->Step2(session_.pc, session_.w, 0, err)) return true;
-  session_.ReportError(err);
+  TargetLost(err);
   return false;
+}
+
+// A run or step the driver could not complete leaves the target where no
+// one knows: the unit may be gone. The session shows it has no
+// communication, which offers only Reset (a new start) and Disable.
+void TRunControl::TargetLost(const std::string& err) {
+  targetLost_ = true;
+  session_.ReportError(err);
+}
+
+void TRunControl::EndCommand(bool snapshot) {
+  if (!targetLost_) {
+    AfterTargetHalted(snapshot);
+    return;
+  }
+  MarkExecutionLine(session_.currentFile, -1, false, -1);
+  session_.SetSessionState(dsNoCommunication);
 }
 
 void TRunControl::Step(bool into) {
@@ -133,21 +188,14 @@ void TRunControl::Step(bool into) {
       if (MachineStep()) LeaveCalledFunction(atEnd, name, false, from, false);
     }
     MarkStale();
-    AfterTargetHalted(Snapshot(SnapshotAfterStep));
+    EndCommand(Snapshot(SnapshotAfterStep));
   });
 }
 
 uint32_t TRunControl::FindFunction(int32_t address, std::string& name) {
   name.clear();
   TWatchProxy* watch = session_.GetWatchProxy();
-  if (!watch) return 0;
-  uint32_t end = 0;
-  char found[256] = {};
-  char info[64] = {};
-  if (watch->VIXWATCH_FIND_FUNCTION(uint32_t(address), &end, found, info) != 1) return 0;
-  found[sizeof found - 1] = 0;
-  name = found;
-  return end;
+  return watch ? FunctionAt(*watch, uint32_t(address), name) : 0;
 }
 
 bool TRunControl::IsAtFunctionEnd() {
@@ -244,7 +292,7 @@ void TRunControl::StepSourceLine(bool into) {
     // After a run to a called function's end the next step leaves it; a
     // run past a copy stands on the next word already.
     const Leaving left = LeaveCalledFunction(atEnd, name, into, from, true);
-    if (haltRequested_) return;
+    if (haltRequested_ || targetLost_) return;
     if (left == Leaving::RanToEnd) continue;
     // The compiler's call stubs lie outside every function: their line is
     // none of the program's, so a step goes through them.
@@ -259,7 +307,7 @@ void TRunControl::StepSourceLine(bool into) {
   }
 }
 
-bool TRunControl::RunToAddress(int32_t address, bool reraise) {
+bool TRunControl::RunToAddress(const std::vector<uint32_t>& addresses, bool reraise) {
   TDbgProxy& proxy = *session_.GetDbgProxy();
   bool result = true;
   std::string err;
@@ -279,12 +327,23 @@ bool TRunControl::RunToAddress(int32_t address, bool reraise) {
       if (taken.Kind == TAdvBreakSlot::kRom) proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1);
       else if (taken.Kind == TAdvBreakSlot::kRam) proxy.ClearRamBreak(taken.RamAddress, err, 1);
     }
-    if (!proxy.SetBreak1(address, err, 0, 1)) {
+    // The first address is the one the run needs; a unit with no room for
+    // the others stops at that one alone.
+    std::vector<int32_t> armed;
+    for (uint32_t address : addresses) {
+      if (!proxy.SetBreak1(int32_t(address), err, 0, 1)) break;
+      armed.push_back(int32_t(address));
+    }
+    if (armed.empty()) {
       fail();
     } else {
       uint8_t hit = 0;
-      if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) fail();
-      if (!proxy.ClearBreak1(address, err, 1)) fail();
+      if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) {
+        TargetLost(err);
+        return false;
+      }
+      for (int32_t address : armed)
+        if (!proxy.ClearBreak1(address, err, 1)) fail();
     }
     // The user's breakpoint back.
     const std::optional<int32_t> user = FirstUserBreakpoint ? FirstUserBreakpoint() : std::nullopt;
@@ -333,11 +392,20 @@ void TRunControl::RunToCursor() {
     session_.ReportError(text);
     return;
   }
+  // Every copy of a line of a function expanded in line: the run stops at
+  // the first one reached. The copies from the PC on come first, so that a
+  // unit with room for one breakpoint stops at the next copy on the way.
+  std::vector<uint32_t> copies = IsListFileActive()
+                                     ? std::vector<uint32_t>{place.address}
+                                     : LineCopyAddresses(session_, place.file, place.line, place.address);
+  std::rotate(copies.begin(),
+              std::find_if(copies.begin(), copies.end(), [this](uint32_t a) { return a >= uint32_t(session_.pc); }),
+              copies.end());
   UntilUnload([&] {
     BeginRun();
-    RunToAddress(int32_t(place.address), true);
+    RunToAddress(copies, true);
     MarkStale();
-    AfterTargetHalted(Snapshot(SnapshotAfterBreak));
+    EndCommand(Snapshot(SnapshotAfterBreak));
   });
 }
 

@@ -40,6 +40,13 @@ class IEditorDocuments {
   virtual void SetBreakpointMarks(const std::string& file, const std::vector<int>& lines) = 0;
 };
 
+// The first word of a source line in each copy of it: `first` (the line's
+// first word, as the watch library gives it) and, where the compiler
+// expanded the line's function in line at several places, the line's first
+// word in every other copy (each copy a function of its own in the debug
+// file), in address order; the session's program image is searched.
+std::vector<uint32_t> LineCopyAddresses(TDbgSession& session, uint32_t file, uint32_t line, uint32_t first);
+
 class TRunControl {
  public:
   TRunControl(TDbgSession& session, ITargetSteps& steps, IEditorDocuments& documents);
@@ -67,9 +74,13 @@ class TRunControl {
   bool IsListFileActive();
   std::string ListFileName() const;
 
-  // A temporary breakpoint at `address`, one run, the user's breakpoint
-  // back; true when every driver call succeeded.
-  bool RunToAddress(int32_t address, bool reraise);
+  // A temporary breakpoint at each of `addresses` the unit takes (the first
+  // always), one run, the user's breakpoint back; true when every driver
+  // call succeeded.
+  bool RunToAddress(const std::vector<uint32_t>& addresses, bool reraise);
+  bool RunToAddress(int32_t address, bool reraise) {
+    return RunToAddress(std::vector<uint32_t>{uint32_t(address)}, reraise);
+  }
 
   bool HaltRequested() const { return haltRequested_; }
 
@@ -91,6 +102,9 @@ class TRunControl {
   void Step(bool into);
   void BeginRun();
   void MarkStale();
+  void TargetLost(const std::string& err);
+  // The end of a run or step: the stop shown, or the lost unit.
+  void EndCommand(bool snapshot);
   uint8_t RunMode() const;
   bool Snapshot(const std::function<bool()>& box) const { return box && box(); }
   // The function that holds `address`: its end address (0 when none) and name.
@@ -122,7 +136,7 @@ class TRunControl {
   TDbgSession& session_;
   ITargetSteps& steps_;
   IEditorDocuments& documents_;
-  bool haltRequested_ = false;
+  bool haltRequested_ = false, targetLost_ = false;
 };
 
 }  // namespace dbg

@@ -10,6 +10,7 @@
 #include "dbg_session.h"
 #include "kx_chipr.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/safe_file.h"
 
 namespace dbg {
@@ -214,6 +215,8 @@ void TSnapshotWriter::Sections(std::vector<std::string>& out) {
             session_.Configure().GetOptionValue("Processor")});
 }
 
+std::string TSnapshotWriter::ProjectFolder() const { return plat::FolderOf(session_.ProjectBasePath()); }
+
 bool TSnapshotWriter::Store(const std::string& text, std::string& error) {
   TSnapshotSettings& s = settings_;
   switch (s.where) {
@@ -227,13 +230,13 @@ bool TSnapshotWriter::Store(const std::string& text, std::string& error) {
       return true;
     }
     case TSnapshotSettings::kAppend:
-      return plat::AppendToFile(s.fileName, text, error);
+      return plat::AppendToFile(s.FilePath(ProjectFolder()), text, error);
     case TSnapshotSettings::kUnique:
-      for (int guard = 0; std::filesystem::exists(s.fileName) && guard < 100000; ++guard)
+      for (int guard = 0; std::filesystem::exists(s.FilePath(ProjectFolder())) && guard < 100000; ++guard)
         s.fileName = NextNumberedName(s.fileName);
       [[fallthrough]];
     default:
-      return plat::WriteFileAtomically(s.fileName, text, error);
+      return plat::WriteFileAtomically(s.FilePath(ProjectFolder()), text, error);
   }
 }
 

@@ -52,6 +52,7 @@ class TSnapshotWriter {
   std::string GetSourceLineText(int fileIndex, int line) const;
 
  private:
+  std::string ProjectFolder() const;
   // Writes the snapshot's text where the settings say; false with `error`.
   bool Store(const std::string& text, std::string& error);
   // The text, section by section, into `out`.

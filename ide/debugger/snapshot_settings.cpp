@@ -1,6 +1,7 @@
 #include "snapshot_settings.h"
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 
 namespace dbg {
 
@@ -35,6 +36,11 @@ void TSnapshotSettings::Load(const plat::IniFile& ini) {
   const long long w = ini.ReadInteger(kSnapshotSection, "where", kPrinter);
   where = w >= kPrinter && w <= kOverwrite ? int(w) : kPrinter;
   fileName = ini.ReadString(kSnapshotSection, "filename", "debuglog.txt");
+}
+
+std::string TSnapshotSettings::FilePath(const std::string& projectFolder) const {
+  if (projectFolder.empty() || fileName.empty() || plat::HasRootPart(fileName)) return fileName;
+  return plat::JoinPath(projectFolder, fileName);
 }
 
 void TSnapshotSettings::Save(plat::IniFile& ini) const {

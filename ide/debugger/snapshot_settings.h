@@ -27,6 +27,9 @@ struct TSnapshotSettings {
   bool LastCEnabled() const { return whenStep; }
   // The file name and "Append comment" show unless the snapshot is printed.
   bool FileShown() const { return where != kPrinter; }
+  // Where the file is: a name without a folder lies in the project's
+  // folder `projectFolder` (empty: no project, the name as it is).
+  std::string FilePath(const std::string& projectFolder) const;
 
   // Section "snapshot"; a missing key reads as off, 0-8191, 0-255,
   // "Printer" and "debuglog.txt".

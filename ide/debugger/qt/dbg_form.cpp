@@ -17,6 +17,7 @@
 
 #include "advice_dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
@@ -217,6 +218,7 @@ void TDbgForm::SetUpSnapshots() {
   s.EnableSnapshotAction = [this](bool on) { main_.SetActionEnabled("ActionDbgSnapshot", on); };
   snapshotWriter_ = std::make_unique<dbg::TSnapshotWriter>(*session_, session_->SnapshotSettings(), s);
   snapshotDialog_ = new Tfteskdbgsnap(session_->SnapshotSettings(), this);
+  snapshotDialog_->ProjectFolder = [this] { return plat::FolderOf(session_->ProjectBasePath()); };
   run_->SnapshotAfterBreak = [this] { return session_->SnapshotSettings().whenBreak; };
   run_->SnapshotAfterStep = [this] { return session_->SnapshotSettings().whenStep; };
   run_->WriteSnapshot = [this] { WriteSnapshot(); };
@@ -329,8 +331,13 @@ void TDbgForm::closeEvent(QCloseEvent* event) {
 
 void TDbgForm::hideEvent(QHideEvent* event) {
   TDockForm::hideEvent(event);
-  // Not while the main window closes or goes away.
-  if (!event->spontaneous() && main_.MainWindow().isVisible()) main_.TriggerAction("ActionDbgDisable");
+  // Not while the main window closes or goes away. Floating or docking the
+  // window hides it for a moment and shows it again at once: only a window
+  // still hidden once the event is over was put away by the user.
+  if (event->spontaneous() || !main_.MainWindow().isVisible()) return;
+  QTimer::singleShot(0, this, [this] {
+    if (isHidden() && main_.MainWindow().isVisible()) main_.TriggerAction("ActionDbgDisable");
+  });
 }
 
 void TDbgForm::showEvent(QShowEvent* event) {

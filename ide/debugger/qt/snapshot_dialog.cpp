@@ -234,8 +234,10 @@ void Tfteskdbgsnap::ShowWhereRules() {
 void Tfteskdbgsnap::AppendComment() {
   const std::optional<std::vector<std::string>> lines = AskComments();
   if (!lines) return;
+  dbg::TSnapshotSettings file;
+  file.fileName = fileName_->text().toStdString();
   std::string error;
-  if (!dbg::AppendSnapshotComment(fileName_->text().toStdString(), *lines, error)) ShowError(error);
+  if (!dbg::AppendSnapshotComment(file.FilePath(ProjectFolder ? ProjectFolder() : ""), *lines, error)) ShowError(error);
 }
 
 int Tfteskdbgsnap::ShowModal() {

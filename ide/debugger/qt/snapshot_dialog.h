@@ -45,6 +45,9 @@ class Tfteskdbgsnap : public QDialog {
   void ShowSettings();
   void ListSnapshotProfiles();
 
+  // The project's folder, where a file name without a folder lies.
+  std::function<std::string()> ProjectFolder;
+
   QCheckBox* Box(const std::string& name) const { return boxes_.at(name); }
   QButtonGroup* where() const { return where_; }
   QLineEdit* snapfilename() const { return fileName_; }

@@ -1,12 +1,15 @@
 #include "tesk_build.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tesk_errors.h"
+#include "tesk_project.h"
+#include "utility.h"
 
 namespace shell {
 
@@ -137,6 +140,19 @@ DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile) {
     check.debugFile |= begins("    Debug/eCOD:") || begins("    Debug/COFF:");
   }
   return check;
+}
+
+std::string SourceNewerThanBuild(const std::string& symbolFile) {
+  std::error_code error;
+  const auto built = std::filesystem::last_write_time(symbolFile, error);
+  if (error) return "";
+  const std::string folder = plat::FolderOf(symbolFile);
+  for (const std::string& entry : ReadProjectFileList(symbolFile, false)) {
+    const std::string source = kx::ResolveFileName(folder, entry);
+    const auto written = std::filesystem::last_write_time(source, error);
+    if (!error && written > built) return source;
+  }
+  return "";
 }
 
 void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type) {

@@ -83,6 +83,10 @@ struct DebugBuildCheck {
   bool debugFile = false;      // "    Debug/eCOD:" or "    Debug/COFF:"
 };
 DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile);
+// The first source the symbol file lists ("Project Files:", names relative
+// to its folder) that was written after it: the build no longer shows that
+// source. Empty when every listed source that exists is older.
+std::string SourceNewerThanBuild(const std::string& symbolFile);
 // Sets the debug-file type where the project's file formats come from (its
 // project file, else the settings file).
 void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type);

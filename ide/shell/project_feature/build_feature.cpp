@@ -235,8 +235,25 @@ void BuildRoad::FinishCompile(bool failed) {
   if (!failed && shell::Hooks().ReloadAfterCompile) shell::Hooks().ReloadAfterCompile();
 }
 
+// Whether the last build no longer shows the project's sources: its last
+// compile failed, a source it was made from was written since, or one is
+// edited and not yet saved (the compile saves it).
+bool BuildRoad::BuildIsStale() {
+  if (lastCompileFailed_ || !shell::SourceNewerThanBuild(project_.SymbolFile()).empty()) return true;
+  const std::vector<std::string> sources = shell::ReadProjectFileList(project_.SymbolFile(), false);
+  for (int i = 0; i < documents_.Count(); ++i) {
+    editor::TeditorfileBase* d = documents_.GetItem(i);
+    if (!d->IsModified()) continue;
+    for (const std::string& entry : sources)
+      if (SameFile(d->FullName, kx::ResolveFileName(project_.ProjectDir, entry))) return true;
+  }
+  return false;
+}
+
 // Whether the project was built for the debugger; offers the switches it
-// lacks and compiles again when one is taken.
+// lacks and compiles again when one is taken, and compiles for the debugger
+// without a question when the build is stale, so that the unit never runs
+// a program the editor does not show.
 bool BuildRoad::CheckDebugBuild(bool showError) {
   const shell::DebugBuildCheck check = shell::ReadDebugBuildCheck(project_.SymbolFile());
   bool recompile = false, result = true;
@@ -269,6 +286,7 @@ bool BuildRoad::CheckDebugBuild(bool showError) {
       }
     }
   }
+  if (result && !recompile) recompile = BuildIsStale();
   if (!recompile || !result) return result;
   // Whatever was missing, the compile made here is one for the debugger,
   // and only what it wrote decides.

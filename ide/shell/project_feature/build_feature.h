@@ -46,7 +46,8 @@ class BuildRoad : public QObject {
   void BuildProject(bool projectMode, bool incremental);
   void CleanProject();
   // Called by Enable Debugger: true when the project's symbol file shows a
-  // build the debugger can use, or a recompile it offered succeeded.
+  // build the debugger can use and is no older than the sources, or the
+  // recompile it offered or made succeeded.
   bool CheckDebugBuild(bool showError);
   bool Compiling() const { return compiling_; }
   bool BuildingAll() const { return buildingAll_; }
@@ -67,6 +68,7 @@ class BuildRoad : public QObject {
   bool CompileUnit(char mode, const std::string& base);
   bool RunCompiler(const shell::CompilePlan& request, const shell::FileFormats& formats);
   void FinishCompile(bool failed);
+  bool BuildIsStale();
   void RefreshNavigator();
   void UpdateBuildActions();
   editor::TeditorfileBase* FileToCompileAlone();

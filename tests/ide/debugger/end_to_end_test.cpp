@@ -524,4 +524,55 @@ TEST_F(EndToEnd, HaltAndDisableEndAnEndlessRun) {
   EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
 }
 
+// The unit unplugged during Step, Step Over and Run, and while a free run
+// goes on: one error box with the driver's words, then the session shows it lost
+// the unit ("No Communication", no execution line) and offers only Reset (a
+// new start) and Disable: no further command waits on a unit that is gone.
+// The Reset after plugging it back in starts the session again.
+TEST_F(EndToEnd, AUnitLostDuringAStepOrARunLeavesOnlyReset) {
+  int argc = 1;
+  char name[] = "ide_debugger_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  Compile(4, kPortProgram);
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"Step", [&] { run->StepInto(); }},
+      {"Step Over", [&] { run->StepOver(); }},
+      {"Run, unplugged before it", [&] { run->RunTarget(); }},
+      {"Run, unplugged while it runs",
+       [&] {
+         AfterPumps(20, [&] { unit->Arm(Fault::Unplug); });
+         run->RunTarget();
+       }},
+  };
+  for (const auto& [what, command] : commands) {
+    SCOPED_TRACE(what);
+    Socket("PIC12F508");
+    Enable();
+    documents.open[Source(0)] = -1;
+    documents.active = Source(0);
+    dialogs.log.clear();
+    if (std::string(what).find("while") == std::string::npos) unit->Arm(Fault::Unplug);
+    command();
+    ASSERT_EQ(dialogs.log.size(), 1u) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(dialogs.log[0].rfind("error: ", 0), 0u) << dialogs.log[0];
+    EXPECT_EQ(int(session->SessionState()), int(dbg::dsNoCommunication));
+    EXPECT_EQ(session->Display().pane[2], "No Communication");
+    EXPECT_EQ(session->Display().pane[0], "") << "no PC the target may not have";
+    for (const char* action : {"ActionDbgRun", "ActionDbgStep", "ActionDbgStepOver", "ActionDbgRunTo", "ActionDbgHalt"})
+      EXPECT_FALSE(session->Display().actions.at(action).enabled) << action;
+    EXPECT_TRUE(session->Display().actions.at("ActionDbgReset").enabled);
+    EXPECT_EQ(documents.open[Source(0)], -1) << "no execution line";
+
+    // Plugged back in: Reset starts the session again, halted at the reset.
+    unit->Replug();
+    dialogs.log.clear();
+    run->ResetOrRestart();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(session->pc), Chip().Pc());
+    EXPECT_EQ(session->Display().pane[2], "Ready MCU at 4.00 MHz");
+    session->StopDebugger(true, nullptr);
+  }
+}
+
 }  // namespace

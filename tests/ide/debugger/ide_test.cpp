@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QTabWidget>
 #include <QTimer>
@@ -316,6 +317,42 @@ TEST_F(DebuggerInTheIde, TheEditorShowsTheExecutionLineAndTheBreakpoints) {
   EXPECT_EQ(Debug().Breakpoints().BreakpointCount(), 1);
   Screen("editor_execution_line");
   window->Action("ActionDbgDisable")->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+// The float button of the docked Debug window during a session, and the
+// same button docking it back: the session goes on, halted, with every page
+// and tab, and closing the window still ends it.
+TEST_F(DebuggerInTheIde, FloatingAndDockingTheDebugWindowKeepTheSession) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  shelltest::RunAction(*window, "ActionDbgEnable");
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  dbg::TDbgSession& session = Debug().DebugSession();
+  session.SetSessionState(dbg::dsHalted);
+  ASSERT_FALSE(Debug().isFloating());
+  auto* button = Debug().findChild<QAbstractButton*>("qt_dockwidget_floatbutton");
+  ASSERT_NE(button, nullptr);
+  for (const bool floating : {true, false}) {
+    SCOPED_TRACE(floating);
+    button->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Debug().isFloating(), floating);
+    EXPECT_TRUE(shell::DebuggerEnabled());
+    EXPECT_EQ(int(session.SessionState()), int(dbg::dsHalted));
+    EXPECT_FALSE(Debug().isHidden());
+    QTabWidget& pages = Debug().PageControl();
+    EXPECT_EQ(pages.count(), dbg::kDebugWindowCount);
+    if (floating) Screen("debug_window_floating");
+  }
+  Debug().close();
+  QApplication::processEvents();
+  EXPECT_FALSE(shell::DebuggerEnabled()) << "closing it ends the session";
 }
 
 }  // namespace

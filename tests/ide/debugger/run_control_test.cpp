@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "run_fixture.h"
 
@@ -58,14 +59,23 @@ TEST_F(RunControl, RunToAFunctionsEndSetsAndClearsItsBreakpoint) {
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(expected.size())), expected);
 }
 
-TEST_F(RunControl, AFailedStepIsReportedAndTheSessionStaysHalted) {
-  HaltedAt(0x10, "[DBG_STEP2]\nresult = 0\nerr = Target lost\n");
-  run->StepInto();
-  ASSERT_EQ(dialogs.log.size(), 1u);
-  EXPECT_NE(dialogs.log[0].find("Target lost"), std::string::npos);
-  EXPECT_EQ(Calls("DBG_STEP2").size(), 1u);
-  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
-  EXPECT_EQ(session->currentLine, 10);
+// A step or run the driver could not complete leaves the target where no
+// one knows: reported once, then the session has no communication.
+TEST_F(RunControl, AFailedStepOrRunIsReportedOnceAndTheSessionHasNoCommunication) {
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"[DBG_STEP2]\nresult = 0\nerr = Target lost\n", [&] { run->StepInto(); }},
+      {"[DBG_STEP2]\nresult = 0\nerr = Target lost\n", [&] { run->StepOver(); }},
+      {"[DBG_GO2]\nresult = 0\nerr = Target lost\n", [&] { run->RunTarget(); }},
+  };
+  for (const auto& [answers, command] : commands) {
+    SCOPED_TRACE(answers);
+    HaltedAt(0x10, answers);
+    command();
+    ASSERT_EQ(dialogs.log.size(), 1u);
+    EXPECT_NE(dialogs.log[0].find("Target lost"), std::string::npos);
+    EXPECT_EQ(Calls("DBG_STEP2").size() + Calls("DBG_GO2").size(), 1u);
+    EXPECT_EQ(int(session->SessionState()), int(dbg::dsNoCommunication));
+  }
 }
 
 TEST_F(RunControl, MachineStepsWhileTheListFileIsActive) {
@@ -126,7 +136,7 @@ TEST_F(RunControl, LoggingBreakpointsRunOn) {
       {"a stop that is no breakpoint ends it", "breakHit = 1\nbreakHit#2 = 0\naddress = 0x14\n", false, 2, 1, 0x14,
        false},
       {"Halt during the next run ends it", "breakHit = 1\naddress = 0x14\n", true, 2, 1, 0x14, false},
-      {"a failed run is reported and the session halts", "breakHit = 1\naddress = 0x14\nresult#2 = 0\nerr#2 = Lost\n",
+      {"a failed run is reported and the session has no communication", "breakHit = 1\naddress = 0x14\nresult#2 = 0\nerr#2 = Lost\n",
        false, 2, 1, 0x14, true},
   };
   for (const Row& row : rows) {
@@ -143,7 +153,7 @@ TEST_F(RunControl, LoggingBreakpointsRunOn) {
     EXPECT_EQ(entries, row.entries);
     EXPECT_EQ(session->pc, row.pc);
     EXPECT_EQ(dialogs.log.size(), row.error ? 1u : 0u);
-    EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+    EXPECT_EQ(int(session->SessionState()), int(row.error ? dbg::dsNoCommunication : dbg::dsHalted));
   }
 }
 

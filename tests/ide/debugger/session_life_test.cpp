@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -495,6 +497,44 @@ class InlineCopySteps : public SessionLife {
 TEST_F(InlineCopySteps, FirstCopyOn16F505WithCod) { StepThrough("16F505", 3, false); }
 TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, true); }
 
+// A line of the function expanded at two places: Run to Cursor on it from
+// the second call's line stops in the second copy, the next one reached; a
+// breakpoint on it, on this unit that holds one, is armed in the first
+// copy, and the user is told which one. Each stop where gpsim stands.
+TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCopy) {
+  for (const auto& [part, format] : kBothDebugFiles) {
+    SCOPED_TRACE(format);
+    EnableInlineProgram(part, format);
+    documents.cursorLine = kSecondCall;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+    const int32_t secondCall = session->pc;
+    documents.cursorLine = kBig;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kBig) << testing::PrintToString(dialogs.log);
+    EXPECT_GT(session->pc, secondCall) << "in the second copy";
+    ExpectGpsimAt(uint32_t(session->pc));
+    const uint32_t inSecond = uint32_t(session->pc);
+
+    run->ResetOrRestart();
+    dialogs.log.clear();
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kBig), 0) << testing::PrintToString(dialogs.log);
+    ASSERT_EQ(breaks->BreakpointCount(), 1);
+    const uint32_t first = uint32_t(breaks->GetBreakpoint(0).Address);
+    EXPECT_LT(first, uint32_t(secondCall));
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Breaks: Line %d runs in 2 in-line copies (at %04X, %04X); the unit holds no more breakpoints, so only "
+                  "the copy at %04X is armed.",
+                  kBig, first, inSecond, first);
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{text});
+    RunToBreakpointAsGpsim(first, kBig);
+    breaks->RemoveBreakpointsAtLine(Source(0), kBig);
+    EXPECT_EQ(breaks->BreakpointCount(), 0);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
 // Stepped into the second copy, the Stack window lists the copy and below
 // it the function it was expanded into, from either debug file; gputils
 // reads the files the compile wrote.
@@ -612,6 +652,75 @@ TEST_F(SessionLife, WatchEntryListOffersNamesOnly) {
   EXPECT_NE(std::find(names.begin(), names.end(), "r (Local to square)"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "counter"), names.end());
   for (const std::string& name : names) EXPECT_NE(name.rfind("??", 0), 0u) << name;
+}
+
+}  // namespace
+namespace {
+
+// leaf expanded in line in mid, mid in top, top in main; and a 16-bit
+// multiply, which the compiler does in its library routine.
+const char* const kNestedCopies =
+    "#include <12F508.h>\n"
+    "int8 total;\n"
+    "int16 big;\n"
+    "#inline\n"
+    "void leaf(int8 v) {\n"
+    "  total += v;\n"  // line 6
+    "}\n"
+    "#inline\n"
+    "void mid(int8 v) {\n"
+    "  leaf(v);\n"
+    "}\n"
+    "#inline\n"
+    "void top(int8 v) {\n"
+    "  mid(v);\n"
+    "}\n"
+    "void main(void) {\n"
+    "  while (1) {\n"
+    "    top(5);\n"
+    "    big = big * big;\n"  // line 19
+    "  }\n"
+    "}\n";
+
+// The address gpvo's symbol table gives a function of the compiled program.
+uint32_t GpvoFunctionAddress(const std::string& gpvo, const std::string& name) {
+  const std::regex row(R"(^\d+\s+)" + name + R"(\s+\.text\s+(0x[0-9a-fA-F]+)\s+\S+\s+DT_FCN)");
+  std::istringstream in(gpvo);
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_search(text, m, row)) return uint32_t(std::stoul(m[1], nullptr, 0));
+  ADD_FAILURE() << "gpvo has no function " << name << "\n" << gpvo;
+  return 0;
+}
+
+// Stopped in the innermost of nested copies the Stack window lists every
+// copy out to main; halted in the multiply routine, it names the routine,
+// which has no source, plainly. From either debug file.
+TEST_F(SessionLife, StackWindowListsNestedCopiesAndLibraryRoutines) {
+  enum { kLeafBody = 6 };
+  Compile(4, kNestedCopies);
+  const uint32_t leaf = GpvoAddress(kLeafBody);
+  const uint32_t multiply = GpvoFunctionAddress(testsupport::ReadFile(dir / "gpvo.txt"), "@MUL1616");
+  for (const int format : {4, 3}) {
+    SCOPED_TRACE(format);
+    Compile(format, kNestedCopies);
+    Enable();
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLeafBody), 0) << testing::PrintToString(dialogs.log);
+    RunToBreakpointAsGpsim(leaf, kLeafBody);
+    dbg::TStackView stack(*session, *run);
+    stack.Refresh();
+    EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"leaf(5)", "mid(5)", "top(5)", "MAIN()"}))
+        << testing::PrintToString(dialogs.log);
+    breaks->RemoveBreakpointsAtLine(Source(0), kLeafBody);
+    ASSERT_GE(breaks->AddBreakpointAtAddress(int32_t(multiply), 0), 0) << testing::PrintToString(dialogs.log);
+    run->RunTarget();
+    ASSERT_EQ(uint32_t(session->pc), multiply) << testing::PrintToString(dialogs.log);
+    ExpectGpsimAt(multiply);
+    stack.Refresh();
+    EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"@MUL1616", "MAIN()"}))
+        << testing::PrintToString(dialogs.log);
+    session->StopDebugger(true, nullptr);
+  }
 }
 
 }  // namespace

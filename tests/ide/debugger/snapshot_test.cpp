@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/paths.h"
 #include "break_log.h"
 #include "breakpoints.h"
 #include "monitor.h"
@@ -128,6 +129,28 @@ TEST_F(Snapshot, UniqueNames) {
   EXPECT_EQ(names, (std::vector<std::string>{"debuglog.txt", "debuglog1.txt", "debuglog2.txt", "debuglog3.txt",
                                              "debuglog4.txt", "debuglog5.txt", "debuglog6.txt", "debuglog7.txt",
                                              "debuglog8.txt", "debuglog9.txt", "debuglog19.txt"}));
+}
+
+// The default name, without a folder, is the project's file in each mode,
+// wherever the IDE was started.
+TEST_F(Snapshot, TheDefaultFileIsInTheProjectsFolder) {
+  const std::string folder = plat::FolderOf(session->ProjectBasePath());
+  ASSERT_FALSE(folder.empty());
+  const std::string elsewhere = dir.MakeDir("started-here");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  for (int where : {dbg::TSnapshotSettings::kAppend, dbg::TSnapshotSettings::kOverwrite,
+                    dbg::TSnapshotSettings::kUnique}) {
+    SCOPED_TRACE(where);
+    settings = dbg::TSnapshotSettings();
+    settings.where = where;
+    Write();
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_NE(Read(plat::JoinPath(folder, "debuglog.txt")).find("Ready MCU"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(plat::JoinPath(folder, "debuglog1.txt"))) << "the next unique name";
+  EXPECT_EQ(settings.fileName, "debuglog1.txt") << "the setting keeps its form";
 }
 
 TEST_F(Snapshot, AppendAndOverwrite) {

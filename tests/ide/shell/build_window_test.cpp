@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "acceptance_rig.h"
+#include "editor_file.h"
 #include "memo_widget.h"
 #include "output_form.h"
 #include "pic12_gpsim.h"
@@ -586,3 +587,63 @@ TEST_F(BuildWindowTest, TheListViewShowsANonAsciiFolderName) {
     if (lines.Get(i).find("Filename:") != std::string::npos) header = lines.Get(i);
   EXPECT_NE(header.find("/work/caf\xE9/main."), std::string::npos) << header;
 }
+
+namespace {
+
+// Enable never debugs a stale build: a source the symbol file lists that
+// was written after it, a last compile that failed, or a source edited and
+// not saved make the check compile for the debugger first, without a
+// question; a compile that fails answers false, and no session starts.
+TEST_F(BuildWindowTest, CheckDebugBuildCompilesAStaleBuildFirst) {
+  Install("DURN");
+  const std::string source = Source("main.c");
+  Start();
+  ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
+  Select("DURN");
+  const std::string sym = dir.Write("work/prog.sym", "Project Files:\n    main.c\n\nCompiler Settings:\n"
+                                                     "    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  const auto built = std::filesystem::last_write_time(sym);
+  const auto sourceWritten = [&](int seconds) {
+    std::filesystem::last_write_time(source, built + std::chrono::seconds(seconds));
+  };
+  const auto compiledForTheDebugger = [&] {
+    const auto calls = Calls();
+    return calls.size() == 1 && calls[0][kOptionBits] == "43";
+  };
+  sourceWritten(-2);
+  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_TRUE(Calls().empty()) << "up to date";
+  sourceWritten(2);
+  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_TRUE(compiledForTheDebugger());
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+
+  // F9 fails: the build is stale though no source is newer, and stays so
+  // while the compile fails.
+  sourceWritten(-2);
+  Script("@\nerr *** Error 12 \"" + source + "\" Line 1(1,3): Undefined identifier\n");
+  Trigger("ActionCompile");
+  ASSERT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  Calls();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(window->CheckDebugBuild(true)) << pass;
+    EXPECT_TRUE(compiledForTheDebugger()) << pass;
+  }
+  Script("");
+  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_TRUE(compiledForTheDebugger());
+  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_TRUE(Calls().empty()) << "mended and built";
+
+  // Edited and not saved: the compile saves it first.
+  editor::TeditorfileBase* document = window->OpenFileByType(source);
+  ASSERT_NE(document, nullptr);
+  document->SetText("int y;\n");
+  document->SetModified(true);
+  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_TRUE(compiledForTheDebugger());
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_EQ(testsupport::ReadFile(source).substr(0, 6), "int y;");
+}
+
+}  // namespace
