@@ -458,8 +458,10 @@ void DivideByTen(Code& c, const OperandBytes& divisor, const OPERAND_RECORD& rem
 // The ten positions of the 32-bit routines: the number's digits from the
 // billions, the divisor 10^9 divided by 10 after each. Positions up to
 // `kept` (without it the last) are always printed, those up to `width`
-// filled, the others dropped until a digit is printed; the sign goes before the first printed
-// character; with `places` the point goes before that many last digits.
+// filled, the others dropped until a digit is printed; the sign goes
+// before the first printed character; with `places` the point goes before
+// that many last digits. A filling blank and a digit share one call of the
+// character routine.
 // `loop` (a new label) enters the positions with the divisor and the
 // counter set otherwise.
 void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const OperandBytes& divisor, const OPERAND_RECORD& flags,
@@ -468,7 +470,7 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
                       uint16_t loop = NEW_LABEL()) {
   for (int k = 0; k < 4; ++k) p.Load(divisor[k], int((1000000000u >> (8 * k)) & 0xFF));
   p.Load(counter, 10);
-  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
+  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), print = NEW_LABEL(), next = NEW_LABEL();
   c.Label(loop);
   DigitBySubtraction(c, number, divisor, digit);
   p.GotoIfSet(flags, kStarted32, show);
@@ -487,8 +489,8 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
   c.F(IC_SUBWF_W, width);
   p.GotoIfClear(Status(), kCarry, next);
   p.GotoIfSet(flags, kZeroFill32, show);
-  p.OutChar(kBlank);
-  c.Goto(next);
+  c.Literal(IC_MOVLW, kBlank);
+  c.Goto(print);
   c.Label(show);
   p.GotoIfSet(flags, kStarted32, put);
   c.Bit(IC_BSF, flags, kStarted32);
@@ -502,7 +504,10 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
     p.OutChar(kPoint);
     c.Label(no_point);
   }
-  p.OutDigit(digit);
+  c.Literal(IC_MOVLW, kDigitZero);
+  c.F(IC_ADDWF_W, digit);
+  c.Label(print);
+  p.Out(OPERAND_W());
   c.Label(next);
   DivideByTen(c, divisor, digit, bits);
   c.F(IC_DECFSZ_F, counter);
@@ -541,10 +546,9 @@ void PowerOfTen(Code& c, const OperandBytes& d, const OPERAND_RECORD& count) {
 
 // n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
 // each set bit of the multiplier as it is shifted out at the bottom; the
-// bits counted in a scratch byte.
-void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d) {
+// bits counted in `count`.
+void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& count) {
   Printer p(c, 0);
-  const OPERAND_RECORD count = Scratch(1);
   const OperandBytes high(n.begin() + 4, n.end());
   const uint16_t bit = NEW_LABEL(), shift = NEW_LABEL();
   for (const OPERAND_RECORD& b : high) c.F(IC_CLRF, b);
@@ -561,10 +565,12 @@ void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d) {
 
 // The float in the low 4 bytes of n (8 bytes) becomes its magnitude times
 // d (10 to the places), truncated, or rounded half to even when the format
-// asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
-// zero exponent is zero. A value of 2^64 or more goes to `too_large`.
+// asks: the mantissa times d, shifted by the binary exponent. A set sign
+// bit of a nonzero float sets the negative flag; a zero exponent is zero.
+// The float is below 2^32 and d at most 10^9, so that the value stays
+// below 2^62.
 void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& format,
-                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, uint16_t too_large) {
+                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, const OPERAND_RECORD& count) {
   Printer p(c, 0);
   const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
   const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
@@ -581,7 +587,7 @@ void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const O
   p.Copy(n[1], n[2]);
   p.Copy(n[2], n[3]);
   c.F(IC_CLRF, n[3]);
-  Multiply(c, n, d);
+  Multiply(c, n, d, count);
   // shift := exponent - 150: that many places left, or 150 - exponent right.
   c.Literal(IC_MOVLW, kIntegerExponent);
   c.F(IC_SUBWF_F, shift);
@@ -612,7 +618,6 @@ void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const O
   c.Goto(done);
   c.Label(left);
   Twice(c, n);
-  p.GotoIfSet(Status(), kCarry, too_large);
   c.F(IC_DECFSZ_F, shift);
   c.Goto(left);
   c.Goto(done);
@@ -622,11 +627,10 @@ void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const O
 }
 
 // n (8 bytes) divided by d: the quotient, which must be below 2^32, in
-// its low 4 bytes, the remainder in its high 4, formed in the scratch
-// bytes.
-void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& count, uint16_t too_large) {
+// its low 4 bytes, the remainder in r.
+void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, const OperandBytes& r,
+                     const OPERAND_RECORD& count) {
   Printer p(c, 0);
-  const OperandBytes r = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
   for (const OPERAND_RECORD& b : r) c.F(IC_CLRF, b);
   p.Load(count, 64);
   const uint16_t bit = NEW_LABEL(), fits = NEW_LABEL(), next = NEW_LABEL();
@@ -643,11 +647,6 @@ void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, cons
   c.Label(next);
   c.F(IC_DECFSZ_F, count);
   c.Goto(bit);
-  for (size_t k = 4; k < n.size(); ++k) {
-    c.F(IC_MOVF_F, n[k]);
-    p.GotoIfClear(Status(), kZero, too_large);
-    p.Copy(n[k], r[k - 4]);
-  }
 }
 
 // The field of the exact float form's integer part, in `width`: the
@@ -754,8 +753,8 @@ void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives
   c.Goto(loop);
 }
 
-// PRINTF_WHOLE_: the float (2^32 or more, its sign printed) printed whole:
-// the digits of N, and a point with as many zeros as W says. Y takes the
+// PRINTF_WHOLE_: the float (2^32 or more) printed whole: its sign, the
+// digits of N, and a point with as many zeros as W says. Y takes the
 // float's bytes and the temporaries but `flags` and `counter`; flags holds
 // the places, bit 4 while Y is complemented, and while Y becomes m * 5^j
 // the j still to go in its high four bits; counter counts the positions
@@ -772,6 +771,7 @@ void BuildWholeFloat(Code& c, uint16_t out) {
   p.GotoIfSet(Status(), kZero, done);
   c.F(IC_MOVWF, counter);
   for (int k = 1; k < 4; ++k) p.Copy(ByteOf(value, k), ByteOf(ScaledFloat(), k));
+  p.OutSignIf(ByteOf(value, 1), 7);
   OperandBytes y = {ByteOf(value, 3), ByteOf(value, 2), ByteOf(value, 1), ByteOf(value, 0)};
   for (const OPERAND_RECORD& b : BytesOf(low, 4, &high)) y.push_back(b);
   y.push_back(ByteOf(top, 0));
@@ -863,30 +863,31 @@ void BuildWholeFloat(Code& c, uint16_t out) {
 // less the point and the places; after the point the places go through
 // their own positions, from 10 to the places less one. Both powers of ten
 // come from one loop, which ends in either part. A float of 2^32 or more
-// only has its sign printed and is left for PRINTF_WHOLE_ in the scratch
-// bytes, else the first of them is cleared; the split's "ovf" for an
-// integer part of 2^32 or more is a guard the floats below never reach.
-// The frame is that of the other 32-bit forms: the digit goes in the
-// format's byte, the bits are counted in a scratch byte; while the integer
-// part prints, the places wait in the flags' low bits and the field's width
-// takes their byte.
+// is left for PRINTF_WHOLE_ in the scratch bytes, else the first of them is
+// cleared. The digit goes in the format's byte, the bits are counted in a
+// scratch byte; while the integer part prints, the places wait in the flags' low bits and the field's width
+// takes their byte. The working bytes (flags, counter, divisor, fraction)
+// are parameters no call passes: placed a byte at a time right after the
+// float, they share its bank as far as it has room, where a run of ten
+// temporaries would go whole to the next bank, and most instructions need
+// no bank selection of their own.
+constexpr int kFloatWorkFirst = 4, kFloatWorkBytes = 10;
 void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
-  const OPERAND_RECORD flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
-  const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
-  const OperandBytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
-  const OperandBytes wide = BytesOf(value, 4, &fraction);
-  const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
+  const auto work = [&](int k) { return code::Parameter(routine, kFloatWorkFirst + k, TC_BYTE); };
+  const OPERAND_RECORD flags = work(0), counter = work(1);
+  OperandBytes number = BytesOf(value, 4), divisor, fraction;
+  for (int k = 0; k < 4; ++k) divisor.push_back(work(2 + k)), fraction.push_back(work(6 + k));
+  // The product's high half in the scratch bytes, which no call
+  // overwrites before the split leaves its remainder in the fraction.
+  OperandBytes wide = number;
+  for (int k = 1; k <= 4; ++k) wide.push_back(Scratch(k));
+  const uint16_t power = NEW_LABEL(), places_power = NEW_LABEL();
   const uint16_t positions = NEW_LABEL(), done = NEW_LABEL(), below = NEW_LABEL(), left = NEW_LABEL();
-  // 2^32 or more: the sign printed, the float left in the scratch bytes for
-  // PRINTF_WHOLE_.
+  // 2^32 or more: the float left in the scratch bytes for PRINTF_WHOLE_.
   p.GotoIfBelow(ByteOf(value, 0), PRINTF_WHOLE_EXPONENT, below);
-  const uint16_t unsigned_float = NEW_LABEL();
-  p.GotoIfClear(ByteOf(value, 1), 7, unsigned_float);
-  p.OutChar(kMinus);
-  c.Label(unsigned_float);
   for (int k = 0; k < 4; ++k) p.Copy(ByteOf(ScaledFloat(), k), ByteOf(value, k));
   c.Goto(left);
   c.Label(below);
@@ -897,8 +898,8 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.Label(power);
   PowerOfTen(c, divisor, counter);
   p.GotoIfSet(flags, kPrintingPlaces, places_power);
-  ScaleExactly(c, wide, divisor, m, flags, counter, too_large);
-  SplitAtThePoint(c, wide, divisor, counter, too_large);
+  ScaleExactly(c, wide, divisor, m, flags, counter, fraction[0]);
+  SplitAtThePoint(c, wide, divisor, fraction, counter);
   IntegerPartField(c, p, m, flags, places, counter);
   c.F(IC_MOVF_W, flags);
   c.Literal(IC_ANDLW, 0xF0);
@@ -916,15 +917,13 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.Bit(IC_BSF, flags, kStarted32);
   c.Bit(IC_BSF, flags, kPrintingPlaces);
   p.OutChar(kPoint);
-  for (int k = 0; k < 4; ++k) p.Copy(number[k], ByteOf(fraction, k));
+  for (int k = 0; k < 4; ++k) p.Copy(number[k], fraction[k]);
   c.F(IC_DECF_W, places);
   c.F(IC_MOVWF, counter);
   c.Goto(power);
   c.Label(places_power);
   p.Copy(counter, places);
   c.Goto(positions);
-  c.Label(too_large);
-  for (char ch : {'o', 'v', 'f'}) p.OutChar(ch);
   c.Label(done);
   c.F(IC_CLRF, ByteOf(ScaledFloat(), 0));
   c.Label(left);
@@ -1249,8 +1248,9 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
   const bool exact = form == L32Form::Float, places = form != L32Form::Integer;
   const std::string name =
       Name(is_signed ? "PRINTF_L32D_" : "PRINTF_L32U_", out) + (places ? "FP" : "") + (exact ? "FPF" : "");
+  const int bytes = (places ? 2 : 1) + (exact ? kFloatWorkBytes : 0);
   return code::LIBRARY_ROUTINE(
-      name, 0, 1, exact ? TC_FLOAT : TC_DWORD, places ? 2 : 1, TC_BYTE,
+      name, 0, 1, exact ? TC_FLOAT : TC_DWORD, uint8_t(bytes), TC_BYTE,
       [&](Code& c, uint16_t routine) { BuildLongDecimal(c, routine, out.symbol, is_signed, form); }, 0, true);
 }
 

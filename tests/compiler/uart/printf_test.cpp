@@ -199,7 +199,7 @@ TEST(Printf, FloatFixedForms) {
     for (size_t f : {k % forms.size(), (k + 3) % forms.size()})
       cases.push_back(Conv("x", value, forms[f].format, FixedFormText(values[k], forms[f])));
   }
-  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 8);
+  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 7);
 }
 
 // Floats of 2^32 and more, both signs, up to the largest, print all their
@@ -356,6 +356,20 @@ TEST(Printf, FloatsThroughAStream) {
   char host[32];
   std::snprintf(host, sizeof host, "%.6f|%.2f", 3000.5, 3000.5);
   EXPECT_EQ(text, host);
+}
+
+// The float program every user writes, as written: the part's header, the
+// clock, a stream on port B, nothing placed by hand. The float's print
+// routine fits a page of the 16F57 wherever its frame lands (gpsim has no
+// model of the part; the digits of the routine are checked on the 16F505
+// above).
+TEST(Printf, TheUsersFloatProgramFits) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, "#include <16F57.h>\n#device *=8\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+           "#use rs232(baud=9600, xmit=PIN_B1, rcv=PIN_B2)\nfloat t; int8 raw;\n"
+           "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
+  EXPECT_TRUE(built.ok) << built.messages;
 }
 
 struct BadCall {
