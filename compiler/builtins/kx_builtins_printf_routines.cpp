@@ -544,6 +544,17 @@ void PowerOfTen(Code& c, const OperandBytes& d, const OPERAND_RECORD& count) {
   c.Label(done);
 }
 
+std::string Name(const std::string& base, const PRINTF_OUTPUT& out) { return base + out.suffix; }
+
+// "PRINTF_TEN_": PowerOfTen on the exact float form's divisor and counter,
+// a routine of its own (entered by a jump from its one call) that the form
+// needs no page room for.
+uint16_t PowerOfTenStep(const PRINTF_OUTPUT& out, const OperandBytes& d, const OPERAND_RECORD& count) {
+  return code::LIBRARY_ROUTINE(
+      Name("PRINTF_TEN_", out), 0, 0, TC_BYTE, 0, TC_BYTE, [&](Code& c, uint16_t) { PowerOfTen(c, d, count); }, 0,
+      true);
+}
+
 // n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
 // each set bit of the multiplier as it is shifted out at the bottom; the
 // bits counted in `count`.
@@ -566,16 +577,17 @@ void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERA
 // The float in the low 4 bytes of n (8 bytes) becomes its magnitude times
 // d (10 to the places), truncated, or rounded half to even when the format
 // asks: the mantissa times d, shifted by the binary exponent. A set sign
-// bit of a nonzero float sets the negative flag; a zero exponent is zero.
-// The float is below 2^32 and d at most 10^9, so that the value stays
+// bit of a nonzero float sets the negative flag; a zero exponent, the
+// float 0, shifts the product 150 places right, which leaves 0 and nothing
+// to round (the product is below 2^62). The float is below 2^32 and d at most 10^9, so that the value stays
 // below 2^62.
 void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& format,
                   const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, const OPERAND_RECORD& count) {
   Printer p(c, 0);
-  const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
+  const uint16_t positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
   const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
   p.Copy(shift, n[0]);
-  p.GotoIfSet(Status(), kZero, zero);
+  p.GotoIfSet(Status(), kZero, positive);
   p.GotoIfClear(n[1], 7, positive);
   c.Bit(IC_BSF, flags, kNegative32);
   c.Label(positive);
@@ -620,9 +632,6 @@ void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const O
   Twice(c, n);
   c.F(IC_DECFSZ_F, shift);
   c.Goto(left);
-  c.Goto(done);
-  c.Label(zero);
-  for (size_t k = 1; k < n.size(); ++k) c.F(IC_CLRF, n[k]);
   c.Label(done);
 }
 
@@ -653,21 +662,20 @@ void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, cons
 // format's width less the sign, the point and the places.
 void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAND_RECORD& flags,
                       const OPERAND_RECORD& places, const OPERAND_RECORD& width) {
-  const uint16_t positive = NEW_LABEL(), whole = NEW_LABEL();
+  const uint16_t positive = NEW_LABEL();
   c.F(IC_MOVF_W, m);
   c.Literal(IC_ANDLW, 0x0F);
   c.F(IC_MOVWF, width);
   p.GotoIfClear(flags, kNegative32, positive);
   p.DecrementToZero(width);
   c.Label(positive);
-  c.F(IC_MOVF_F, places);
-  p.GotoIfSet(Status(), kZero, whole);
-  p.DecrementToZero(width);
+  // W := the places and the point, none without places.
   c.F(IC_MOVF_W, places);
+  c.Bit(IC_BTFSS, Status(), kZero);
+  c.F(IC_INCF_W, places);
   c.F(IC_SUBWF_F, width);
   c.Bit(IC_BTFSS, Status(), kCarry);
   c.F(IC_CLRF, width);
-  c.Label(whole);
 }
 
 // ---- floats of 2^32 and more ----------------------------------------------
@@ -872,8 +880,8 @@ void BuildWholeFloat(Code& c, uint16_t out) {
 // temporaries would go whole to the next bank, and most instructions need
 // no bank selection of their own.
 constexpr int kFloatWorkFirst = 4, kFloatWorkBytes = 10;
-void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
-  Printer p(c, out);
+void BuildFloatDecimal(Code& c, uint16_t routine, const PRINTF_OUTPUT& out) {
+  Printer p(c, out.symbol);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
   const auto work = [&](int k) { return code::Parameter(routine, kFloatWorkFirst + k, TC_BYTE); };
@@ -896,7 +904,7 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
   c.F(IC_MOVWF, flags);
   p.Copy(counter, places);
   c.Label(power);
-  PowerOfTen(c, divisor, counter);
+  EMIT_FUNCTION_CALL(c.record(), PowerOfTenStep(out, divisor, counter), OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
   p.GotoIfSet(flags, kPrintingPlaces, places_power);
   ScaleExactly(c, wide, divisor, m, flags, counter, fraction[0]);
   SplitAtThePoint(c, wide, divisor, fraction, counter);
@@ -935,7 +943,6 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
 // dropped, inside it filled; with a point, the ones and the digits after
 // the point are always printed.
 void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L32Form form) {
-  if (form == L32Form::Float) return BuildFloatDecimal(c, routine, out);
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_DWORD), m = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD places = form == L32Form::Point ? code::Parameter(routine, 3, TC_BYTE) : OPERAND_NONE();
@@ -1203,8 +1210,6 @@ void BuildSprintf(Code& c, uint16_t routine) {
   c.F(IC_INCF_F, pointer);
 }
 
-std::string Name(const std::string& base, const PRINTF_OUTPUT& out) { return base + out.suffix; }
-
 // The global `@printf_exponent`, the decimal exponent of a normalised float.
 OPERAND_RECORD ExponentVariable() {
   int32_t& var = LIBRARY_STATE().printf_exponent_var;
@@ -1251,7 +1256,11 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
   const int bytes = (places ? 2 : 1) + (exact ? kFloatWorkBytes : 0);
   return code::LIBRARY_ROUTINE(
       name, 0, 1, exact ? TC_FLOAT : TC_DWORD, uint8_t(bytes), TC_BYTE,
-      [&](Code& c, uint16_t routine) { BuildLongDecimal(c, routine, out.symbol, is_signed, form); }, 0, true);
+      [&](Code& c, uint16_t routine) {
+        if (exact) BuildFloatDecimal(c, routine, out);
+        else BuildLongDecimal(c, routine, out.symbol, is_signed, form);
+      },
+      0, true);
 }
 
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,

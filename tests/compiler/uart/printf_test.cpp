@@ -358,18 +358,41 @@ TEST(Printf, FloatsThroughAStream) {
   EXPECT_EQ(text, host);
 }
 
+// The text a stream on bit `bit` of PORTB carries while the rig's
+// simulator runs the program for `cycles`.
+std::string PortBText(const std::string& part, const pic12::ProgramWords& words, int bit, uint64_t cycles) {
+  pic12::Simulator sim(*pic12::FindPart(part));
+  sim.Load(words);
+  pic12::RegisterWrites levels;
+  int last = -1;
+  while (sim.cycles < cycles && sim.Step()) {
+    const int level = sim.ReadRegister(6);
+    if (level != last) levels.push_back({sim.cycles, uint8_t(level)}), last = level;
+  }
+  pic12::UartFormat format;
+  format.bitCycles = 104;
+  std::string text;
+  for (const pic12::UartFrame& frame : pic12::DecodeUart(levels, bit, format)) text += char(frame.data);
+  return text;
+}
+
 // The float program every user writes, as written: the part's header, the
-// clock, a stream on port B, nothing placed by hand. The float's print
-// routine fits a page of the 16F57 wherever its frame lands (gpsim has no
-// model of the part; the digits of the routine are checked on the 16F505
-// above).
-TEST(Printf, TheUsersFloatProgramFits) {
-  testsupport::TempDir dir;
-  const uarttest::Built built = uarttest::Compile(
-      dir, "#include <16F57.h>\n#device *=8\n#fuses NOWDT\n#use delay(clock=4000000)\n"
-           "#use rs232(baud=9600, xmit=PIN_B1, rcv=PIN_B2)\nfloat t; int8 raw;\n"
-           "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
-  EXPECT_TRUE(built.ok) << built.messages;
+// clock, a stream, nothing placed by hand, 8-bit pointers. On the 16F505
+// and the 16F57 it builds wherever the compiler puts the float, and the
+// pin carries the host's digits. (gpsim's 16F505 garbles a stream called
+// from main in the second page, so the rig's simulator runs it.)
+TEST(Printf, TheUsersFloatProgram) {
+  for (const char* part : {"16F505", "16F57"}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, std::string("#include <") + part +
+                 ".h>\n#device *=8\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+                 "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nfloat t; int8 raw;\n"
+                 "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
+    ASSERT_TRUE(built.ok) << part << "\n" << built.messages;
+    EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 12 + 60000), uarttest::HostText("t=%5.1f\r\n", 77 * 0.5))
+        << part;
+  }
 }
 
 struct BadCall {
