@@ -41,6 +41,8 @@ struct PRINTF_OUTPUT {
 // does; a float of 2^32 or more is left in the scratch bytes for
 // PRINTF_WHOLE_, else the first of them is 0.
 enum class L32Form { Integer, Point, Float };
+// The widest field the FPF form's format holds (bits 0-3).
+constexpr int kExactFloatWidth = 15;
 
 uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);

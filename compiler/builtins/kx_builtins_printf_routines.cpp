@@ -664,7 +664,7 @@ void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAN
                       const OPERAND_RECORD& places, const OPERAND_RECORD& width) {
   const uint16_t positive = NEW_LABEL();
   c.F(IC_MOVF_W, m);
-  c.Literal(IC_ANDLW, 0x0F);
+  c.Literal(IC_ANDLW, kExactFloatWidth);
   c.F(IC_MOVWF, width);
   p.GotoIfClear(flags, kNegative32, positive);
   p.DecrementToZero(width);
