@@ -5,23 +5,13 @@
 #include <vector>
 
 #include "backend/kx_cg_links.h"
+#include "backend/kx_opt_internal.h"
 #include "backend/kx_prc_emit.h"
 #include "gen/kx_gen_build.h"
 
 namespace lusk {
 
 namespace {
-
-INSTRUCTION_RECORD& At(int i) { return EMISSION().buffer[i]; }
-bool Flag(int i, uint16_t f) { return (At(i).flags & f) != 0; }
-bool IsSkip(int i) { return i >= 1 && IS_SKIP_INSTRUCTION(At(i).code); }
-
-bool SafeToChange(int i) { return !Flag(i, IF_LABEL_BEFORE) && i > 2 && !IsSkip(i - 1) && !IsSkip(i - 2); }
-
-// The 5-bit register field the instruction encodes.
-uint16_t FileField(const INSTRUCTION_RECORD& r) {
-  return uint16_t((IS_BIT_INSTRUCTION(r.code) ? r.operand >> 3 : r.operand) & 0x1F);
-}
 
 bool SetsZFromW(INSTRUCTION_CODE c) {
   switch (c) {
@@ -35,6 +25,15 @@ bool SetsZFromFile(INSTRUCTION_CODE c) {
     case 0: case 2: case 6: case 8: case 12: case 16: case 18: case 19: case 26: case 30: return true;
     default: return false;
   }
+}
+
+}  // namespace
+
+namespace peephole {
+
+// The 5-bit register field the instruction encodes.
+uint16_t FileField(const INSTRUCTION_RECORD& r) {
+  return uint16_t((IS_BIT_INSTRUCTION(r.code) ? r.operand >> 3 : r.operand) & 0x1F);
 }
 
 bool SetsZ(INSTRUCTION_CODE c) {
@@ -62,6 +61,55 @@ bool WNoLongerWanted(INSTRUCTION_CODE c) {
     default: return false;
   }
 }
+
+// A register whose value only the program's writes change: the compiler's
+// own temporaries and scratch bytes. A variable may be placed on a special
+// register (#byte), whose read differs from what was written.
+bool IsPlainRam(const INSTRUCTION_RECORD& r) {
+  return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
+}
+
+// A word the walks through straight code know nothing of: a jump or call,
+// a word the compiler does not read as an instruction, or one naming a
+// label.
+bool UnknownWord(const INSTRUCTION_RECORD& r) {
+  return (r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
+         r.code == IC_EMPTY;
+}
+
+// Whether any label of the function sits at position k.
+bool LabelAt(int k) {
+  if (Flag(k, IF_LABEL_BEFORE)) return true;
+  for (const auto& l : EMISSION().localLabels) {
+    if (l.second == k) return true;
+  }
+  return false;
+}
+
+// A plain GOTO to a label of this function.
+bool IsLocalJump(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  return r.code == IC_GOTO_LABEL && !(r.flags & (IF_STUB_LABEL | IF_JUMP_CALL | IF_CALL_BY_JUMP | IF_PROTECTED)) &&
+         LABEL_POSITION(r.operand) != 0;
+}
+
+}  // namespace peephole
+
+namespace {
+
+using peephole::At;
+using peephole::FileField;
+using peephole::Flag;
+using peephole::IsControl;
+using peephole::IsPlainRam;
+using peephole::IsSkip;
+using peephole::ReadsFile;
+using peephole::SetsZ;
+using peephole::UnknownWord;
+using peephole::WNoLongerWanted;
+using peephole::WStillWanted;
+
+bool SafeToChange(int i) { return !Flag(i, IF_LABEL_BEFORE) && i > 2 && !IsSkip(i - 1) && !IsSkip(i - 2); }
 
 bool TestsZ(int i) { return (At(i).code == IC_BTFSC || At(i).code == IC_BTFSS) && At(i).operand == BIT_Z; }
 
@@ -200,13 +248,6 @@ struct KnownW {
   void Drop(uint16_t reg) { copies.erase(std::remove(copies.begin(), copies.end(), reg), copies.end()); }
 };
 
-// A register whose value only the program's writes change: the compiler's
-// own temporaries and scratch bytes. A variable may be placed on a special
-// register (#byte), whose read differs from what was written.
-bool IsPlainRam(const INSTRUCTION_RECORD& r) {
-  return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
-}
-
 // A register that holds what the last store into it left: plain RAM, or a
 // program's variable on general-purpose RAM that is not volatile (not in a
 // program for the debugger, which may change a variable between two
@@ -215,14 +256,6 @@ bool HoldsWhatWasStored(const INSTRUCTION_RECORD& r) {
   if (IsPlainRam(r)) return true;
   return (r.flags & IF_VARIABLE) && !CodegenHooks().debugger_mode && r.reg >= 8 && !CG_SPECIAL_REGISTER(r.reg) &&
          r.reference != 0 && !CG_IS_VOLATILE(r.reference);
-}
-
-// A word the walks through straight code know nothing of: a jump or call,
-// a word the compiler does not read as an instruction, or one naming a
-// label.
-bool UnknownWord(const INSTRUCTION_RECORD& r) {
-  return (r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
-         r.code == IC_EMPTY;
 }
 
 // What W holds after instruction k ran (or was skipped).
@@ -544,15 +577,6 @@ void TestsOfAValueJustStored(int first, int& last) {
   }
 }
 
-// A write of a byte whose only other effect is Z (or none).
-bool WritesOnlyTheByte(INSTRUCTION_CODE c) {
-  switch (c) {
-    case IC_MOVWF: case IC_SWAPF_F: case IC_CLRF: case IC_INCF_F: case IC_DECF_F: case IC_COMF_F:
-    case IC_ANDWF_F: case IC_IORWF_F: case IC_XORWF_F: return true;
-    default: return false;
-  }
-}
-
 // A CLRF of a temporary that the statement reads no more goes, unless a
 // later test reads the Z it set.
 void DeadClearsOfTemporaries(int first, int& last) {
@@ -632,422 +656,7 @@ bool IsTwoValueChoice(int i) {
   return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
 }
 
-// What an instruction does to the values the walk that finds writes
-// nobody reads follows: Z, W, the scratch bytes and the function's
-// temporaries, each a bit of a set.
-constexpr size_t kZeroBit = 0, kWBit = 1, kFirstScratchBit = 2, kFirstTemporaryBit = 32, kTracked = 128;
-constexpr int kScratchBits = int(kFirstTemporaryBit - kFirstScratchBit);
-using Tracked = std::bitset<kTracked>;
-
-// How control leaves the function's straight code at an instruction: not
-// at all; by a call, which comes back to the next word and reads none of
-// the function's own temporaries; by a return, after which they are read
-// no more (a value wider than four bytes returns by its address, which
-// the code loads: a temporary holding it is not its own); or in a way the
-// walk cannot follow.
-enum class Exit { kStays, kCall, kReturn, kOther };
-
-struct TrackedUse {
-  Tracked reads;
-  Tracked writes;            // set without being read first
-  Exit exit = Exit::kStays;  // anything else: control goes where this function cannot see
-};
-
-Exit ExitAt(int k) {
-  const INSTRUCTION_RECORD& r = At(k);
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
-  if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
-  if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
-  return Exit::kOther;
-}
-
-// Whether the instruction hands control (or the scratch bytes) to code of
-// which this function knows nothing: calls, returns, jumps out, computed
-// jumps, and words the compiler does not read as instructions.
-bool LeavesFunction(int k) {
-  const INSTRUCTION_RECORD& r = At(k);
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
-  if (r.code == IC_GOTO_LABEL) {
-    const uint16_t target = LABEL_POSITION(r.operand);
-    return target == 0 || target > EMISSION().count;
-  }
-  if (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && FileField(r) == REG_PCL) return true;
-  return IsControl(r.code) || r.code == IC_DATA || r.code == IC_EMPTY;
-}
-
-// The scratch byte (its number in the area) that a file instruction surely
-// reaches, -1 for none. The first 16 registers are every bank's; above
-// them the field names a byte of the bank in force, which the full address
-// records (a byte the field may name in another bank is not sure).
-int ScratchByteOf(const INSTRUCTION_RECORD& r) {
-  const CodegenLinks& t = CodegenHooks();
-  const uint16_t f = FileField(r);
-  for (int b = 0; b < t.scratch_size && b < 31; ++b) {
-    const uint16_t byte = uint16_t(t.scratch_start + b);
-    if (byte % 32 == f && (t.bank_count <= 1 || byte < 16 || r.reg == byte)) return b;
-  }
-  return -1;
-}
-
-// The temporaries of the function, by the key of their byte: the field of
-// one of the first 16 registers (every bank's), the full address of any
-// other.
-uint16_t RegisterKey(const INSTRUCTION_RECORD& r) {
-  const uint16_t f = FileField(r);
-  return f < 16 ? f : r.reg;
-}
-
-// Whether a literal the code loads may be the address of the byte `key`
-// or of a wider value (up to 8 bytes) that holds it.
-bool MayAddress(uint16_t literal, uint16_t key) {
-  const uint16_t place = key < 16 ? uint16_t(literal & 0x1F) : literal;
-  return key >= place && key < place + 8;
-}
-
-// `own` holds the temporary bytes that the code names only as temporaries
-// and whose address it never loads: no call reads them, and nothing after
-// a return. A byte it also names otherwise (a callee's parameter or local
-// sharing it), or one a pointer may reach, may be read.
-struct TemporaryBytes {
-  std::vector<uint16_t> keys;
-  Tracked own;
-
-  TemporaryBytes() {
-    std::vector<uint16_t> shared, literals;
-    for (int k = 1; k <= EMISSION().count; ++k) {
-      const INSTRUCTION_RECORD& r = At(k);
-      if (r.code == IC_MOVLW) literals.push_back(uint16_t(r.operand & 0xFF));
-      if (!IS_FILE_INSTRUCTION(r.code) || FileField(r) <= REG_FSR) continue;
-      const uint16_t key = RegisterKey(r);
-      std::vector<uint16_t>& list = (r.flags & (IF_TEMPORARY | IF_SCRATCH)) == IF_TEMPORARY ? keys : shared;
-      if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
-    }
-    if (keys.size() > kTracked - kFirstTemporaryBit) keys.resize(kTracked - kFirstTemporaryBit);
-    for (size_t b = 0; b < keys.size(); ++b) {
-      const uint16_t key = keys[b];
-      const bool addressed =
-          std::any_of(literals.begin(), literals.end(), [key](uint16_t literal) { return MayAddress(literal, key); });
-      if (!addressed && std::find(shared.begin(), shared.end(), key) == shared.end()) own.set(kFirstTemporaryBit + b);
-    }
-  }
-  // The bit of the temporary byte r names, kTracked for none.
-  size_t BitOf(const INSTRUCTION_RECORD& r) const {
-    const auto found = std::find(keys.begin(), keys.end(), RegisterKey(r));
-    return found == keys.end() ? kTracked : kFirstTemporaryBit + size_t(found - keys.begin());
-  }
-};
-
-TrackedUse UseOf(int k, const TemporaryBytes& temporaries) {
-  const INSTRUCTION_RECORD& r = At(k);
-  const CodegenLinks& t = CodegenHooks();
-  TrackedUse u;
-  if (LeavesFunction(k)) {
-    u.reads.set();
-    u.exit = ExitAt(k);
-    return u;
-  }
-  if (SetsZ(r.code)) u.writes.set(kZeroBit);
-  if (WStillWanted(r.code)) u.reads.set(kWBit);
-  else if (WNoLongerWanted(r.code)) u.writes.set(kWBit);
-  if (!IS_FILE_INSTRUCTION(r.code)) return u;
-  const uint16_t f = FileField(r);
-  const bool reads = ReadsFile(r.code);
-  if (f == REG_STATUS) {
-    // A bit test of Z reads it; any other reach of STATUS but a bit's set
-    // or clear may read it too.
-    const bool otherBit = IS_BIT_INSTRUCTION(r.code) && (r.operand & 7) != (BIT_Z & 7);
-    const bool setsBit = r.code == IC_BCF || r.code == IC_BSF;
-    if (!otherBit && !setsBit) u.reads.set(kZeroBit);
-    return u;
-  }
-  // Through FSR any temporary may be read.
-  if (f == REG_INDF && reads)
-    for (size_t b = 0; b < temporaries.keys.size(); ++b) u.reads.set(kFirstTemporaryBit + b);
-  for (int b = 0; b < t.scratch_size && b < kScratchBits; ++b) {
-    if ((t.scratch_start + b) % 32 == f && reads) u.reads.set(kFirstScratchBit + size_t(b));
-  }
-  const int written = ScratchByteOf(r);
-  if (written >= 0 && written < kScratchBits && WRITES_FILE(r.code) && !reads) u.writes.set(kFirstScratchBit + size_t(written));
-  const size_t temporary = temporaries.BitOf(r);
-  if (temporary < kTracked) {
-    if (reads) u.reads.set(temporary);
-    else if (WRITES_FILE(r.code)) u.writes.set(temporary);
-  }
-  return u;
-}
-
-// The instructions control may go to after k (none, one, or two behind a
-// skip); 0 stands for the end of the function's code, where whatever
-// follows may read every scratch byte.
-struct Successors {
-  int next[2] = {0, 0};
-  int count = 0;
-};
-
-Successors SuccessorsOf(int k) {
-  const INSTRUCTION_RECORD& r = At(k);
-  const int end = EMISSION().count;
-  Successors s;
-  if (r.code == IC_SLEEP) return s;  // waking resets the part
-  if (r.code == IC_GOTO_LABEL) {
-    s.next[s.count++] = LABEL_POSITION(r.operand);
-    return s;
-  }
-  s.next[s.count++] = k + 1 <= end ? k + 1 : 0;
-  if (IS_SKIP_INSTRUCTION(r.code)) s.next[s.count++] = k + 2 <= end ? k + 2 : 0;
-  return s;
-}
-
-// The values some later instruction may read before they are written
-// again, after each instruction of the function.
-std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
-  const int end = EMISSION().count;
-  std::vector<TrackedUse> uses(size_t(end) + 1);
-  std::vector<Successors> successors(size_t(end) + 1);
-  for (int k = 1; k <= end; ++k) {
-    uses[size_t(k)] = UseOf(k, temporaries);
-    if (uses[size_t(k)].exit == Exit::kStays) successors[size_t(k)] = SuccessorsOf(k);
-  }
-  Tracked everything;
-  everything.set();
-  std::vector<Tracked> before(size_t(end) + 1), after(size_t(end) + 1);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int k = end; k >= 1; --k) {
-      const Successors& s = successors[size_t(k)];
-      Tracked out;
-      for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
-      const TrackedUse& u = uses[size_t(k)];
-      Tracked in = u.exit != Exit::kStays ? everything : u.reads | (out & ~u.writes);
-      if (u.exit == Exit::kReturn) in &= ~temporaries.own;
-      if (u.exit == Exit::kCall) {
-        in &= ~temporaries.own;
-        if (k < end) in |= before[size_t(k + 1)] & temporaries.own;
-      }
-      if (in != before[size_t(k)] || out != after[size_t(k)]) changed = true;
-      before[size_t(k)] = in;
-      after[size_t(k)] = out;
-    }
-  }
-  return after;
-}
-
-// What instruction k changes among the tracked values, when it changes
-// nothing else (a write of a scratch or temporary byte, with Z; a load of
-// W from RAM whose read does nothing, with Z); none otherwise.
-Tracked OnlyChanges(int k, const TemporaryBytes& temporaries) {
-  const INSTRUCTION_RECORD& r = At(k);
-  Tracked changed;
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return changed;
-  if (r.code == IC_MOVF_W && IsPlainRam(r) && FileField(r) > REG_FSR) {
-    changed.set(kWBit);
-  } else if (WritesOnlyTheByte(r.code)) {
-    const int b = ScratchByteOf(r);
-    const size_t temporary = temporaries.BitOf(r);
-    if (b >= 0 && b < kScratchBits) changed.set(kFirstScratchBit + size_t(b));
-    else if (temporary < kTracked && FileField(r) >= 16) changed.set(temporary);
-    else return changed;
-  } else {
-    return changed;
-  }
-  if (SetsZ(r.code)) changed.set(kZeroBit);
-  return changed;
-}
-
-bool LabelAt(int k);
-
-// The words that go with instruction k when nothing reads what it changes:
-// k alone, or k with the bit test in front that only decided whether it
-// ran (no skip standing before that test); 0 when k stays.
-int DeadFrom(int k, const std::vector<Tracked>& liveAfter, const TemporaryBytes& temporaries) {
-  const Tracked changed = OnlyChanges(k, temporaries);
-  if (changed.none() || (liveAfter[size_t(k)] & changed).any()) return 0;
-  if (!IsSkip(k - 1)) return k;
-  const bool bitTest = At(k - 1).code == IC_BTFSC || At(k - 1).code == IC_BTFSS;
-  if (!bitTest || (At(k - 1).flags & IF_PROTECTED) || IsSkip(k - 2) || LabelAt(k)) return 0;
-  return k - 1;
-}
-
-// Whether any label of the function sits at position k.
-bool LabelAt(int k) {
-  if (Flag(k, IF_LABEL_BEFORE)) return true;
-  for (const auto& l : EMISSION().localLabels) {
-    if (l.second == k) return true;
-  }
-  return false;
-}
-
-// A plain GOTO to a label of this function.
-bool IsLocalJump(int k) {
-  const INSTRUCTION_RECORD& r = At(k);
-  return r.code == IC_GOTO_LABEL && !(r.flags & (IF_STUB_LABEL | IF_JUMP_CALL | IF_CALL_BY_JUMP | IF_PROTECTED)) &&
-         LABEL_POSITION(r.operand) != 0;
-}
-
-// Whether the words of the function may move: none jumps by writing PCL
-// (a table of jumps or literals), none is data, inline assembly or a word
-// emitted below the full optimisation level (a wait counted in cycles).
-bool WordsMayMove() {
-  const EMISSION_STATE& e = EMISSION();
-  if (e.wordsBelowFullLevel || CodegenHooks().debugger_mode) return false;
-  for (int k = 1; k <= e.count; ++k) {
-    const INSTRUCTION_RECORD& r = At(k);
-    if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD)) return false;
-    if (r.code == IC_DATA || r.code == IC_EMPTY) return false;
-    if (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && FileField(r) == REG_PCL) return false;
-  }
-  return true;
-}
-
-// An instruction that may as well run behind a jump as before it: no
-// jump, skip or call, no label operand, nothing of PCL, STATUS, FSR or
-// INDF (no bank or page select) and no special register.
-bool MayRunBehindJump(int k) {
-  const INSTRUCTION_RECORD& r = At(k);
-  if (UnknownWord(r) || IS_SKIP_INSTRUCTION(r.code) || r.code == IC_MOVPHW || r.code == IC_MOVPLW ||
-      r.code == IC_SLEEP || (r.flags & (IF_FSR_STEP_BACK | IF_FSR_RELOAD)))
-    return false;
-  if (!IS_FILE_INSTRUCTION(r.code)) return true;
-  const uint16_t f = FileField(r);
-  return f > REG_FSR && !CG_SPECIAL_REGISTER(r.reg);
-}
-
-bool SameWord(const INSTRUCTION_RECORD& a, const INSTRUCTION_RECORD& b) {
-  return a.code == b.code && a.operand == b.operand && a.reg == b.reg;
-}
-
-// Whether control may run from position k - 1 into k.
-bool FallsInto(int k) {
-  if (k <= 1) return false;
-  const INSTRUCTION_CODE c = At(k - 1).code;
-  const bool leaves = c == IC_GOTO_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL_FAR || c == IC_RETLW ||
-                      c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
-  return !leaves || IsSkip(k - 2);
-}
-
-// The jumps to `label` that run a word that may go behind the label right
-// before them, unconditionally, with no jump landing on the GOTO itself.
-std::vector<int> JumpsAfterMovableWords(uint16_t label) {
-  std::vector<int> jumps;
-  for (int g = 2; g <= EMISSION().count; ++g) {
-    if (At(g).code != IC_GOTO_LABEL || At(g).operand != label || !IsLocalJump(g) || LabelAt(g)) continue;
-    if (MayRunBehindJump(g - 1) && !IsSkip(g - 2)) jumps.push_back(g);
-  }
-  return jumps;
-}
-
-// Those of the jumps whose word before is the same as `word`.
-std::vector<int> JumpsAfterWord(const std::vector<int>& jumps, const INSTRUCTION_RECORD& word) {
-  std::vector<int> same;
-  for (const int g : jumps) {
-    if (SameWord(At(g - 1), word)) same.push_back(g);
-  }
-  return same;
-}
-
-// Makes room at position p for a copy of `word`; the labels at p and
-// behind move on with the words they name.
-void InsertWord(int p, INSTRUCTION_RECORD word) {
-  EMISSION_STATE& e = EMISSION();
-  if (e.count + 2u >= e.buffer.size()) e.buffer.resize(e.buffer.size() + 5000);
-  std::copy_backward(e.buffer.begin() + p, e.buffer.begin() + e.count + 1, e.buffer.begin() + e.count + 2);
-  ++e.count;
-  word.flags &= uint16_t(~IF_LABEL_BEFORE);
-  At(p) = word;
-  for (auto& l : e.localLabels) {
-    if (l.second >= p) ++l.second;
-  }
-  if (e.pendingLabelPosition >= p) ++e.pendingLabelPosition;
-  e.pendingSkip = PENDING_SKIP_RECORD{};
-  e.bankEntries.clear();
-}
-
-// The jumps (in ascending order) now go to a new label at position p,
-// where a copy of the word before each of them stands; those words go.
-void JumpToSharedWord(const std::vector<int>& jumps, int p) {
-  EMISSION_STATE& e = EMISSION();
-  const uint16_t shared = NEW_LABEL();
-  e.localLabels.emplace_back(shared, uint16_t(p));
-  At(p).flags |= IF_LABEL_BEFORE;
-  for (auto g = jumps.rbegin(); g != jumps.rend(); ++g) {
-    At(*g).operand = shared;
-    DELETE_INSTRUCTIONS(uint16_t(*g - 1), uint16_t(*g - 1));
-  }
-}
-
-// The jumps to the label that run the same word before them run it once,
-// behind a label of its own in front of the label: the word falling into
-// the label when it is the same, else a copy when two jumps or more
-// share it. True when words went.
-bool ShareWordBeforeJumps(uint16_t label) {
-  const int p = LABEL_POSITION(label);
-  if (p < 1 || p > EMISSION().count + 1) return false;
-  const std::vector<int> jumps = JumpsAfterMovableWords(label);
-  if (FallsInto(p)) {
-    if (!MayRunBehindJump(p - 1)) return false;
-    const std::vector<int> same = JumpsAfterWord(jumps, At(p - 1));
-    if (same.empty()) return false;
-    JumpToSharedWord(same, p - 1);
-    return true;
-  }
-  std::vector<int> best;
-  for (const int g : jumps) {
-    const std::vector<int> same = JumpsAfterWord(jumps, At(g - 1));
-    if (same.size() > best.size()) best = same;
-  }
-  if (best.size() < 2) return false;
-  InsertWord(p, At(best.front() - 1));
-  for (int& g : best) g += g >= p;
-  JumpToSharedWord(best, p);
-  return true;
-}
-
-// Whether the word at k loads W without reading it and changes nothing
-// else but Z: a MOVLW or a MOVF to W.
-bool LoadsWUnread(int k) {
-  if (k < 1 || k > EMISSION().count) return false;
-  const INSTRUCTION_RECORD& r = At(k);
-  return (r.code == IC_MOVLW || r.code == IC_MOVF_W) && !(r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD));
-}
-
-// A literal load whose W the next word replaces unread, also behind a plain
-// jump to such a word. A MOVLW changes nothing else, so it may go unless a
-// skip stands before it or the function holds words counted in cycles or
-// given as machine instructions (inline assembly, waits).
-bool LiteralOverwritten(int k) {
-  if (EMISSION().wordsBelowFullLevel || EMISSION().machineWords) return false;
-  const INSTRUCTION_RECORD& r = At(k);
-  if (r.code != IC_MOVLW || (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD)) || IsSkip(k - 1)) return false;
-  if (k + 1 > EMISSION().count) return false;
-  if (IsLocalJump(k + 1)) return LoadsWUnread(LABEL_POSITION(At(k + 1).operand));
-  return LoadsWUnread(k + 1);
-}
-
-// A GOTO to the word right behind it goes (unless a skip may pass over it).
-void DropJumpsToTheNextWord() {
-  for (int k = 1; k <= EMISSION().count; ++k) {
-    if (!IsLocalJump(k) || IsSkip(k - 1) || LABEL_POSITION(At(k).operand) != k + 1) continue;
-    DELETE_INSTRUCTIONS(uint16_t(k), uint16_t(k));
-    --k;
-  }
-}
-
 }  // namespace
-
-void DEAD_SCRATCH_WRITES_IN_FUNCTION() {
-  const TemporaryBytes temporaries;
-  for (bool deleted = true; deleted;) {
-    deleted = false;
-    const std::vector<Tracked> liveAfter = LiveAfter(temporaries);
-    for (int k = EMISSION().count; k >= 1; --k) {
-      const int from = LiteralOverwritten(k) ? k : DeadFrom(k, liveAfter, temporaries);
-      if (from == 0) continue;
-      DELETE_INSTRUCTIONS(uint16_t(from), uint16_t(k));
-      k = from;
-      deleted = true;
-    }
-  }
-}
 
 void TWO_VALUE_CHOICES_IN_FUNCTION() {
   for (int i = 1; i + 5 <= EMISSION().count; ++i) {
@@ -1060,18 +669,6 @@ void TWO_VALUE_CHOICES_IN_FUNCTION() {
     At(i + 1) = test;
     DELETE_INSTRUCTIONS(uint16_t(i + 3), uint16_t(i + 4));
   }
-}
-
-void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION() {
-  if (!WordsMayMove()) return;
-  DropJumpsToTheNextWord();
-  for (bool shared = true; shared;) {
-    shared = false;
-    std::vector<uint16_t> labels;
-    for (const auto& l : EMISSION().localLabels) labels.push_back(l.first);
-    for (const uint16_t label : labels) shared = ShareWordBeforeJumps(label) || shared;
-  }
-  DropJumpsToTheNextWord();
 }
 
 void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFunction, uint16_t nextLabel) {

@@ -317,17 +317,21 @@ class FormatCompiler {
   // %f (truncated) and %g (rounded) of a float: %W.Pf with W and P as C
   // reads them; no width prints two places in the narrowest field. Fields
   // of 10 positions or fewer print the float's exact digits through the
-  // 32-bit routine's float form, wider ones with places the digits of the
+  // 32-bit routine's float form, and so do wider ones with places up to 15
+  // positions whose integer part and sign take at most the routine's ten
+  // positions (a float below 2^32 has at most ten digits, a larger one
+  // fills the field); other wider ones with places print the digits of the
   // float's steps by 10.
   void Fixed(const OPERAND_RECORD& a, bool rounded) {
     if (Fails(!IsFloat(a))) return;
     if (width_ >= kNoWidth) narrowest_ = true, width_ = 9, precision_ = 2;
     if (width_ == 0) width_ = 2, precision_ = 2;
     if (precision_ >= width_) narrowest_ = true;
-    if (precision_ != 0 && width_ > 10 && !narrowest_)
+    const bool wide = precision_ != 0 && width_ > 10 && !narrowest_;
+    if (wide && (width_ > kExactFloatWidth || width_ - precision_ - 1 > 10))
       return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
     if (narrowest_) width_ = 10;
-    else Pad(10, Fill());
+    else if (!wide) Pad(10, Fill());
     // A float of 2^32 or more is a whole number longer than the field: the
     // 32-bit routine leaves it in the scratch bytes for PRINTF_WHOLE_.
     EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a, OPERAND_CONST(precision_),

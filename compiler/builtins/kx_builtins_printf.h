@@ -41,6 +41,8 @@ struct PRINTF_OUTPUT {
 // does; a float of 2^32 or more is left in the scratch bytes for
 // PRINTF_WHOLE_, else the first of them is 0.
 enum class L32Form { Integer, Point, Float };
+// The widest field the FPF form's format holds (bits 0-3).
+constexpr int kExactFloatWidth = 15;
 
 uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);
@@ -50,7 +52,7 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
 // "PRINTF_WHOLE_" (the places in W), called after the FPF form: nothing
 // when the first scratch byte is 0, else the float of 2^32 or more that the
 // FPF form left in the scratch bytes (printing nothing), a whole number,
-// with all its digits as C prints them, then the point and that many zeros
+// with its sign and all its digits as C prints them, then the point and that many zeros
 // when there are places. The exponent byte (byte 0) of a float of 2^32 or
 // more is PRINTF_WHOLE_EXPONENT or above.
 constexpr int PRINTF_WHOLE_EXPONENT = 159;

@@ -1,4 +1,5 @@
-// The printing routines of the printf family. Each prints one value
+// The printing routines of the printf family for whole numbers of 8, 16
+// and 32 bits and the character routine of sprintf. Each prints one value
 // through its character routine: leading zeros dropped or filled with
 // blanks or zeros, blanks in front of the sign and zeros after it.
 #include <functional>
@@ -6,15 +7,13 @@
 #include <vector>
 
 #include "builtins/kx_builtins_code.h"
-#include "builtins/kx_builtins_float.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_muldiv.h"
 #include "builtins/kx_builtins_printf.h"
+#include "builtins/kx_builtins_printf_digits.h"
 #include "expr/kx_expr_calls.h"
-#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
-#include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
@@ -25,64 +24,28 @@ namespace {
 
 using code::ByteOf;
 using code::Code;
+using code::kCarry;
+using code::kZero;
 using code::Scratch;
 using code::Status;
-
-using code::kCarry;
-using code::kDigitCarry;
-using code::kZero;
-constexpr int kMinus = '-', kPoint = '.', kBlank = ' ', kDigitZero = '0';
-
-// Instruction shorthands of the routines below.
-class Printer {
- public:
-  Printer(Code& c, uint16_t out) : c_(c), out_(out) {}
-
-  // One call of the character routine.
-  void Out(const OPERAND_RECORD& character) {
-    EMIT_SYMBOL_CALL(c_.record(), out_, character, OPERAND_NONE(), OPERAND_NONE());
-  }
-  void OutChar(int character) { Out(OPERAND_CONST(character)); }
-  // W := "0" + f; the character routine with it.
-  void OutDigit(const OPERAND_RECORD& f) {
-    c_.Literal(IC_MOVLW, kDigitZero);
-    c_.F(IC_ADDWF_W, f);
-    Out(OPERAND_W());
-  }
-  void GotoIfSet(const OPERAND_RECORD& f, int bit, uint16_t label) { c_.Bit(IC_BTFSC, f, bit), c_.Goto(label); }
-  void GotoIfClear(const OPERAND_RECORD& f, int bit, uint16_t label) { c_.Bit(IC_BTFSS, f, bit), c_.Goto(label); }
-  void Load(const OPERAND_RECORD& f, int k) { c_.Literal(IC_MOVLW, k), c_.F(IC_MOVWF, f); }
-  void Copy(const OPERAND_RECORD& to, const OPERAND_RECORD& from) { c_.F(IC_MOVF_W, from), c_.F(IC_MOVWF, to); }
-  // f := f - 1 unless it is 0.
-  void DecrementToZero(const OPERAND_RECORD& f) {
-    c_.F(IC_MOVF_F, f);
-    c_.Bit(IC_BTFSS, Status(), kZero);
-    c_.F(IC_DECF_F, f);
-  }
-  // Goes to `label` when f is below k (f - k borrows).
-  void GotoIfBelow(const OPERAND_RECORD& f, int k, uint16_t label) {
-    c_.Literal(IC_MOVLW, k);
-    c_.F(IC_SUBWF_W, f);
-    GotoIfClear(Status(), kCarry, label);
-  }
-  // "-" when bit `negative` of `flags` is set.
-  void OutSignIf(const OPERAND_RECORD& flags, int negative) {
-    const uint16_t done = NEW_LABEL();
-    GotoIfClear(flags, negative, done);
-    OutChar(kMinus);
-    c_.Label(done);
-  }
-
-  Code& c_;
-  uint16_t out_;
-};
-
-// The float in the scratch bytes.
-OPERAND_RECORD ScaledFloat() { return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT); }
-
-OPERAND_RECORD FloatConstant(double x) {
-  return OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(TC_FLOAT, 0, x)), TC_FLOAT);
-}
+using printf_code::BuildFloatDecimal;
+using printf_code::BytesOf;
+using printf_code::DecimalPositions;
+using printf_code::Half;
+using printf_code::kBlank;
+using printf_code::kDigitZero;
+using printf_code::kFloatWorkBytes;
+using printf_code::kNarrowest32;
+using printf_code::kNegative32;
+using printf_code::kPoint;
+using printf_code::kStarted32;
+using printf_code::kZeroFill32;
+using printf_code::Name;
+using printf_code::OperandBytes;
+using printf_code::Pairs;
+using printf_code::Printer;
+using printf_code::RotateBytesRight;
+using printf_code::Twice;
 
 // ---- 8 bits ---------------------------------------------------------------
 
@@ -303,124 +266,6 @@ void BuildWordDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed) {
 
 // ---- 32 bits --------------------------------------------------------------
 
-constexpr int kStarted32 = 4, kNegative32 = 5, kZeroFill32 = 6, kNarrowest32 = 7;
-
-// The float in the scratch bytes brought into 1 .. 10 by dividing or
-// multiplying it by 10, the steps counted in `exponent`; zero stays zero.
-void Normalise(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
-  Printer p(c, 0);
-  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
-  const uint16_t up = NEW_LABEL(), down = NEW_LABEL();
-  const auto step = [&](FloatRoutineKind kind, INSTRUCTION_CODE count, uint16_t back) {
-    EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(kind), scaled, OPERAND_NONE(), FloatConstant(10.0));
-    c.F(count, exponent);
-    c.Goto(back);
-  };
-  c.F(IC_CLRF, exponent);
-  c.F(IC_MOVF_F, ByteOf(scaled, 0));
-  p.GotoIfSet(Status(), kZero, done);
-  c.Label(up);
-  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Compare), scaled, OPERAND_NONE(), FloatConstant(10.0));
-  p.GotoIfSet(Status(), kCarry, down);
-  step(FloatRoutineKind::Divide, IC_INCF_F, up);
-  c.Label(down);
-  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Compare), scaled, OPERAND_NONE(), FloatConstant(1.0));
-  p.GotoIfClear(Status(), kCarry, done);
-  // A product just below 10 rounds up to 10: it is checked again.
-  step(FloatRoutineKind::Multiply, IC_DECF_F, up);
-}
-
-// The float in the scratch bytes without its sign, normalised (going on
-// at `done`); the sign is kept in a temporary, returned.
-OPERAND_RECORD NormaliseMagnitude(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
-  const OPERAND_RECORD high = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE);
-  const OPERAND_RECORD sign = c.Temporary(TC_BYTE);
-  Printer(c, 0).Copy(sign, high);
-  c.Bit(IC_BCF, high, 7);
-  Normalise(c, exponent, done);
-  return sign;
-}
-
-void RestoreSign(Code& c, const OPERAND_RECORD& sign) {
-  c.Bit(IC_BTFSC, sign, 7);
-  c.Bit(IC_BSF, OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE), 7);
-}
-
-// PRINTF_NORM_: the float in the scratch bytes normalised, its sign kept,
-// the steps counted in `exponent`.
-void BuildNormalise(Code& c, const OPERAND_RECORD& exponent) {
-  const uint16_t done = NEW_LABEL();
-  const OPERAND_RECORD sign = NormaliseMagnitude(c, exponent, done);
-  c.Label(done);
-  RestoreSign(c, sign);
-}
-
-// PRINTF_E_: the float in the scratch bytes normalised, then times 10 as
-// often as W says and converted to its 32-bit integer part, left in the
-// scratch bytes. The value stays where each float routine leaves its
-// result; their calls copy the arguments before they overwrite them. No
-// parameters: the routines it calls sit right above its one byte.
-void BuildExponentForm(Code& c, const OPERAND_RECORD& exponent) {
-  Printer p(c, 0);
-  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
-  const OPERAND_RECORD count = c.Temporary(TC_BYTE);
-  const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
-  c.F(IC_MOVWF, count);
-  // The magnitude is normalised; the sign returns before the conversion.
-  const OPERAND_RECORD sign = NormaliseMagnitude(c, exponent, loop);
-  c.Label(loop);
-  c.F(IC_MOVF_F, count);
-  p.GotoIfSet(Status(), kZero, done);
-  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Multiply), scaled, OPERAND_NONE(),
-                     FloatConstant(10.0));
-  c.F(IC_DECF_F, count);
-  c.Goto(loop);
-  c.Label(done);
-  RestoreSign(c, sign);
-  uint8_t status = STATUS_NO_ERROR;
-  const uint16_t convert = Builtins().FLOAT_TO_INT_ROUTINE(TC_SDWORD, status);
-  if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
-  EMIT_FUNCTION_CALL(c.record(), convert, scaled, OPERAND_NONE(), OPERAND_NONE());
-}
-
-// The call of PRINTF_E_ with the float and the places.
-OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& value, int places) {
-  Code c(record);
-  c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
-  c.Literal(IC_MOVLW, places);
-  EMIT_FUNCTION_CALL(record, routine, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-  return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_SDWORD);
-}
-
-// A number of several bytes, lowest first: `bytes` bytes of f, then those
-// of `more`.
-using OperandBytes = std::vector<OPERAND_RECORD>;
-OperandBytes BytesOf(const OPERAND_RECORD& f, int bytes, const OPERAND_RECORD* more = nullptr) {
-  OperandBytes b;
-  for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(f, k));
-  if (more) {
-    for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(*more, k));
-  }
-  return b;
-}
-code::BytePairs Pairs(const OperandBytes& to, const OperandBytes& from) {
-  code::BytePairs pairs;
-  for (size_t k = 0; k < to.size(); ++k) pairs.emplace_back(to[k], from[k]);
-  return pairs;
-}
-// n := n * 2 (the carry out in STATUS.C) or n / 2 (the bit out in STATUS.C).
-void Twice(Code& c, const OperandBytes& n) {
-  c.Bit(IC_BCF, Status(), kCarry);
-  for (const OPERAND_RECORD& b : n) c.F(IC_RLF_F, b);
-}
-void RotateBytesRight(Code& c, const OperandBytes& n) {
-  for (auto b = n.rbegin(); b != n.rend(); ++b) c.F(IC_RRF_F, *b);
-}
-void Half(Code& c, const OperandBytes& n) {
-  c.Bit(IC_BCF, Status(), kCarry);
-  RotateBytesRight(c, n);
-}
-
 // digit := value / divisor by subtraction, value := the remainder.
 void DigitBySubtraction(Code& c, const OperandBytes& value, const OperandBytes& divisor, const OPERAND_RECORD& digit) {
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
@@ -455,20 +300,56 @@ void DivideByTen(Code& c, const OperandBytes& divisor, const OPERAND_RECORD& rem
   c.Goto(loop);
 }
 
+}  // namespace
+
+namespace printf_code {
+
+// A number of several bytes, lowest first: `bytes` bytes of f, then those
+// of `more`.
+OperandBytes BytesOf(const OPERAND_RECORD& f, int bytes, const OPERAND_RECORD* more) {
+  OperandBytes b;
+  for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(f, k));
+  if (more) {
+    for (int k = 0; k < bytes; ++k) b.push_back(ByteOf(*more, k));
+  }
+  return b;
+}
+code::BytePairs Pairs(const OperandBytes& to, const OperandBytes& from) {
+  code::BytePairs pairs;
+  for (size_t k = 0; k < to.size(); ++k) pairs.emplace_back(to[k], from[k]);
+  return pairs;
+}
+// n := n * 2 (the carry out in STATUS.C) or n / 2 (the bit out in STATUS.C).
+void Twice(Code& c, const OperandBytes& n) {
+  c.Bit(IC_BCF, Status(), kCarry);
+  for (const OPERAND_RECORD& b : n) c.F(IC_RLF_F, b);
+}
+void RotateBytesRight(Code& c, const OperandBytes& n) {
+  for (auto b = n.rbegin(); b != n.rend(); ++b) c.F(IC_RRF_F, *b);
+}
+void Half(Code& c, const OperandBytes& n) {
+  c.Bit(IC_BCF, Status(), kCarry);
+  RotateBytesRight(c, n);
+}
+
+std::string Name(const std::string& base, const PRINTF_OUTPUT& out) { return base + out.suffix; }
+
 // The ten positions of the 32-bit routines: the number's digits from the
 // billions, the divisor 10^9 divided by 10 after each. Positions up to
 // `kept` (without it the last) are always printed, those up to `width`
-// filled, the others dropped until a digit is printed; the sign goes before the first printed
-// character; with `places` the point goes before that many last digits.
+// filled, the others dropped until a digit is printed; the sign goes
+// before the first printed character; with `places` the point goes before
+// that many last digits. A filling blank and a digit share one call of the
+// character routine.
 // `loop` (a new label) enters the positions with the divisor and the
 // counter set otherwise.
 void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const OperandBytes& divisor, const OPERAND_RECORD& flags,
                       const OPERAND_RECORD& width, const OPERAND_RECORD& kept, const OPERAND_RECORD& counter,
                       const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places,
-                      uint16_t loop = NEW_LABEL()) {
+                      uint16_t loop) {
   for (int k = 0; k < 4; ++k) p.Load(divisor[k], int((1000000000u >> (8 * k)) & 0xFF));
   p.Load(counter, 10);
-  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), next = NEW_LABEL();
+  const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), print = NEW_LABEL(), next = NEW_LABEL();
   c.Label(loop);
   DigitBySubtraction(c, number, divisor, digit);
   p.GotoIfSet(flags, kStarted32, show);
@@ -487,8 +368,8 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
   c.F(IC_SUBWF_W, width);
   p.GotoIfClear(Status(), kCarry, next);
   p.GotoIfSet(flags, kZeroFill32, show);
-  p.OutChar(kBlank);
-  c.Goto(next);
+  c.Literal(IC_MOVLW, kBlank);
+  c.Goto(print);
   c.Label(show);
   p.GotoIfSet(flags, kStarted32, put);
   c.Bit(IC_BSF, flags, kStarted32);
@@ -502,433 +383,19 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
     p.OutChar(kPoint);
     c.Label(no_point);
   }
-  p.OutDigit(digit);
+  c.Literal(IC_MOVLW, kDigitZero);
+  c.F(IC_ADDWF_W, digit);
+  c.Label(print);
+  p.Out(OPERAND_W());
   c.Label(next);
   DivideByTen(c, divisor, digit, bits);
   c.F(IC_DECFSZ_F, counter);
   c.Goto(loop);
 }
 
-// Bits of the exact float form: the format's bit 4 asks for rounding; the
-// routine keeps the last bit shifted out of the scaled value and whether
-// any bit below it was set in bits 0 and 1 of its flags, then the places
-// in bits 0-3. The negative flag, of no more use once the places are
-// printed, then says so.
-constexpr int kRounded = 4, kHalfBit = 0, kBitsBelowHalf = 1, kPlacesBits = 0x0F, kPrintingPlaces = kNegative32;
-// The exponent of a float whose mantissa, hidden bit included, is its value.
-constexpr int kIntegerExponent = 150;
+}  // namespace printf_code
 
-// d := 10 to the `count` (counted down to 0), d * 10 formed as
-// (d * 4 + d) * 2 with the copy in the scratch bytes.
-void PowerOfTen(Code& c, const OperandBytes& d, const OPERAND_RECORD& count) {
-  Printer p(c, 0);
-  const OperandBytes copy = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
-  const uint16_t times = NEW_LABEL(), done = NEW_LABEL();
-  for (size_t k = 1; k < d.size(); ++k) c.F(IC_CLRF, d[k]);
-  p.Load(d[0], 1);
-  c.Label(times);
-  c.F(IC_MOVF_F, count);
-  p.GotoIfSet(Status(), kZero, done);
-  for (size_t k = 0; k < d.size(); ++k) p.Copy(copy[k], d[k]);
-  Twice(c, d);
-  Twice(c, d);
-  code::AddBytes(c, Pairs(d, copy));
-  Twice(c, d);
-  c.F(IC_DECF_F, count);
-  c.Goto(times);
-  c.Label(done);
-}
-
-// n (8 bytes) := its low 4 bytes times d, adding d to the high 4 bytes for
-// each set bit of the multiplier as it is shifted out at the bottom; the
-// bits counted in a scratch byte.
-void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d) {
-  Printer p(c, 0);
-  const OPERAND_RECORD count = Scratch(1);
-  const OperandBytes high(n.begin() + 4, n.end());
-  const uint16_t bit = NEW_LABEL(), shift = NEW_LABEL();
-  for (const OPERAND_RECORD& b : high) c.F(IC_CLRF, b);
-  p.Load(count, 32);
-  c.Label(bit);
-  c.Bit(IC_BCF, Status(), kCarry);
-  p.GotoIfClear(n[0], 0, shift);
-  code::AddBytes(c, Pairs(high, d));
-  c.Label(shift);
-  RotateBytesRight(c, n);
-  c.F(IC_DECFSZ_F, count);
-  c.Goto(bit);
-}
-
-// The float in the low 4 bytes of n (8 bytes) becomes its magnitude times
-// d (10 to the places), truncated, or rounded half to even when the format
-// asks: the mantissa times d, shifted by the binary exponent. A set sign bit of a nonzero float sets the negative flag; a
-// zero exponent is zero. A value of 2^64 or more goes to `too_large`.
-void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& format,
-                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, uint16_t too_large) {
-  Printer p(c, 0);
-  const uint16_t zero = NEW_LABEL(), positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
-  const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
-  p.Copy(shift, n[0]);
-  p.GotoIfSet(Status(), kZero, zero);
-  p.GotoIfClear(n[1], 7, positive);
-  c.Bit(IC_BSF, flags, kNegative32);
-  c.Label(positive);
-  // The mantissa, lowest byte first, its hidden bit set.
-  p.Copy(n[0], n[3]);
-  c.F(IC_MOVF_W, n[1]);
-  c.Literal(IC_IORLW, 0x80);
-  c.F(IC_MOVWF, n[3]);
-  p.Copy(n[1], n[2]);
-  p.Copy(n[2], n[3]);
-  c.F(IC_CLRF, n[3]);
-  Multiply(c, n, d);
-  // shift := exponent - 150: that many places left, or 150 - exponent right.
-  c.Literal(IC_MOVLW, kIntegerExponent);
-  c.F(IC_SUBWF_F, shift);
-  p.GotoIfSet(Status(), kZero, done);
-  p.GotoIfSet(Status(), kCarry, left);
-  c.F(IC_COMF_F, shift);
-  c.F(IC_INCF_F, shift);
-  c.Label(right);
-  c.Bit(IC_BTFSC, flags, kHalfBit);
-  c.Bit(IC_BSF, flags, kBitsBelowHalf);
-  c.Bit(IC_BCF, flags, kHalfBit);
-  Half(c, n);
-  c.Bit(IC_BTFSC, Status(), kCarry);
-  c.Bit(IC_BSF, flags, kHalfBit);
-  c.F(IC_DECFSZ_F, shift);
-  c.Goto(right);
-  // Half a unit or more rounds up, exactly half only to an even number.
-  p.GotoIfClear(format, kRounded, done);
-  p.GotoIfClear(flags, kHalfBit, done);
-  p.GotoIfSet(flags, kBitsBelowHalf, up);
-  p.GotoIfClear(n[0], 0, done);
-  c.Label(up);
-  c.F(IC_INCF_F, n[0]);
-  for (size_t k = 1; k < n.size(); ++k) {
-    c.Bit(IC_BTFSC, Status(), kZero);
-    c.F(IC_INCF_F, n[k]);
-  }
-  c.Goto(done);
-  c.Label(left);
-  Twice(c, n);
-  p.GotoIfSet(Status(), kCarry, too_large);
-  c.F(IC_DECFSZ_F, shift);
-  c.Goto(left);
-  c.Goto(done);
-  c.Label(zero);
-  for (size_t k = 1; k < n.size(); ++k) c.F(IC_CLRF, n[k]);
-  c.Label(done);
-}
-
-// n (8 bytes) divided by d: the quotient, which must be below 2^32, in
-// its low 4 bytes, the remainder in its high 4, formed in the scratch
-// bytes.
-void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& count, uint16_t too_large) {
-  Printer p(c, 0);
-  const OperandBytes r = {Scratch(1), Scratch(2), Scratch(3), Scratch(4)};
-  for (const OPERAND_RECORD& b : r) c.F(IC_CLRF, b);
-  p.Load(count, 64);
-  const uint16_t bit = NEW_LABEL(), fits = NEW_LABEL(), next = NEW_LABEL();
-  OperandBytes both = n;
-  both.insert(both.end(), r.begin(), r.end());
-  c.Label(bit);
-  Twice(c, both);
-  code::SubtractBytes(c, Pairs(r, d));
-  p.GotoIfSet(Status(), kCarry, fits);
-  code::AddBytes(c, Pairs(r, d));
-  c.Goto(next);
-  c.Label(fits);
-  c.Bit(IC_BSF, n[0], 0);
-  c.Label(next);
-  c.F(IC_DECFSZ_F, count);
-  c.Goto(bit);
-  for (size_t k = 4; k < n.size(); ++k) {
-    c.F(IC_MOVF_F, n[k]);
-    p.GotoIfClear(Status(), kZero, too_large);
-    p.Copy(n[k], r[k - 4]);
-  }
-}
-
-// The field of the exact float form's integer part, in `width`: the
-// format's width less the sign, the point and the places.
-void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAND_RECORD& flags,
-                      const OPERAND_RECORD& places, const OPERAND_RECORD& width) {
-  const uint16_t positive = NEW_LABEL(), whole = NEW_LABEL();
-  c.F(IC_MOVF_W, m);
-  c.Literal(IC_ANDLW, 0x0F);
-  c.F(IC_MOVWF, width);
-  p.GotoIfClear(flags, kNegative32, positive);
-  p.DecrementToZero(width);
-  c.Label(positive);
-  c.F(IC_MOVF_F, places);
-  p.GotoIfSet(Status(), kZero, whole);
-  p.DecrementToZero(width);
-  c.F(IC_MOVF_W, places);
-  c.F(IC_SUBWF_F, width);
-  c.Bit(IC_BTFSS, Status(), kCarry);
-  c.F(IC_CLRF, width);
-  c.Label(whole);
-}
-
-// ---- floats of 2^32 and more ----------------------------------------------
-
-// PRINTF_WHOLE_ prints the integer N = m * 2^s of a float of 2^32 or more
-// (s = exponent - 150, 9 .. 104): digit p of N, from p = 38 down, is
-// Y / K for Y = (N mod 10^(p+1)) * 10^(38-p) / 2^19 and K = 10^38 / 2^19,
-// and the next Y is 10 * (Y mod K). Y stays below 10 * K < 2^111, so that
-// fourteen bytes hold it with a sign, and it is a whole number from the
-// start: N / 2^19 when s >= 19, else m * 5^(19-s) for the first p that N
-// can reach, 19 + s. Y mod K is not restored after the subtraction that
-// overshoots: 10 * (Y mod K - K) is negative, and its complement C gives
-// the next digit as 9 less the K that C holds, the remainder as C's
-// complement after one subtraction more.
-constexpr int kWideBytes = 14, kWidePositions = 39, kWideShift = 19;
-// The exponent of the float whose N is m * 2^19.
-constexpr int kWideExponent = kIntegerExponent + kWideShift;
-static_assert(PRINTF_WHOLE_EXPONENT == kIntegerExponent + 9, "m * 2^9 is 2^32 or more");
-
-unsigned __int128 DigitUnit() {
-  unsigned __int128 k = 1;
-  for (int i = 0; i < kWidePositions - 1; ++i) k *= 10;
-  return k >> kWideShift;
-}
-
-// n := n - k for the constant k: the low bytes k leaves alone are skipped;
-// a borrow comes in as k's next byte plus one. STATUS.C clear afterwards
-// means the whole subtraction borrowed.
-void SubtractConstant(Code& c, const OperandBytes& n, unsigned __int128 k) {
-  size_t first = 0;
-  while (first < n.size() && ((k >> (8 * first)) & 0xFF) == 0) ++first;
-  for (size_t i = first; i < n.size(); ++i) {
-    const int b = int((k >> (8 * i)) & 0xFF);
-    c.Literal(IC_MOVLW, b);
-    if (i != first && b == 0xFF) {
-      // 256 with the borrow: the byte keeps its value and passes the borrow on.
-      c.Bit(IC_BTFSC, Status(), kCarry);
-    } else if (i != first) {
-      c.Bit(IC_BTFSS, Status(), kCarry);
-      c.Literal(IC_MOVLW, b + 1);
-    }
-    c.F(IC_SUBWF_F, n[i]);
-  }
-}
-
-// n := n * 10, or n * 5 while `fives` is 16 or more, a byte at a time
-// from the lowest: each byte times 10 (5) plus the carry below it, formed
-// in scratch bytes 2 and 3, the carry kept in scratch byte 1; the bytes
-// turn one place down after each, so that the lowest is always the next
-// one, and are back in place at the end.
-void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives) {
-  const OPERAND_RECORD carry = Scratch(1), low = Scratch(2), high = Scratch(3), left = Scratch(4);
-  Printer p(c, 0);
-  const uint16_t loop = NEW_LABEL(), plus = NEW_LABEL();
-  const auto add_carry = [&] {
-    c.Bit(IC_BTFSC, Status(), kCarry);
-    c.F(IC_INCF_F, high);
-  };
-  c.F(IC_CLRF, carry);
-  p.Load(left, int(n.size()));
-  c.Label(loop);
-  // low and high := the byte times 4 (high's top bit, 0, keeps the carry
-  // clear between the shifts), then plus the byte, still in W.
-  p.Copy(low, n[0]);
-  c.F(IC_CLRF, high);
-  Twice(c, {low, high});
-  c.F(IC_RLF_F, low);
-  c.F(IC_RLF_F, high);
-  c.F(IC_ADDWF_F, low);
-  add_carry();
-  c.Literal(IC_MOVLW, 16);
-  c.F(IC_SUBWF_W, fives);
-  p.GotoIfSet(Status(), kCarry, plus);
-  Twice(c, {low, high});
-  c.Label(plus);
-  c.F(IC_MOVF_W, carry);
-  c.F(IC_ADDWF_F, low);
-  add_carry();
-  p.Copy(carry, high);
-  for (size_t k = 0; k + 1 < n.size(); ++k) p.Copy(n[k], n[k + 1]);
-  p.Copy(n.back(), low);
-  c.F(IC_DECFSZ_F, left);
-  c.Goto(loop);
-}
-
-// PRINTF_WHOLE_: the float (2^32 or more, its sign printed) printed whole:
-// the digits of N, and a point with as many zeros as W says. Y takes the
-// float's bytes and the temporaries but `flags` and `counter`; flags holds
-// the places, bit 4 while Y is complemented, and while Y becomes m * 5^j
-// the j still to go in its high four bits; counter counts the positions
-// after the current one, plus 64, bit 7 set once a digit is printed.
-void BuildWholeFloat(Code& c, uint16_t out) {
-  constexpr int kDigitSeen = 7, kLastPosition = 6, kComplemented = 4, kStepOfJ = 16;
-  Printer p(c, out);
-  const OPERAND_RECORD value = c.Temporary(TC_DWORD), flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
-  const OPERAND_RECORD low = c.Temporary(TC_DWORD), high = c.Temporary(TC_DWORD), top = c.Temporary(TC_WORD);
-  const uint16_t done = NEW_LABEL();
-  c.F(IC_MOVWF, flags);
-  // counter := the exponent; 0 is no float.
-  c.F(IC_MOVF_W, ByteOf(ScaledFloat(), 0));
-  p.GotoIfSet(Status(), kZero, done);
-  c.F(IC_MOVWF, counter);
-  for (int k = 1; k < 4; ++k) p.Copy(ByteOf(value, k), ByteOf(ScaledFloat(), k));
-  OperandBytes y = {ByteOf(value, 3), ByteOf(value, 2), ByteOf(value, 1), ByteOf(value, 0)};
-  for (const OPERAND_RECORD& b : BytesOf(low, 4, &high)) y.push_back(b);
-  y.push_back(ByteOf(top, 0));
-  y.push_back(ByteOf(top, 1));
-  if (y.size() != kWideBytes) throw Ecerror(kInternalError, "printf wide bytes");
-  const OPERAND_RECORD digit = Scratch(4);
-  const uint16_t shift = NEW_LABEL(), start = NEW_LABEL(), position = NEW_LABEL();
-  const uint16_t flip = NEW_LABEL(), count = NEW_LABEL(), borrowed = NEW_LABEL();
-  const uint16_t found = NEW_LABEL(), next = NEW_LABEL(), times = NEW_LABEL();
-  const uint16_t zeros = NEW_LABEL();
-  c.Bit(IC_BSF, ByteOf(value, 1), 7);
-  for (size_t k = 3; k < y.size(); ++k) c.F(IC_CLRF, y[k]);
-  // counter := s - 19: shifted left that far, or j = 19 - s for m * 5^j.
-  c.Literal(IC_MOVLW, kWideExponent);
-  c.F(IC_SUBWF_F, counter);
-  p.GotoIfClear(Status(), kCarry, start);
-  c.Label(shift);
-  c.F(IC_MOVF_F, counter);
-  p.GotoIfSet(Status(), kZero, start);
-  Twice(c, y);
-  c.F(IC_DECF_F, counter);
-  c.Goto(shift);
-  c.Label(start);
-  // counter is -j, or 0 once shifted.
-  c.Negate(counter, 1);
-  c.F(IC_SWAPF_W, counter);
-  c.F(IC_IORWF_F, flags);
-  p.Load(counter, (1 << kLastPosition) + kWidePositions - 1);
-  // A position: while j is left, Y := Y * 5; then the digit.
-  c.Label(position);
-  c.Literal(IC_MOVLW, kStepOfJ);
-  c.F(IC_SUBWF_W, flags);
-  p.GotoIfSet(Status(), kCarry, times);
-  c.F(IC_CLRF, digit);
-  p.GotoIfClear(y.back(), 7, count);
-  c.Bit(IC_BSF, flags, kComplemented);
-  // Complemented before the count and after it.
-  c.Label(flip);
-  for (const OPERAND_RECORD& b : y) c.F(IC_COMF_F, b);
-  p.GotoIfClear(flags, kComplemented, found);
-  c.Label(count);
-  SubtractConstant(c, y, DigitUnit());
-  p.GotoIfClear(Status(), kCarry, borrowed);
-  c.F(IC_INCF_F, digit);
-  c.Goto(count);
-  c.Label(borrowed);
-  p.GotoIfClear(flags, kComplemented, found);
-  // digit := 9 - digit.
-  c.Bit(IC_BCF, flags, kComplemented);
-  c.F(IC_COMF_F, digit);
-  c.Literal(IC_MOVLW, 10);
-  c.F(IC_ADDWF_F, digit);
-  c.Goto(flip);
-  c.Label(found);
-  // Leading zeros are not printed.
-  c.F(IC_MOVF_F, digit);
-  c.Bit(IC_BTFSS, Status(), kZero);
-  c.Bit(IC_BSF, counter, kDigitSeen);
-  p.GotoIfClear(counter, kDigitSeen, next);
-  p.OutDigit(digit);
-  c.Label(next);
-  c.F(IC_DECF_F, counter);
-  p.GotoIfClear(counter, kLastPosition, zeros);
-  c.Label(times);
-  TimesTenInPlace(c, y, flags);
-  p.GotoIfBelow(flags, kStepOfJ, position);
-  c.F(IC_MOVWF, flags);
-  c.F(IC_DECF_F, counter);
-  c.Goto(position);
-  // The point and the places, all zeros.
-  c.Label(zeros);
-  c.F(IC_MOVF_W, flags);
-  p.GotoIfSet(Status(), kZero, done);
-  c.F(IC_MOVWF, counter);
-  c.F(IC_INCF_F, counter);
-  c.Literal(IC_MOVLW, kPoint);
-  const uint16_t character = NEW_LABEL();
-  c.Label(character);
-  p.Out(OPERAND_W());
-  c.Literal(IC_MOVLW, kDigitZero);
-  c.F(IC_DECFSZ_F, counter);
-  c.Goto(character);
-  c.Label(done);
-}
-
-// PRINTF_L32D_ ... FPF, the exact float form: the float's magnitude times
-// 10 to the places, exactly, split at the point into the integer part and
-// the places. The integer part goes through the ten positions, its field
-// less the point and the places; after the point the places go through
-// their own positions, from 10 to the places less one. Both powers of ten
-// come from one loop, which ends in either part. A float of 2^32 or more
-// only has its sign printed and is left for PRINTF_WHOLE_ in the scratch
-// bytes, else the first of them is cleared; the split's "ovf" for an
-// integer part of 2^32 or more is a guard the floats below never reach.
-// The frame is that of the other 32-bit forms: the digit goes in the
-// format's byte, the bits are counted in a scratch byte; while the integer
-// part prints, the places wait in the flags' low bits and the field's width
-// takes their byte.
-void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
-  Printer p(c, out);
-  const OPERAND_RECORD value = code::Parameter(routine, 1, TC_FLOAT), m = code::Parameter(routine, 2, TC_BYTE);
-  const OPERAND_RECORD places = code::Parameter(routine, 3, TC_BYTE);
-  const OPERAND_RECORD flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
-  const OPERAND_RECORD divisor_value = c.Temporary(TC_DWORD), fraction = c.Temporary(TC_DWORD);
-  const OperandBytes number = BytesOf(value, 4), divisor = BytesOf(divisor_value, 4);
-  const OperandBytes wide = BytesOf(value, 4, &fraction);
-  const uint16_t too_large = NEW_LABEL(), power = NEW_LABEL(), places_power = NEW_LABEL();
-  const uint16_t positions = NEW_LABEL(), done = NEW_LABEL(), below = NEW_LABEL(), left = NEW_LABEL();
-  // 2^32 or more: the sign printed, the float left in the scratch bytes for
-  // PRINTF_WHOLE_.
-  p.GotoIfBelow(ByteOf(value, 0), PRINTF_WHOLE_EXPONENT, below);
-  const uint16_t unsigned_float = NEW_LABEL();
-  p.GotoIfClear(ByteOf(value, 1), 7, unsigned_float);
-  p.OutChar(kMinus);
-  c.Label(unsigned_float);
-  for (int k = 0; k < 4; ++k) p.Copy(ByteOf(ScaledFloat(), k), ByteOf(value, k));
-  c.Goto(left);
-  c.Label(below);
-  c.F(IC_MOVF_W, m);
-  c.Literal(IC_ANDLW, 0xC0);
-  c.F(IC_MOVWF, flags);
-  p.Copy(counter, places);
-  c.Label(power);
-  PowerOfTen(c, divisor, counter);
-  p.GotoIfSet(flags, kPrintingPlaces, places_power);
-  ScaleExactly(c, wide, divisor, m, flags, counter, too_large);
-  SplitAtThePoint(c, wide, divisor, counter, too_large);
-  IntegerPartField(c, p, m, flags, places, counter);
-  c.F(IC_MOVF_W, flags);
-  c.Literal(IC_ANDLW, 0xF0);
-  c.F(IC_IORWF_W, places);
-  c.F(IC_MOVWF, flags);
-  p.Copy(places, counter);
-  DecimalPositions(c, p, number, divisor, flags, places, OPERAND_NONE(), counter, m, Scratch(1), OPERAND_NONE(),
-                   positions);
-  // The places after the point, once: every position printed.
-  c.F(IC_MOVF_W, flags);
-  c.Literal(IC_ANDLW, kPlacesBits);
-  p.GotoIfSet(Status(), kZero, done);
-  c.F(IC_MOVWF, places);
-  c.F(IC_XORWF_F, flags);
-  c.Bit(IC_BSF, flags, kStarted32);
-  c.Bit(IC_BSF, flags, kPrintingPlaces);
-  p.OutChar(kPoint);
-  for (int k = 0; k < 4; ++k) p.Copy(number[k], ByteOf(fraction, k));
-  c.F(IC_DECF_W, places);
-  c.F(IC_MOVWF, counter);
-  c.Goto(power);
-  c.Label(places_power);
-  p.Copy(counter, places);
-  c.Goto(positions);
-  c.Label(too_large);
-  for (char ch : {'o', 'v', 'f'}) p.OutChar(ch);
-  c.Label(done);
-  c.F(IC_CLRF, ByteOf(ScaledFloat(), 0));
-  c.Label(left);
-}
+namespace {
 
 // PRINTF_L32U_ and PRINTF_L32D_: ten digit positions from the billions,
 // each digit the value divided by a divisor that starts at 10^9 and is
@@ -936,7 +403,6 @@ void BuildFloatDecimal(Code& c, uint16_t routine, uint16_t out) {
 // dropped, inside it filled; with a point, the ones and the digits after
 // the point are always printed.
 void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L32Form form) {
-  if (form == L32Form::Float) return BuildFloatDecimal(c, routine, out);
   Printer p(c, out);
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_DWORD), m = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD places = form == L32Form::Point ? code::Parameter(routine, 3, TC_BYTE) : OPERAND_NONE();
@@ -970,224 +436,6 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
   DecimalPositions(c, p, BytesOf(value, 4), BytesOf(divisor, 4), flags, width, kept, counter, digit, bits, places);
 }
 
-// ---- wide float fields ----------------------------------------------------
-
-// Subroutines inside one routine. Where the part's stack has a level to
-// spare they are entered with CALL and left with RETLW 0, which leaves 0 in
-// W; they lie at the routine's start, and each CALL reaches its step
-// through a stub in the first half of the page. Otherwise each call point
-// sets its own bit in the step's selector byte and jumps to the step, whose
-// end jumps back to the point whose bit is set; the point clears its bit
-// again. W passes into a step, STATUS both ways; a step's result goes in a
-// byte.
-class InnerSteps {
- public:
-  using Body = std::function<void()>;
-  InnerSteps(Code& c, uint16_t routine, std::vector<Body> bodies)
-      : c_(c), by_call_(HARDWARE_STACK_LEVELS() >= 3), bodies_(std::move(bodies)), steps_(bodies_.size()) {
-    for (Step& s : steps_) s.label = NEW_LABEL();
-    if (by_call_) {
-      ENTRY(routine).attributes |= Attr(kAttrOwnCalls);
-      const uint16_t main = NEW_LABEL();
-      c_.Goto(main);
-      for (size_t k = 0; k < steps_.size(); ++k) {
-        c_.Label(steps_[k].label);
-        bodies_[k]();
-        c_.Literal(IC_RETLW, 0);
-      }
-      c_.Label(main);
-      return;
-    }
-    for (Step& s : steps_) {
-      s.selector = c_.Temporary(TC_BYTE);
-      c_.F(IC_CLRF, s.selector);
-    }
-  }
-
-  void Enter(size_t k) {
-    Step& s = steps_[k];
-    if (by_call_) {
-      c_.F(IC_CALL_LABEL, OPERAND_LABEL(s.label));
-      return;
-    }
-    if (s.returns.size() == 8) throw Ecerror(kInternalError, "inner step return points");
-    const int bit = int(s.returns.size());
-    s.returns.push_back(NEW_LABEL());
-    c_.Bit(IC_BSF, s.selector, bit);
-    c_.Goto(s.label);
-    c_.Label(s.returns.back());
-    c_.Bit(IC_BCF, s.selector, bit);
-  }
-
-  // The end of the routine's own code: the selector form's steps follow.
-  void Finish() {
-    if (by_call_) return;
-    const uint16_t exit = NEW_LABEL();
-    c_.Goto(exit);
-    for (size_t k = 0; k < steps_.size(); ++k) {
-      c_.Label(steps_[k].label);
-      bodies_[k]();
-      for (size_t point = 0; point < steps_[k].returns.size(); ++point) {
-        c_.Bit(IC_BTFSC, steps_[k].selector, int(point));
-        c_.Goto(steps_[k].returns[point]);
-      }
-    }
-    c_.Label(exit);
-  }
-
- private:
-  struct Step {
-    uint16_t label = 0;
-    OPERAND_RECORD selector;
-    std::vector<uint16_t> returns;
-  };
-  Code& c_;
-  bool by_call_;
-  std::vector<Body> bodies_;
-  std::vector<Step> steps_;
-};
-
-// Format bits of PRINTF_F_: bits 0-3 the places, bit 7 zero fill; the
-// routine keeps the sign in bit 6.
-constexpr int kPlacesMask = 0x0F, kNegativeWide = 6, kZeroFillWide = 7;
-
-// PRINTF_F_: the float in the scratch bytes, brought into 1 .. 10 before
-// the call (PRINTF_NORM_, the steps counted in a decimal exponent E),
-// becomes an exact fixed-point number X with its integer part in the top byte. Each
-// digit is that top byte, the fraction then multiplied by 10; a value
-// below 1 first gives -E zeros. The integer digits (E + 1, at least one)
-// stand in a field of the format's width less the sign, filled in front
-// with blanks (then the sign) or after the sign with zeros; the places
-// follow the point. The digits are truncated.
-void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECORD& e) {
-  Printer p(c, out);
-  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
-  const OPERAND_RECORD format = code::Parameter(routine, 1, TC_WORD);
-  const OPERAND_RECORD flags = ByteOf(format, 0), width = ByteOf(format, 1);
-  const OPERAND_RECORD count = c.Temporary(TC_BYTE), x = c.Temporary(TC_DWORD);
-  const OPERAND_RECORD s1 = ByteOf(scaled, 0), s2 = ByteOf(scaled, 1);
-  enum { kPut, kDigit };
-  // Digit: the width byte, free by then, := "0" + the next digit.
-  const auto digit = [&] {
-    const uint16_t from_x = NEW_LABEL(), done = NEW_LABEL();
-    p.Load(width, kDigitZero);
-    c.F(IC_MOVF_F, e);
-    p.GotoIfSet(Status(), kZero, from_x);
-    c.F(IC_DECF_F, e);
-    c.Goto(done);
-    c.Label(from_x);
-    c.F(IC_MOVF_W, ByteOf(x, 3));
-    c.F(IC_ADDWF_F, width);
-    c.F(IC_CLRF, ByteOf(x, 3));
-    // X := X * 2 + X * 8, the copy in the scratch bytes.
-    const auto twice = [&] {
-      c.Bit(IC_BCF, Status(), kCarry);
-      for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
-    };
-    twice();
-    for (int k = 0; k < 4; ++k) p.Copy(ByteOf(scaled, k), ByteOf(x, k));
-    twice();
-    twice();
-    code::AddBytes(c, {{ByteOf(x, 0), ByteOf(scaled, 0)},
-                       {ByteOf(x, 1), ByteOf(scaled, 1)},
-                       {ByteOf(x, 2), ByteOf(scaled, 2)},
-                       {ByteOf(x, 3), ByteOf(scaled, 3)}});
-    c.Label(done);
-  };
-  InnerSteps steps(c, routine, {[&] { p.Out(OPERAND_W()); }, digit});
-  const auto sign = [&] {
-    const uint16_t none = NEW_LABEL();
-    p.GotoIfClear(flags, kNegativeWide, none);
-    c.Literal(IC_MOVLW, kMinus);
-    steps.Enter(kPut);
-    c.Bit(IC_BCF, flags, kNegativeWide);
-    c.Label(none);
-  };
-  // A zero exponent is zero whatever the sign bit says.
-  const uint16_t positive = NEW_LABEL();
-  c.Bit(IC_BCF, flags, kNegativeWide);
-  c.F(IC_MOVF_F, s1);
-  c.Bit(IC_BTFSC, Status(), kZero);
-  c.Bit(IC_BCF, s2, 7);
-  p.GotoIfClear(s2, 7, positive);
-  c.Bit(IC_BSF, flags, kNegativeWide);
-  p.DecrementToZero(width);
-  c.Label(positive);
-  // X := the mantissa with its hidden bit, shifted left by exponent - 126
-  // (1 to 4 places); zero stays 0.
-  const uint16_t shift = NEW_LABEL(), formed = NEW_LABEL();
-  c.F(IC_CLRF, ByteOf(x, 3));
-  c.F(IC_CLRF, ByteOf(x, 2));
-  c.F(IC_CLRF, ByteOf(x, 1));
-  c.F(IC_CLRF, ByteOf(x, 0));
-  c.F(IC_MOVF_F, s1);
-  p.GotoIfSet(Status(), kZero, formed);
-  c.F(IC_MOVF_W, s2);
-  c.Literal(IC_IORLW, 0x80);
-  c.F(IC_MOVWF, ByteOf(x, 2));
-  p.Copy(ByteOf(x, 1), ByteOf(scaled, 2));
-  p.Copy(ByteOf(x, 0), ByteOf(scaled, 3));
-  c.Literal(IC_MOVLW, 126);
-  c.F(IC_SUBWF_F, s1);
-  c.Label(shift);
-  c.Bit(IC_BCF, Status(), kCarry);
-  for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
-  c.F(IC_DECFSZ_F, s1);
-  c.Goto(shift);
-  c.Label(formed);
-  // count := the integer digits; e := the zeros a value below 1 starts with.
-  const uint16_t counted = NEW_LABEL(), below_one = NEW_LABEL();
-  c.F(IC_INCF_W, e);
-  c.F(IC_MOVWF, count);
-  p.GotoIfSet(e, 7, below_one);
-  c.F(IC_CLRF, e);
-  c.Goto(counted);
-  c.Label(below_one);
-  c.Negate(e, 1);
-  p.Load(count, 1);
-  c.Label(counted);
-  // The fill: width - count positions, the sign before zeros, after blanks.
-  const uint16_t fill = NEW_LABEL(), filled = NEW_LABEL();
-  c.F(IC_MOVF_W, count);
-  c.F(IC_SUBWF_F, width);
-  c.Bit(IC_BTFSS, Status(), kCarry);
-  c.F(IC_CLRF, width);
-  p.GotoIfClear(flags, kZeroFillWide, fill);
-  sign();
-  c.Label(fill);
-  c.F(IC_MOVF_F, width);
-  p.GotoIfSet(Status(), kZero, filled);
-  c.Literal(IC_MOVLW, kBlank);
-  c.Bit(IC_BTFSC, flags, kZeroFillWide);
-  c.Literal(IC_MOVLW, kDigitZero);
-  steps.Enter(kPut);
-  c.F(IC_DECF_F, width);
-  c.Goto(fill);
-  c.Label(filled);
-  sign();
-  // `count` digits (at least one).
-  const auto digits = [&] {
-    const uint16_t loop = NEW_LABEL();
-    c.Label(loop);
-    steps.Enter(kDigit);
-    c.F(IC_MOVF_W, width);
-    steps.Enter(kPut);
-    c.F(IC_DECFSZ_F, count);
-    c.Goto(loop);
-  };
-  const uint16_t done = NEW_LABEL();
-  digits();
-  c.F(IC_MOVF_W, flags);
-  c.Literal(IC_ANDLW, kPlacesMask);
-  c.F(IC_MOVWF, count);
-  p.GotoIfSet(Status(), kZero, done);
-  c.Literal(IC_MOVLW, kPoint);
-  steps.Enter(kPut);
-  digits();
-  c.Label(done);
-  steps.Finish();
-}
-
 // ---- SPRINTF --------------------------------------------------------------
 
 // The character goes through scratch byte 1 so that no bank selection
@@ -1202,15 +450,6 @@ void BuildSprintf(Code& c, uint16_t routine) {
   c.F(IC_INCF_F, code::Fsr());
   c.F(IC_CLRF, code::Indf());
   c.F(IC_INCF_F, pointer);
-}
-
-std::string Name(const std::string& base, const PRINTF_OUTPUT& out) { return base + out.suffix; }
-
-// The global `@printf_exponent`, the decimal exponent of a normalised float.
-OPERAND_RECORD ExponentVariable() {
-  int32_t& var = LIBRARY_STATE().printf_exponent_var;
-  if (var == -1) var = DECLARE_GLOBAL_VARIABLE(ADD_ID("@printf_exponent"), 0, TC_SBYTE);
-  return OPERAND_VAR(var, TC_SBYTE);
 }
 
 }  // namespace
@@ -1239,41 +478,18 @@ uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed) {
       [&](Code& c, uint16_t routine) { BuildWordDecimal(c, routine, out.symbol, is_signed); }, 0, true);
 }
 
-uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out) {
-  return code::LIBRARY_ROUTINE(
-      Name("PRINTF_WHOLE_", out), 0, 0, TC_BYTE, 0, TC_BYTE,
-      [&](Code& c, uint16_t) { BuildWholeFloat(c, out.symbol); }, 0, true);
-}
-
 uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form) {
   const bool exact = form == L32Form::Float, places = form != L32Form::Integer;
   const std::string name =
       Name(is_signed ? "PRINTF_L32D_" : "PRINTF_L32U_", out) + (places ? "FP" : "") + (exact ? "FPF" : "");
+  const int bytes = (places ? 2 : 1) + (exact ? kFloatWorkBytes : 0);
   return code::LIBRARY_ROUTINE(
-      name, 0, 1, exact ? TC_FLOAT : TC_DWORD, places ? 2 : 1, TC_BYTE,
-      [&](Code& c, uint16_t routine) { BuildLongDecimal(c, routine, out.symbol, is_signed, form); }, 0, true);
-}
-
-OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
-                                    OPERAND_RECORD& exponent) {
-  exponent = ExponentVariable();
-  const OPERAND_RECORD e = exponent;
-  const uint16_t routine = code::LIBRARY_ROUTINE(
-      "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildExponentForm(c, e); }, 0, true);
-  return CallScale(record, routine, value, places);
-}
-
-void PRINTF_WIDE_FLOAT(EXPR_RECORD& record, const PRINTF_OUTPUT& out, const OPERAND_RECORD& value, int format) {
-  const OPERAND_RECORD e = ExponentVariable();
-  const uint16_t normalise = code::LIBRARY_ROUTINE(
-      "PRINTF_NORM_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildNormalise(c, e); }, 0, true);
-  const uint16_t routine = code::LIBRARY_ROUTINE(
-      Name("PRINTF_F_", out), 0, 1, TC_WORD, 0, TC_BYTE,
-      [&](Code& c, uint16_t routine) { BuildWideFloat(c, routine, out.symbol, e); }, 0, true);
-  Code c(record);
-  c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
-  EMIT_FUNCTION_CALL(record, normalise, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-  EMIT_FUNCTION_CALL(record, routine, OPERAND_CONST_TYPED(format, TC_WORD), OPERAND_NONE(), OPERAND_NONE());
+      name, 0, 1, exact ? TC_FLOAT : TC_DWORD, uint8_t(bytes), TC_BYTE,
+      [&](Code& c, uint16_t routine) {
+        if (exact) BuildFloatDecimal(c, routine, out);
+        else BuildLongDecimal(c, routine, out.symbol, is_signed, form);
+      },
+      0, true);
 }
 
 uint16_t SPRINTF_ROUTINE() { return code::LIBRARY_ROUTINE("SPRINTF", 0, 1, TC_BYTE, 0, TC_BYTE, BuildSprintf); }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -199,7 +201,7 @@ TEST(Printf, FloatFixedForms) {
     for (size_t f : {k % forms.size(), (k + 3) % forms.size()})
       cases.push_back(Conv("x", value, forms[f].format, FixedFormText(values[k], forms[f])));
   }
-  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 8);
+  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 7);
 }
 
 // Floats of 2^32 and more, both signs, up to the largest, print all their
@@ -356,6 +358,89 @@ TEST(Printf, FloatsThroughAStream) {
   char host[32];
   std::snprintf(host, sizeof host, "%.6f|%.2f", 3000.5, 3000.5);
   EXPECT_EQ(text, host);
+}
+
+// The text a stream on bit `bit` of PORTB carries while the rig's
+// simulator runs the program for `cycles`.
+std::string PortBText(const std::string& part, const pic12::ProgramWords& words, int bit, uint64_t cycles) {
+  pic12::Simulator sim(*pic12::FindPart(part));
+  sim.Load(words);
+  pic12::RegisterWrites levels;
+  int last = -1;
+  while (sim.cycles < cycles && sim.Step()) {
+    const int level = sim.ReadRegister(6);
+    if (level != last) levels.push_back({sim.cycles, uint8_t(level)}), last = level;
+  }
+  pic12::UartFormat format;
+  format.bitCycles = 104;
+  std::string text;
+  for (const pic12::UartFrame& frame : pic12::DecodeUart(levels, bit, format)) text += char(frame.data);
+  return text;
+}
+
+// The float program every user writes, as written: the part's header, the
+// clock, a stream, nothing placed by hand, 8-bit pointers. On the 16F505
+// and the 16F57 it builds wherever the compiler puts the float, and the
+// pin carries the host's digits. (gpsim's 16F505 garbles a stream called
+// from main in the second page, so the rig's simulator runs it.)
+TEST(Printf, TheUsersFloatProgram) {
+  for (const char* part : {"16F505", "16F57"}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, std::string("#include <") + part +
+                 ".h>\n#device *=8\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+                 "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nfloat t; int8 raw;\n"
+                 "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
+    ASSERT_TRUE(built.ok) << part << "\n" << built.messages;
+    EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 12 + 60000), uarttest::HostText("t=%5.1f\r\n", 77 * 0.5))
+        << part;
+  }
+}
+
+// The user's program on every 12-bit part of the installed database, with
+// and without 8-bit pointers, through the narrow and wide float forms (the
+// host's format for the dialect's text beside each). Each builds, and runs
+// in the rig's simulator where it models the part, or is refused for its
+// size by name: ROM or RAM, never another error.
+TEST(Printf, TheUsersFloatProgramOnEveryPart) {
+  struct Form {
+    const char* dialect;
+    const char* host;
+  };
+  const Form forms[] = {{"%f", "%.2f"}, {"%g", "%.2f"}, {"%.2g", "%.2f"}, {"%5.1f", "%5.1f"}, {"%12.1f", "%12.1f"}};
+  std::vector<std::string> parts;
+  kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+  kx::ForEachDevice([&](const kx::TChipRecord& r) { return parts.push_back(r.Name().substr(3)), true; }, kx::FamilyBit(0));
+  ASSERT_GT(parts.size(), 30u);
+  int built_count = 0;
+  for (const std::string& part : parts) {
+    const std::string header = SUITE_ROOT_DIR "/Devices/" + part + ".h";
+    std::ifstream in(header);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const bool port_b = text.find("PIN_B0") != std::string::npos;
+    const std::string fuses = text.find(",NOWDT") != std::string::npos ? "#fuses NOWDT\n" : "";
+    for (const char* pointers : {"", "#device *=8\n"})
+      for (const Form& form : forms) {
+        testsupport::TempDir dir;
+        const uarttest::Built built = uarttest::Compile(
+            dir, "#include <" + part + ".h>\n" + pointers + fuses + "#use delay(clock=4000000)\n#use rs232(baud=9600, " +
+                     (port_b ? "xmit=PIN_B0, rcv=PIN_B1" : "xmit=48, rcv=49") +
+                     ")\nfloat t; int8 raw;\nvoid main() { raw = 77; t = raw * 0.5; printf(\"t=" + form.dialect +
+                     "\\r\\n\", t); while(1); }\n");
+        const std::string what = part + " " + pointers + form.dialect;
+        if (!built.ok) {
+          EXPECT_TRUE(built.messages.find("Out of ROM") != std::string::npos ||
+                      built.messages.find("Not enough RAM") != std::string::npos)
+              << what << "\n" << built.messages;
+          continue;
+        }
+        ++built_count;
+        if (pic12::FindPart(part) == nullptr) continue;
+        EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 16 + 60000), "t=" + uarttest::HostText(form.host, 38.5) + "\r\n")
+            << what;
+      }
+  }
+  EXPECT_GT(built_count, 0);
 }
 
 struct BadCall {
@@ -537,33 +622,41 @@ std::string WideFixedText(float x, int width, int places, bool zero) {
   return zero ? sign + std::string(fill, '0') + digits : std::string(fill, ' ') + sign + digits;
 }
 
-// Fields wider than 10 with places print the float's own digits: C's text
-// where its digits are exact and need no rounding, the model's elsewhere
-// (values of 2^32 and more, tiny values, a fraction that C rounds up).
+// Fields wider than 10 with places up to 15 positions, whose integer part
+// and sign fit the exact form's ten positions, print C's digits (cut for
+// %f, rounded for %g), values next to 2^24, 2^31, 2^32 and 1e10 and
+// negatives included; wider ones print the normalised float's own digits:
+// C's text where its digits are exact and need no rounding, the model's
+// elsewhere (values of 2^32 and more, tiny values, a fraction that C
+// rounds up).
 TEST(Printf, FloatWideFields) {
-  const std::vector<WideForm> forms = {{"%11.2f", 11, 2, false},
-                                       {"%15.3f", 15, 3, false},
-                                       {"%012.1f", 12, 1, true},
-                                       {"%11.9f", 11, 9, false},
-                                       {"%11.2g", 11, 2, false}};
-  std::vector<Case> cases;
-  const auto add = [&](float x, const WideForm& f, const std::string& want) {
-    char value[32];
-    std::snprintf(value, sizeof value, "%.9g", double(x));
-    cases.push_back(Conv("x", value, f.format, want));
+  const std::vector<FixedForm> exact = {{"%11.2f", 11, 2, false, false},  {"%12.1f", 12, 1, false, false},
+                                        {"%012.1f", 12, 1, true, false},  {"%11.9f", 11, 9, false, false},
+                                        {"%11.2g", 11, 2, false, true},   {"%15.4f", 15, 4, false, false},
+                                        {"%014.3g", 14, 3, true, true}};
+  const std::vector<WideForm> forms = {{"%15.3f", 15, 3, false}, {"%016.2f", 16, 2, true}};
+  std::vector<Case> cases, wide;
+  const auto value = [](float x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(x));
+    return std::string(text);
   };
+  for (float x : {16777215.0f, 16777216.0f, -16777215.0f, 2147483520.0f, 2147483648.0f, -2147483648.0f, 4294967040.0f,
+                  4294967296.0f, 9999999488.0f, 1e10f, -1e10f, 38.5f, 123.4375f, -0.0625f, 9.995f, 0.1f, 0.0f})
+    for (const FixedForm& f : exact) cases.push_back(Conv("x", value(x), f.format, FixedFormText(x, f)));
+  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 7);
   // Normalised exactly (only steps by 10 that lose nothing), no digit that
   // C rounds up: C's text.
   for (float x : {1.5f, -2.25f, 0.0f, 0.125f, -0.25f, 12.5f, 1e10f, -50000.0f, 1000.0f})
     for (const WideForm& f : forms) {
       char text[64];
       std::snprintf(text, sizeof text, f.zero ? "%0*.*f" : "%*.*f", f.width, f.places, double(x));
-      add(x, f, text);
+      wide.push_back(Conv("x", value(x), f.format, text));
     }
   for (float x : {123.4375f, -0.0625f, 1000.125f, -65536.5f, 9.995f, 9.999f, 0.1f, -1e-30f, 1e-5f, 4294967296.0f, 3e12f,
                   -1e30f, 3.4e38f, 0.99999994f})
-    for (const WideForm& f : forms) add(x, f, WideFixedText(x, f.width, f.places, f.zero));
-  ExpectTable("float x;\n#locate x = 0x31", cases, 60000, 8);
+    for (const WideForm& f : forms) wide.push_back(Conv("x", value(x), f.format, WideFixedText(x, f.width, f.places, f.zero)));
+  ExpectTable("float x;\n#locate x = 0x31", wide, 60000, 8);
 }
 
 }  // namespace
@@ -637,7 +730,7 @@ PrintRun RunPrinting(const pic12::ProgramWords& words, int stackLevels) {
 // with CALL, one level deeper than the selector form of the real part, and
 // print the same text.
 TEST(Printf, WideFloatStepsByCallOnAThreeLevelStack) {
-  const WideForm forms[] = {{"%11.2f", 11, 2, false}, {"%012.1f", 12, 1, true}, {"%13.4f", 13, 4, false}};
+  const WideForm forms[] = {{"%15.2f", 15, 2, false}, {"%016.1f", 16, 1, true}, {"%16.4f", 16, 4, false}};
   int k = 0;
   for (float x : {123.4375f, -0.0625f, 9.999f, 4294967296.0f}) {
     const WideForm& f = forms[k++ % 3];
