@@ -57,6 +57,8 @@ std::string TemplatePath() {
 }
 
 // Writes the new file from the template; false when it cannot be written.
+// A name that would put a line of its own into the file (a line break) is
+// not written.
 bool WriteFromTemplate(const std::string& path, const std::string& extension) {
   std::string mplab, mode;
   READ_MPLAB_MODE(mplab, mode);
@@ -76,6 +78,8 @@ bool WriteFromTemplate(const std::string& path, const std::string& extension) {
       default: return {};
     }
   };
+  for (const char letter : std::string_view("EFMOPST"))
+    if (!plat::IniCanHold(code(letter))) return false;
   std::string text;
   std::ifstream in(TemplatePath(), std::ios::binary);
   for (std::string line; in && std::getline(in, line);) {

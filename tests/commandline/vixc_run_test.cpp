@@ -439,3 +439,41 @@ TEST(VixcStart, OnlyARunWithADisplayLoadsTheWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source whose name holds a line break or the ini file's own marks: the
+// project file the compile writes keeps the name whole in one entry, or is
+// refused with a message; it never gets a line the user did not make.
+TEST(VixcNames, TheProjectFileHoldsTheNameWholeOrRefusesIt) {
+  const struct {
+    std::string name;
+    bool refused;
+  } cases[] = {{"new\nline", true}, {"cr\rname", true}, {"x\n[usertools]\ntitle1=T\ntype1=5", true},
+               {"a=b;[c]", false}, {";lead", false}, {"[sec]", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::PrintableText(c.name));
+    testsupport::TempDir dir;
+    const std::string source = dir.Write(c.name + ".c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+    const std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
+                                              SUITE_ROOT_DIR "/Vixc", "+FB", "+CC", source};
+    const int code = testsupport::RunCaptured(command, dir / "run.log", 60);
+    const std::string output = testsupport::ReadFile(dir / "run.log");
+    const std::string project = dir / (c.name + ".pjt");
+    if (c.refused) {
+      EXPECT_EQ(code, 1) << output;
+      EXPECT_NE(output.find(".pjt"), std::string::npos) << output;
+      EXPECT_FALSE(std::filesystem::exists(project));
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".pjt") << entry.path();
+      continue;
+    }
+    EXPECT_EQ(code, 0) << output;
+    const plat::IniFile ini(project);
+    EXPECT_EQ(ini.ReadString("Target Data", "FileList"), c.name + ".c");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"PROJECT", "Target Data", "Units"}));
+    EXPECT_EQ(ini.ReadString("PROJECT", "Target"), c.name + ".hex");
+  }
+}
+
+}  // namespace

@@ -366,6 +366,9 @@ void Tfteskmain::loadenv() {
   // document shows.
   editor::EditorSettings editorSettings;
   editorSettings.Load(settings, 45);
+  std::vector<std::string> ignored = session_.ignored;
+  ignored.insert(ignored.end(), editorSettings.Ignored.begin(), editorSettings.Ignored.end());
+  if (!ignored.empty()) kx::ShowErrorDialog(plat::IgnoredValuesMessage(settings.FileName(), ignored));
   ApplyEditorSettingsEverywhere(editorSettings);
   Checkpoint("MF");
   ribbon_->State().SetCollapseOption(session_.collapseMenu);
@@ -584,7 +587,7 @@ void Tfteskmain::FormClose() {
   };
   plat::IniFile settings(kx::GetSettingsFileName());
   std::string error;
-  if (!shell::SaveEnv(settings, session_, parts, error)) kx::ShowErrorDialog("The settings were not saved: " + error);
+  if (!shell::SaveEnv(settings, session_, parts, error)) kx::ShowErrorDialog(error);
   closed_ = true;
   tabs_->OnChange = nullptr;
   editor_->Control().OnChange = nullptr;
