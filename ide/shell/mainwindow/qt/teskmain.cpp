@@ -423,6 +423,9 @@ void Tfteskmain::RestoreFiles() {
     fileTabs_->setCurrentIndex(current);
     TabChanged(current);
   }
+  // A tab bar not yet shown leaves its new height unannounced to the layout,
+  // which would keep the empty row's: it is announced here.
+  fileTabs_->updateGeometry();
   plat::IniFile settings(kx::GetSettingsFileName());
   for (int i = 0; i < documents_.Count(); ++i)
     if (auto* marks = dynamic_cast<editor::IBookmarks*>(documents_.GetItem(i))) marks->LoadBookmarks(settings);
