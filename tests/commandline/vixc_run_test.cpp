@@ -442,15 +442,15 @@ TEST(VixcStart, OnlyARunWithADisplayLoadsTheWindows) {
 
 namespace {
 
-// A source whose name holds a line break or the ini file's own marks: the
+// A source whose name holds a line break or the ini file's marks: the
 // project file the compile writes keeps the name whole in one entry, or is
 // refused with a message; it never gets a line the user did not make.
 TEST(VixcNames, TheProjectFileHoldsTheNameWholeOrRefusesIt) {
   const struct {
     std::string name;
     bool refused;
-  } cases[] = {{"new\nline", true}, {"cr\rname", true}, {"x\n[usertools]\ntitle1=T\ntype1=5", true},
-               {"a=b;[c]", false}, {";lead", false}, {"[sec]", false}};
+  } cases[] = {{"new\nline", true}, {"cr\rname", true}, {"x\n[usertools]\ntype1", true},
+               {"a;[c]", false}, {";lead", false}, {"[sec]", false}};  // a '=' makes the argument an option
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::PrintableText(c.name));
     testsupport::TempDir dir;
