@@ -401,6 +401,33 @@ TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
   EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
 }
 
+// A settings file the user may not write keeps its text, and the run says
+// that the status window's position was not stored.
+TEST(VixcWindowRun, APositionThatCannotBeStoredIsSaid) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("prog.c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+  auto run = [&] {
+    const std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
+                                              "XDG_RUNTIME_DIR=" + dir.path(), "XDG_CONFIG_HOME=" + dir / "config",
+                                              SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    EXPECT_EQ(testsupport::RunCaptured(command, dir / "log", 60), 0);
+    return testsupport::ReadFile(dir / "log");
+  };
+  run();
+  std::string settings;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "config"))
+    if (entry.path().filename() == "tesk.ini") settings = entry.path();
+  ASSERT_FALSE(settings.empty()) << "the first run stores the position";
+  std::filesystem::permissions(settings, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const std::string before = testsupport::ReadFile(settings);
+  const std::string output = run();
+  EXPECT_NE(output.find("Vixc: the compile status window's position was not stored: Cannot write " + settings +
+                        ": the file is read-only"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(testsupport::ReadFile(settings), before);
+}
+
 }  // namespace
 
 namespace {
