@@ -52,7 +52,8 @@ bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") !
 
 // The value as it is written: quoted when the reading would change it.
 std::string WrittenValue(std::string_view value) {
-  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  const bool quoted =
+      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
   if (!quoted && Trim(value) == value) return std::string(value);
   return "\"" + std::string(value) + "\"";
 }
@@ -204,7 +205,8 @@ std::string PrintableText(std::string_view text) {
   for (const char c : text) {
     if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string{"0123456789abcdef"[c / 16], "0123456789abcdef"[c % 16]};
+    else if (static_cast<unsigned char>(c) < 0x20)
+      out += "\\x" + std::string{"0123456789abcdef"[c / 16], "0123456789abcdef"[c % 16]};
     else out += c;
   }
   return out;

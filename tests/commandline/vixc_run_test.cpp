@@ -407,9 +407,15 @@ TEST(VixcWindowRun, APositionThatCannotBeStoredIsSaid) {
   testsupport::TempDir dir;
   const std::string source = dir.Write("prog.c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
   auto run = [&] {
-    const std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
-                                              "XDG_RUNTIME_DIR=" + dir.path(), "XDG_CONFIG_HOME=" + dir / "config",
-                                              SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    const std::vector<std::string> command = {"env",
+                                              "DISPLAY=:99",
+                                              "QT_QPA_PLATFORM=offscreen",
+                                              "HOME=" + dir.path(),
+                                              "XDG_RUNTIME_DIR=" + dir.path(),
+                                              "XDG_CONFIG_HOME=" + dir / "config",
+                                              SUITE_ROOT_DIR "/Vixc",
+                                              "+FB",
+                                              source};
     EXPECT_EQ(testsupport::RunCaptured(command, dir / "log", 60), 0);
     return testsupport::ReadFile(dir / "log");
   };
@@ -477,13 +483,14 @@ TEST(VixcNames, TheProjectFileHoldsTheNameWholeOrRefusesIt) {
     std::string name;
     bool refused;
   } cases[] = {{"new\nline", true}, {"cr\rname", true}, {"x\n[usertools]\ntype1", true},
-               {"a;[c]", false}, {";lead", false}, {"[sec]", false}};  // a '=' makes the argument an option
+               {"a;[c]", false},    {";lead", false},   {"[sec]", false}};  // a '=' makes the argument an option
   for (const auto& c : cases) {
     SCOPED_TRACE(plat::PrintableText(c.name));
     testsupport::TempDir dir;
     const std::string source = dir.Write(c.name + ".c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
-    const std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
-                                              SUITE_ROOT_DIR "/Vixc", "+FB", "+CC", source};
+    const std::vector<std::string> command = {
+        "env", "-u",  "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc",
+        "+FB", "+CC", source};
     const int code = testsupport::RunCaptured(command, dir / "run.log", 60);
     const std::string output = testsupport::ReadFile(dir / "run.log");
     const std::string project = dir / (c.name + ".pjt");

@@ -163,7 +163,8 @@ TEST(IniFile, TheRefusalNamesTheKey) {
     ini.WriteString("Target Data", "FileList", "new\nline.c");
     FAIL();
   } catch (const plat::IniFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("FileList in [Target Data] holds a line break"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("FileList in [Target Data] holds a line break"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(plat::PrintableText("a\r\nb\tc"), "a\\r\\nb\\x09c");
 }

@@ -183,8 +183,7 @@ void WriteSessionKeys(NameWriter& names, const SessionSettings& s, const SaveEnv
   ini.WriteString("compiler", "name", s.compiler);
   size_t found = 0;
   for (const std::string& text : s.findHistory)
-    if (plat::IniCanHold(text))
-      ini.WriteString("findhistory", std::to_string(found++), text);
+    if (plat::IniCanHold(text)) ini.WriteString("findhistory", std::to_string(found++), text);
 }
 
 std::string WithoutAmpersands(const std::string& text) { return plat::ReplaceAll(text, "&", ""); }

@@ -167,10 +167,8 @@ std::string SaveOpenedFiles(const std::string& projectFile, const std::vector<st
     int key = 0;
     for (const std::string& name : fullNames) {
       const std::string entry = plat::RelativePath(name, folder);
-      if (plat::IniCanHold(entry))
-        ini.WriteString("Opened Files", std::to_string(++key), entry);
-      else
-        left += "\n" + plat::PrintableText(name);
+      if (plat::IniCanHold(entry)) ini.WriteString("Opened Files", std::to_string(++key), entry);
+      else left += "\n" + plat::PrintableText(name);
     }
     ini.WriteString("Opened Files", std::to_string(key + 1), "");
     // An unchanged list leaves the file alone (a read-only project included).

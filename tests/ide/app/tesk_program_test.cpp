@@ -110,7 +110,8 @@ TEST(TeskProgram, ANameNeverBecomesASettingAndForgedValuesAreNamed) {
   EXPECT_FALSE(plat::IniFile(settings).SectionExists("usertools"));
   plat::IniFile(settings).WriteString("font", "size", "99999");
 
-  const testsupport::ProbedRun second = testsupport::RunProbed({SUITE_ROOT_DIR "/tesk"}, {"=fteskmain"}, dir.MakeDir("run2"));
+  const testsupport::ProbedRun second =
+      testsupport::RunProbed({SUITE_ROOT_DIR "/tesk"}, {"=fteskmain"}, dir.MakeDir("run2"));
   EXPECT_TRUE(second.Has("tabs FileTabs 1")) << Log(second);
   EXPECT_NE(Log(second).find("[font] size=99999 (4 to 96)"), std::string::npos) << Log(second);
   EXPECT_FALSE(std::filesystem::exists(started));

@@ -66,7 +66,11 @@ TEST_F(ProjectTest, DamagedProjectsAreSaidAndValuesHeldToTheirRange) {
       {"[PROJECT]\nProcessor=0x16F5\n[Units]\nCount=1\n1=a.c\n", "", {}},
       {"[Target Data]\nFileList=a.c\n", "", {}},
       {"", "holds none of the sections", {}},
-      {std::string("\x7f" "ELF\x01") + std::string(2, '\0') + "garbage\n", "holds none of the sections", {}},
+      {std::string("\x7f"
+                   "ELF\x01") +
+           std::string(2, '\0') + "garbage\n",
+       "holds none of the sections",
+       {}},
       {"[Opened Files]\n1=a.c\n", "holds none of the sections", {}},
       {"[Units]\nCount=2147483648\n[PROJECT]\nProcessor=-1\n",
        "",

@@ -49,10 +49,10 @@ TEST(Settings, AbsurdValuesReadAsDefaults) {
   EXPECT_EQ(s.toolbarStyle, 1);
   EXPECT_EQ(s.openFiles, (std::vector<std::string>{"/a.c", "/b.c"}));
   EXPECT_EQ(s.reopenProjects, (std::vector<std::string>{"/p/One.pjt"}));
-  EXPECT_EQ(s.ignored, (std::vector<std::string>{"[teskform] menupage=2147483648 (0 to 9)",
-                                                 "[teskform] height=99999999999 (1 to 100000)",
-                                                 "[teskform] width=-5 (1 to 100000)", "[teskform] top=abc (-100000 to 100000)",
-                                                 "[teskform] size=7 (0 to 2)", "[LAST_STYLE] TOOLBAR_STYLE=-1 (0 to 10)"}));
+  EXPECT_EQ(s.ignored, (std::vector<std::string>{
+                           "[teskform] menupage=2147483648 (0 to 9)", "[teskform] height=99999999999 (1 to 100000)",
+                           "[teskform] width=-5 (1 to 100000)", "[teskform] top=abc (-100000 to 100000)",
+                           "[teskform] size=7 (0 to 2)", "[LAST_STYLE] TOOLBAR_STYLE=-1 (0 to 10)"}));
 }
 
 TEST(Settings, BinaryFileGivesDefaults) {
