@@ -50,14 +50,6 @@ std::string Unquote(std::string v) {
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
 
-// The value as it is written: quoted when the reading would change it.
-std::string WrittenValue(std::string_view value) {
-  const bool quoted =
-      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
-  if (!quoted && Trim(value) == value) return std::string(value);
-  return "\"" + std::string(value) + "\"";
-}
-
 bool StatFile(const std::string& path, double& time, long long& size, bool* regular = nullptr) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -217,7 +209,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   if (const std::string problem = IniEntryProblem(section, key, value); !problem.empty())
     throw IniFileError("Cannot write " + path_ + ": " + problem);
   ReloadIfChanged();
-  const std::string written = WrittenValue(value);
+  const std::string written(value);
   std::string line = Trim(key) + "=" + written;
   Range r;
   if (!FindSection(section, r)) {

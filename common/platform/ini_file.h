@@ -5,12 +5,10 @@
 // order, comments and unknown lines are kept, a new key goes to the end of
 // its section and every write lands in the file at once.
 //
-// What is written reads back as it was: a value that the reading would
-// change (blanks at its ends, enclosing quotes) is written in quotes, and a
-// write that could not read back (a line break anywhere, a key with '=' or
-// one a reader takes for a section or a comment, a section name with ']')
-// is refused, so that no text handed to a write ever becomes a line of its
-// own.
+// A write that could not read back as one entry (a line break anywhere, a
+// key with '=' or one a reader takes for a section or a comment, a section
+// name with ']') is refused, so that no text handed to a write ever becomes
+// a line of its own.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -28,6 +28,14 @@ std::string IniSection(RegistryRoot root, std::string_view key) {
   return root == RegistryRoot::ClassesRoot ? "Classes\\" + k : k;
 }
 
+// The ini file trims values and removes a pair of enclosing quotes when it
+// reads them; a value that would lose either is stored inside quotes.
+std::string StoredForm(std::string_view data) {
+  const bool quoted = data.size() >= 2 && data.front() == '"' && data.back() == '"';
+  const bool padded = !data.empty() && (uint8_t(data.front()) <= ' ' || uint8_t(data.back()) <= ' ');
+  return quoted || padded ? "\"" + std::string(data) + "\"" : std::string(data);
+}
+
 }  // namespace
 
 void Registry::SetFiles(std::string currentUserFile, std::string machineFile) {
@@ -55,7 +63,7 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
     std::string file = FileOf(root);
     CreateDirectories(FolderOf(file));
     IniFile ini(file);
-    ini.WriteString(IniSection(root, key), ValueName(value), data);  // read back as written
+    ini.WriteString(IniSection(root, key), ValueName(value), StoredForm(data));
     return true;
   } catch (const IniFileError&) {
     return false;
