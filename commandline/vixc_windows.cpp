@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <cstdio>
 
 #include "compile_status.h"
 #include "kx_dirs.h"
@@ -56,6 +57,9 @@ kx::CompileOutcome CompileWithStatus(const WindowRun& run) {
     kxui::InstallQtServices();
     kxui::Tfteskcomp window(nullptr, kx::GetSettingsFileName());
     window.OnCancel = kx::AbortCompile;
+    window.OnPositionNotSaved = [](const std::string& reason) {
+      std::fprintf(stderr, "Vixc: the compile status window's position was not stored: %s\n", reason.c_str());
+    };
     const std::string& code = options.family_code;
     kx::CompileStatus status(options.output_spec);
     kx::CompileRequest request = CompileRequestOf(options, run.install_root);

@@ -1,5 +1,6 @@
 #include "projectfileu.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kx_dirs.h"
@@ -30,7 +31,9 @@ std::string WithoutExtension(const std::string& path) {
 TprojectIni::TprojectIni(std::string_view projectFile)
     : plat::IniFile(plat::FullPath(plat::ToInternalPath(projectFile))), folder_(plat::FolderOf(FileName())) {}
 
-int TprojectIni::UnitCount() const { return static_cast<int>(ReadInteger(kUnits, "Count", 0)); }
+int TprojectIni::UnitCount() const {
+  return static_cast<int>(std::clamp<long long>(ReadInteger(kUnits, "Count", 0), 0, kMostProjectUnits));
+}
 
 std::string TprojectIni::GetUnit(int n) const { return ReadString(kUnits, std::to_string(n), ""); }
 

@@ -9,11 +9,14 @@
 
 namespace kx {
 
+// More units than this in a project file's [Units] Count is a damaged file.
+constexpr int kMostProjectUnits = 1000000;
+
 class TprojectIni : public plat::IniFile {
  public:
   explicit TprojectIni(std::string_view projectFile);
 
-  int UnitCount() const;
+  int UnitCount() const;  // held to 0..kMostProjectUnits
   std::string GetUnit(int n) const;
   void AddUnit(std::string_view file);
   void RemoveUnit(std::string_view file);

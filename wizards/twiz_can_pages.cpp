@@ -169,7 +169,7 @@ void TPic18Gen::LoadSettings(const plat::IniFile& ini) {
         !ini.ValueExists(kGenSection, key + "_DESC"))
       break;
     TDevice d{ini.ReadString(kGenSection, key + "_name"), ini.ReadString(kGenSection, key + "_ID"),
-              ini.ReadString(kGenSection, key + "_DESC")};
+              SettingsValueToLines(ini.ReadString(kGenSection, key + "_DESC"))};
     DeviceItems.push_back(d.Name);
     DeviceList.push_back(std::move(d));
   }
@@ -193,7 +193,7 @@ void TPic18Gen::SaveSettings(plat::IniFile& ini) {
     const std::string key = "Device-" + std::to_string(n);
     ini.WriteString(kGenSection, key + "_name", DeviceList[n].Name);
     ini.WriteString(kGenSection, key + "_ID", DeviceList[n].Id);
-    ini.WriteString(kGenSection, key + "_DESC", DeviceList[n].Comment);
+    ini.WriteString(kGenSection, key + "_DESC", LinesToSettingsValue(DeviceList[n].Comment));
   }
 }
 

@@ -18,6 +18,35 @@ std::string InstanceName(std::string_view className, unsigned creationNumber) {
   return std::string(className) + digits;
 }
 
+std::string LinesToSettingsValue(std::string_view text) {
+  std::string value;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      value += c == '\r' ? "\\r" : "\\n";
+      continue;
+    }
+    value += c;
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\\' && std::string_view("rn\\\r\n").find(next) != std::string_view::npos) value += '\\';
+  }
+  return value;
+}
+
+std::string SettingsValueToLines(std::string_view value) {
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+    if (value[i] != '\\' || (next != 'r' && next != 'n' && next != '\\')) {
+      text += value[i];
+      continue;
+    }
+    text += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+    ++i;
+  }
+  return text;
+}
+
 TwizOpsPage::TwizOpsPage(std::string className, unsigned creationNumber)
     : name_(InstanceName(className, creationNumber)) {}
 

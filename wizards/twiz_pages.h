@@ -31,6 +31,13 @@ float ClockFromEntry(std::string_view text);
 // digits of the creation number, so that one run finds its own keys again.
 std::string InstanceName(std::string_view className, unsigned creationNumber);
 
+// Text of several lines kept as one settings value: a line break is stored
+// as \r or \n and a backslash before r, n, a backslash or a line break is
+// doubled;
+// any other backslash stays as it is, so values saved before read the same.
+std::string LinesToSettingsValue(std::string_view text);
+std::string SettingsValueToLines(std::string_view value);
+
 class TwizOpsPage {
  public:
   TwizOpsPage(std::string className, unsigned creationNumber);

@@ -48,6 +48,8 @@ std::string Unquote(std::string v) {
   return v;
 }
 
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+
 bool StatFile(const std::string& path, double& time, long long& size, bool* regular = nullptr) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -111,8 +113,9 @@ void IniFile::ReloadIfChanged() const {
 
 bool IniFile::FindSection(std::string_view section, Range& range) const {
   std::string name;
+  const std::string wanted = Trim(section);  // a section's name is read without blanks at its ends
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (!IsSectionLine(lines_[i], name) || !EqualsIgnoreCase(name, section)) continue;
+    if (!IsSectionLine(lines_[i], name) || !EqualsIgnoreCase(name, wanted)) continue;
     range.header = i;
     range.begin = i + 1;
     range.end = range.begin;
@@ -124,8 +127,9 @@ bool IniFile::FindSection(std::string_view section, Range& range) const {
 
 size_t IniFile::FindKey(const Range& range, std::string_view key) const {
   std::string k, v;
+  const std::string name = Trim(key);  // a key is read without blanks at its ends
   for (size_t i = range.begin; i < range.end; ++i)
-    if (SplitKeyLine(lines_[i], k, v) && EqualsIgnoreCase(k, key)) return i;
+    if (SplitKeyLine(lines_[i], k, v) && EqualsIgnoreCase(k, name)) return i;
   return npos;
 }
 
@@ -157,18 +161,64 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
   return (end && *end == 0) ? v : def;
 }
 
+std::string IniEntryProblem(std::string_view section, std::string_view key, std::string_view value) {
+  if (HoldsLineBreak(section) || section.find(']') != npos)
+    return "the section name [" + PrintableText(section) + "] cannot be written";
+  const std::string trimmed = Trim(key);
+  if (trimmed.empty() || HoldsLineBreak(key) || key.find('=') != npos || trimmed.front() == '[' ||
+      trimmed.front() == ';' || trimmed.front() == '#')
+    return "the key \"" + PrintableText(key) + "\" in [" + std::string(section) + "] cannot be written";
+  if (HoldsLineBreak(value))
+    return "the value of " + std::string(key) + " in [" + std::string(section) + "] holds a line break";
+  return "";
+}
+
+long long ReadIntegerInRange(const IniFile& ini, std::string_view section, std::string_view key, long long def,
+                             long long low, long long high, std::vector<std::string>& ignored) {
+  const std::string text = ini.ReadString(section, key);
+  if (text.empty()) return def;
+  long long value = 0;
+  if (ParseInteger(text, value) && value >= low && value <= high) return value;
+  ignored.push_back("[" + std::string(section) + "] " + std::string(key) + "=" + PrintableText(text) + " (" +
+                    std::to_string(low) + " to " + std::to_string(high) + ")");
+  return def;
+}
+
+std::string IgnoredValuesMessage(const std::string& file, const std::vector<std::string>& ignored) {
+  std::string message = "These values of " + file + " are out of their range and were ignored (the defaults are used):";
+  for (const std::string& line : ignored) message += "\n" + line;
+  return message;
+}
+
+bool IniCanHold(std::string_view value) { return !HoldsLineBreak(value); }
+
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (static_cast<unsigned char>(c) < 0x20)
+      out += "\\x" + std::string{"0123456789abcdef"[c / 16], "0123456789abcdef"[c % 16]};
+    else out += c;
+  }
+  return out;
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   if (!loadError_.empty()) throw IniFileError(loadError_);
+  if (const std::string problem = IniEntryProblem(section, key, value); !problem.empty())
+    throw IniFileError("Cannot write " + path_ + ": " + problem);
   ReloadIfChanged();
-  std::string line = std::string(key) + "=" + std::string(value);
+  const std::string written(value);
+  std::string line = Trim(key) + "=" + written;
   Range r;
   if (!FindSection(section, r)) {
-    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back("[" + Trim(section) + "]");
     lines_.push_back(line);
   } else if (size_t i = FindKey(r, key); i != npos) {
     std::string k, v;
     SplitKeyLine(lines_[i], k, v);
-    lines_[i] = k + "=" + std::string(value);
+    lines_[i] = k + "=" + written;
   } else {
     size_t at = r.end;  // after the section's last non-blank line
     while (at > r.begin && Trim(lines_[at - 1]).empty()) --at;

@@ -4,6 +4,11 @@
 // quotes removed), the first of duplicate sections or keys wins, the file's
 // order, comments and unknown lines are kept, a new key goes to the end of
 // its section and every write lands in the file at once.
+//
+// A write that could not read back as one entry (a line break anywhere, a
+// key with '=' or one a reader takes for a section or a comment, a section
+// name with ']') is refused, so that no text handed to a write ever becomes
+// a line of its own.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +37,9 @@ class IniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
   double ReadFloat(std::string_view section, std::string_view key, double def) const;
 
-  // Each write saves the file unless auto-save is off; failures throw IniFileError.
+  // Each write saves the file unless auto-save is off; failures, and a
+  // section, key or value that cannot be written (see IniEntryProblem
+  // below), throw IniFileError naming the file and the key.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, long long value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
@@ -74,5 +81,22 @@ class IniFile {
   bool autoSave_ = true;
   bool dirty_ = false;
 };
+
+// Why the entry `key`=`value` of [`section`] cannot be written as it is,
+// "" when it can.
+std::string IniEntryProblem(std::string_view section, std::string_view key, std::string_view value = "");
+// The integer of [`section`] `key`, held to [`low`, `high`]: a value out of
+// range or that is no number gives `def`, and a line naming the key, the
+// value and the range is added to `ignored`. A missing key gives `def`.
+long long ReadIntegerInRange(const IniFile& ini, std::string_view section, std::string_view key, long long def,
+                             long long low, long long high, std::vector<std::string>& ignored);
+
+// The message that tells the user which values of `file` were ignored.
+std::string IgnoredValuesMessage(const std::string& file, const std::vector<std::string>& ignored);
+
+// True when `value` can be written as a value (it holds no line break).
+bool IniCanHold(std::string_view value);
+// The text with its control characters shown as escapes ("\n"), for messages.
+std::string PrintableText(std::string_view text);
 
 }  // namespace plat

@@ -156,6 +156,23 @@ bool WriteIntoDevice(const std::string& path, const std::string& bytes, std::str
   return ok;
 }
 
+// False with `error` set when this user may not write the existing file
+// `target` (asked for as `path`): renaming beside it needs only the folder's
+// permission, so the file's own is checked first. A file without any write
+// permission counts as read-only for root too.
+bool MayReplace(const std::string& path, const std::string& target, const struct stat& st, const char* verb,
+                std::string& error) {
+  if ((st.st_mode & 0222) == 0) {
+    error = std::string(verb) + " " + path + ": the file is read-only";
+    return false;
+  }
+  if (::access(target.c_str(), W_OK) != 0) {
+    error = Reason(verb, path);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
@@ -201,6 +218,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   keep.mode = mode_t(options.newFileMode);
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return WriteIntoDevice(target, bytes, error);
+    if (S_ISREG(st.st_mode) && !options.ownerMayWrite && !MayReplace(path, target, st, "Cannot write", error))
+      return false;
     keep = Keep{mode_t((st.st_mode & 07777) | (options.ownerMayWrite ? S_IWUSR : 0)), st.st_uid, st.st_gid};
   }
   const std::string temporary = WriteTemporaryBeside(target, bytes, keep, error, options.flushToDisk);
@@ -229,10 +248,11 @@ bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::stri
     error = Reason("Cannot read", path);
     return false;
   }
-  if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
-    error = "Cannot save " + path + (S_ISREG(st.st_mode) ? ": the file is read-only" : ": not a file");
+  if (!S_ISREG(st.st_mode)) {
+    error = "Cannot save " + path + ": not a file";
     return false;
   }
+  if (!MayReplace(path, target, st, "Cannot save", error)) return false;
   if (!ReadWholeFile(target, bytes, error)) return false;
   const std::string temporary =
       WriteTemporaryBeside(target, bytes, Keep{mode_t(st.st_mode & 07777), st.st_uid, st.st_gid}, error);

@@ -26,6 +26,9 @@ struct WriteOptions {
 // when anything fails, and `error` names the file and the cause. A symbolic
 // link is written through (the link stays, the file it names is replaced);
 // an existing file keeps its access rights and, where allowed, its owner.
+// An existing file that this user may not write (or that has no write
+// permission at all) is not replaced, unless `ownerMayWrite` says the
+// caller was told to.
 // Without flushing, the new file is not waited for on the disk (for files a
 // program can write again, such as compile outputs). An existing `path` that
 // is no regular file (a device, a pipe) is written into in place, never

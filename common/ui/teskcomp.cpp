@@ -294,7 +294,7 @@ void Tfteskcomp::WaitWhileHolding() {
   timer_->stop();
 }
 
-// A position that cannot be written is only logged: it must not end the compile.
+// A position that cannot be written is told, but must not end the compile.
 void Tfteskcomp::SaveCompileStatusPosition() {
   if (!moved_) return;
   try {
@@ -305,7 +305,8 @@ void Tfteskcomp::SaveCompileStatusPosition() {
     settings.WriteInteger(kSection, "left", x());
     settings.UpdateFile();
   } catch (const std::exception& e) {
-    plat::DebugOutput(std::string("tesk: the compile status position was not saved: ") + e.what());
+    if (OnPositionNotSaved) OnPositionNotSaved(e.what());
+    else plat::DebugOutput(std::string("tesk: the compile status position was not saved: ") + e.what());
   }
 }
 

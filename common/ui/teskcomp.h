@@ -27,6 +27,9 @@ class Tfteskcomp : public QWidget {
 
   // Asks the running compile to stop (the Cancel control).
   std::function<void()> OnCancel;
+  // Told why the window's position could not be stored in the settings
+  // file (it must not end the compile); unset, the reason is only traced.
+  std::function<void(const std::string& reason)> OnPositionNotSaved;
   // The length of a second of the timed stay (tests shorten it).
   int msPerSecond = 1000;
 

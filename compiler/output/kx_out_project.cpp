@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
@@ -55,8 +56,9 @@ std::string TemplatePath() {
   return family ? *family : ExistingOr(folder + "DEFAULT.PJT");
 }
 
-// The text of a new project file at `path`, from the template.
-std::string TemplateText(const std::string& path, const std::string& extension) {
+// The text of a new project file at `path`, from the template; none when a
+// name would put a line of its own into the file (a line break).
+std::optional<std::string> TemplateText(const std::string& path, const std::string& extension) {
   std::string mplab, mode;
   READ_MPLAB_MODE(mplab, mode);
   const std::vector<SourceFile> files = SOURCE_FILES();
@@ -75,6 +77,8 @@ std::string TemplateText(const std::string& path, const std::string& extension) 
       default: return {};
     }
   };
+  for (const char letter : std::string_view("EFMOPST"))
+    if (!plat::IniCanHold(code(letter))) return std::nullopt;
   std::string text;
   std::ifstream in(TemplatePath(), std::ios::binary);
   for (std::string line; in && std::getline(in, line);) {
@@ -119,7 +123,11 @@ void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension
   if (exists && ReadOnly(path)) return;
   // The file is one of the compile's set: a new one starts as the template
   // there, and the set's file is edited.
-  if (!exists && !WRITE_OUTPUT_BYTES(path, TemplateText(path, extension))) return REPORT_CANNOT_WRITE(path);
+  if (!exists) {
+    const std::optional<std::string> text = TemplateText(path, extension);
+    if (!text) KEEP_WRITE_FAILURE("a name in it holds a line break");
+    if (!text || !WRITE_OUTPUT_BYTES(path, *text)) return REPORT_CANNOT_WRITE(path);
+  }
   try {
     plat::IniFile ini(OUTPUT_FILE_PATH(path));
     if (!ini.LoadError().empty()) throw plat::IniFileError(ini.LoadError());

@@ -20,6 +20,7 @@ struct IntKey {
   const char* section;
   const char* key;
   int EditorSettings::*member;
+  IntRange range;
 };
 
 // The keys with their sections spelled as the settings file has them.
@@ -48,18 +49,13 @@ const BoolKey kBoolKeys[] = {
     {"EditOptions", "Code-Folding", &EditorSettings::UseCodeFolding},
 };
 const IntKey kIntKeys[] = {
-    {"EditOptions", "MenuStyle", &EditorSettings::MenuStyle},
-    {"editoroptions", "tabsize", &EditorSettings::TabSize},
-    {"editoptions", "lmarginwidth", &EditorSettings::LeftMarginWidth},
-    {"editoptions", "rmarginwidth", &EditorSettings::RightMargin},
-    {"font", "size", &EditorSettings::FontSize},
-    {"editoptions", "clrspeed", &EditorSettings::ColourPreset},
+    {"EditOptions", "MenuStyle", &EditorSettings::MenuStyle, {0, 1}},
+    {"editoroptions", "tabsize", &EditorSettings::TabSize, kTabSizes},
+    {"editoptions", "lmarginwidth", &EditorSettings::LeftMarginWidth, {0, 1000}},
+    {"editoptions", "rmarginwidth", &EditorSettings::RightMargin, kRightMargins},
+    {"font", "size", &EditorSettings::FontSize, kFontSizes},
+    {"editoptions", "clrspeed", &EditorSettings::ColourPreset, {0, kPresetCount - 1}},
 };
-
-int ReadInt(const plat::IniFile& ini, const char* section, const char* key, int def) {
-  const long long v = ini.ReadInteger(section, key, def);
-  return v < -0x7FFFFFFFLL || v > 0x7FFFFFFFLL ? def : int(v);
-}
 
 std::string FontSection(int element) { return std::string("FONT-") + ColourElementNames()[size_t(element)]; }
 
@@ -100,9 +96,11 @@ int ElementOf(const TElementStyle& e) {
 void EditorSettings::Load(const plat::IniFile& ini, int gutterWidth) {
   LeftMarginWidth = gutterWidth;
   for (const BoolKey& k : kBoolKeys) this->*k.member = ini.ReadBool(k.section, k.key, this->*k.member);
-  for (const IntKey& k : kIntKeys) this->*k.member = ReadInt(ini, k.section, k.key, this->*k.member);
+  Ignored.clear();
+  for (const IntKey& k : kIntKeys)
+    this->*k.member =
+        int(plat::ReadIntegerInRange(ini, k.section, k.key, this->*k.member, k.range.low, k.range.high, Ignored));
   FontName = ini.ReadString("font", "name", FontName);
-  if (ColourPreset < 0 || ColourPreset >= kPresetCount) ColourPreset = 0;
   Scheme.LoadFromIni(ini);
   for (int e = 0; e < kColourElementCount; ++e) ReadFontStyle(Scheme.Styles[size_t(e)], ini, "EditOptions", FontSection(e));
 }

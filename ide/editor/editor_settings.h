@@ -17,6 +17,15 @@ namespace editor {
 
 class MemoControl;
 
+// The values a numeric setting may take, both ends included.
+struct IntRange {
+  int low, high;
+  bool Holds(long long value) const { return value >= low && value <= high; }
+};
+constexpr IntRange kTabSizes{0, 255};  // the control keeps its own 1..32
+constexpr IntRange kRightMargins{0, 100000};
+constexpr IntRange kFontSizes{4, 96};
+
 struct EditorSettings {
   bool CodeInsite = true, CodeComplete = true, BackupOnSave = true;
   int MenuStyle = 0;
@@ -39,8 +48,10 @@ struct EditorSettings {
   uint8_t ToolbarStyle = 1;
 
   // Every key in the table's order; `gutterWidth` is the default left
-  // margin. A missing or unreadable value keeps its default.
+  // margin. A missing or unreadable value keeps its default; a number out
+  // of its range does too, and `Ignored` names it.
   void Load(const plat::IniFile& ini, int gutterWidth);
+  std::vector<std::string> Ignored;
   // Writes every key; false (with the reason) when the file cannot be written.
   bool Save(plat::IniFile& ini, std::string& error) const;
   // Bold, italic and underline as font-style bits.

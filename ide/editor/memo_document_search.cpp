@@ -101,10 +101,8 @@ bool TeditorFileMemo::FindAll(const std::string& text, unsigned options, bool fr
 
 std::string TeditorFileMemo::BookmarkKey(int n) const {
   // A name that cannot stand as an ini key keeps no bookmarks.
-  if (FullName.empty() || FullName.find_first_of("=\r\n") != std::string::npos || FullName[0] == '[' ||
-      FullName[0] == ';')
-    return {};
-  return FullName + "__-" + std::to_string(n);
+  std::string key = FullName + "__-" + std::to_string(n);
+  return FullName.empty() || !plat::IniEntryProblem(kBookmarkSection, key).empty() ? std::string() : key;
 }
 
 void TeditorFileMemo::ToggleBookmark(int n) {

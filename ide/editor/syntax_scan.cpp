@@ -10,7 +10,7 @@ namespace {
 bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsLinkSeparator(char c) { return c == ' ' || c == '"' || c == '\'' || c == ','; }
 bool StartsAt(std::string_view text, size_t pos, std::string_view mark) {
-  return !mark.empty() && text.substr(pos, mark.size()) == mark;
+  return !mark.empty() && pos < text.size() && text[pos] == mark[0] && text.substr(pos, mark.size()) == mark;
 }
 void Emit(std::vector<Segment>& out, int start, int length, SegmentKind kind, int style) {
   if (length <= 0) return;
@@ -56,10 +56,16 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
     const auto& style = styler_->AllStyles[i];
     if (style.StyleType != TStyleType::stSymbol) continue;
     delimiters_ += style.Symbols;
-    if (firstSymbolStyle_ < 0) firstSymbolStyle_ = int(i);
+  }
+  symbolStyle_.fill(-1);
+  for (size_t i = styler_->AllStyles.size(); i-- > 0;) {  // the first style that holds a symbol wins
+    const auto& style = styler_->AllStyles[i];
+    if (style.StyleType == TStyleType::stSymbol)
+      for (char c : style.Symbols) symbolStyle_[static_cast<unsigned char>(c)] = int(i);
   }
   for (const auto& style : styler_->AllStyles)
     if (style.StyleType == TStyleType::stBracket && style.BracketStart) bracketStarts_ += style.BracketStart;
+  for (char c : bracketStarts_) bracketStart_[static_cast<unsigned char>(c)] = true;
   for (char c : delimiters_) delimiterTable_[static_cast<unsigned char>(c)] = true;
   wordStop_ = delimiterTable_;
   for (char c : std::string(" \t:;") + bracketStarts_) wordStop_[static_cast<unsigned char>(c)] = true;
@@ -68,6 +74,8 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
   numberStart_ = plat::UpperCase(styler_->NumberChars + styler_->HexIdentifier);
   numberBody_ = plat::UpperCase(styler_->NumberChars) + "E";
   hexPrefix_ = plat::UpperCase(styler_->HexIdentifier);
+  for (size_t c = 0; c < numberStartTable_.size(); ++c)
+    numberStartTable_[c] = numberStart_.find(plat::ToUpperAscii(char(c))) != std::string::npos;
 }
 
 bool SyntaxScanner::AtBoundary(std::string_view text, size_t pos) const {
@@ -89,11 +97,11 @@ int SyntaxScanner::NumberLength(std::string_view text, size_t pos) const {
     end = over(pos + 2, "01", "");
   else
     end = over(pos, numberBody_, "");
-  size_t firstStop = text.find('.', pos);
-  if (firstStop < end) {
-    size_t secondStop = text.find('.', firstStop + 1);
-    if (secondStop < end) end = firstStop;
-  }
+  // A second stop within the number ends it at the first; only the number's
+  // own characters are searched, so a long line costs no more per number.
+  const std::string_view number = text.substr(pos, end - pos);
+  if (size_t firstStop = number.find('.'); number.find('.', firstStop + 1) != std::string_view::npos)
+    end = pos + firstStop;
   return int(end - pos);
 }
 
@@ -164,7 +172,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
       continue;
     }
     bool startedRun = false;
-    for (size_t i = 0; i < s.AllStyles.size() && !startedRun; ++i) {
+    for (size_t i = 0; bracketStart_[static_cast<unsigned char>(c)] && i < s.AllStyles.size() && !startedRun; ++i) {
       const auto& style = s.AllStyles[i];
       if (style.StyleType != TStyleType::stBracket || style.BracketStart != c || c == 0) continue;
       if (!style.BracketEnd && pos == n - 1) continue;
@@ -177,16 +185,10 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
       startedRun = true;
     }
     if (startedRun) continue;
-    if (firstSymbolStyle_ >= 0) {
-      int symbolStyle = -1;
-      for (size_t i = 0; i < s.AllStyles.size() && symbolStyle < 0; ++i)
-        if (s.AllStyles[i].StyleType == TStyleType::stSymbol && s.AllStyles[i].Symbols.find(c) != std::string::npos)
-          symbolStyle = int(i);
-      if (symbolStyle >= 0) {
-        emit(pos, 1, SegmentKind::Symbol, symbolStyle);
-        ++pos;
-        continue;
-      }
+    if (const int symbolStyle = symbolStyle_[static_cast<unsigned char>(c)]; symbolStyle >= 0) {
+      emit(pos, 1, SegmentKind::Symbol, symbolStyle);
+      ++pos;
+      continue;
     }
     if (IsSpaceOrTab(c)) {
       emit(pos, 1, SegmentKind::Plain, -1);
@@ -194,7 +196,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
       continue;
     }
     const bool boundary = AtBoundary(text, pos);
-    if (boundary && numberStart_.find(plat::ToUpperAscii(c)) != std::string::npos) {
+    if (boundary && numberStartTable_[static_cast<unsigned char>(c)]) {
       int length = NumberLength(text, pos);
       if (length > 0) {
         emit(pos, size_t(length), SegmentKind::Number, -1);

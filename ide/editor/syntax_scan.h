@@ -51,10 +51,14 @@ class SyntaxScanner {
   std::string delimiters_;
   std::string bracketStarts_;
   std::string numberStart_, numberBody_, hexPrefix_;
-  int firstSymbolStyle_ = -1;
-  // Per byte: a delimiter; a character that ends a word.
+  // Per byte: a delimiter; a character that ends a word; one that starts a
+  // bracketed run; one that starts a number; the first symbol style holding
+  // it (-1: none).
   std::array<bool, 256> delimiterTable_{};
   std::array<bool, 256> wordStop_{};
+  std::array<bool, 256> bracketStart_{};
+  std::array<bool, 256> numberStartTable_{};
+  std::array<int, 256> symbolStyle_{};
   size_t longestKeyword_ = 0;
 };
 

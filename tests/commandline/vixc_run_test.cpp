@@ -477,6 +477,39 @@ TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
   EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
 }
 
+// A settings file the user may not write keeps its text, and the run says
+// that the status window's position was not stored.
+TEST(VixcWindowRun, APositionThatCannotBeStoredIsSaid) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("prog.c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+  auto run = [&] {
+    const std::vector<std::string> command = {"env",
+                                              "DISPLAY=:99",
+                                              "QT_QPA_PLATFORM=offscreen",
+                                              "HOME=" + dir.path(),
+                                              "XDG_RUNTIME_DIR=" + dir.path(),
+                                              "XDG_CONFIG_HOME=" + dir / "config",
+                                              SUITE_ROOT_DIR "/Vixc",
+                                              "+FB",
+                                              source};
+    EXPECT_EQ(testsupport::RunCaptured(command, dir / "log", 60), 0);
+    return testsupport::ReadFile(dir / "log");
+  };
+  run();
+  std::string settings;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "config"))
+    if (entry.path().filename() == "tesk.ini") settings = entry.path();
+  ASSERT_FALSE(settings.empty()) << "the first run stores the position";
+  std::filesystem::permissions(settings, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const std::string before = testsupport::ReadFile(settings);
+  const std::string output = run();
+  EXPECT_NE(output.find("Vixc: the compile status window's position was not stored: Cannot write " + settings +
+                        ": the file is read-only"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(testsupport::ReadFile(settings), before);
+}
+
 }  // namespace
 
 namespace {
@@ -512,6 +545,45 @@ TEST(VixcStart, OnlyARunWithADisplayLoadsTheWindows) {
   const std::string shown = LoadedLibraries(dir, "DISPLAY=:99", source);
   EXPECT_NE(shown.find("vixcwin.so"), std::string::npos) << shown;
   EXPECT_NE(shown.find("libQt6Widgets"), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// A source whose name holds a line break or the ini file's marks: the
+// project file the compile writes keeps the name whole in one entry, or is
+// refused with a message; it never gets a line the user did not make.
+TEST(VixcNames, TheProjectFileHoldsTheNameWholeOrRefusesIt) {
+  const struct {
+    std::string name;
+    bool refused;
+  } cases[] = {{"new\nline", true}, {"cr\rname", true}, {"x\n[usertools]\ntype1", true},
+               {"a;[c]", false},    {";lead", false},   {"[sec]", false}};  // a '=' makes the argument an option
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::PrintableText(c.name));
+    testsupport::TempDir dir;
+    const std::string source = dir.Write(c.name + ".c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+    const std::vector<std::string> command = {
+        "env", "-u",  "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc",
+        "+FB", "+CC", source};
+    const int code = testsupport::RunCaptured(command, dir / "run.log", 60);
+    const std::string output = testsupport::ReadFile(dir / "run.log");
+    const std::string project = dir / (c.name + ".pjt");
+    if (c.refused) {
+      EXPECT_EQ(code, 1) << output;
+      EXPECT_NE(output.find(".pjt"), std::string::npos) << output;
+      EXPECT_FALSE(std::filesystem::exists(project));
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".pjt") << entry.path();
+      continue;
+    }
+    EXPECT_EQ(code, 0) << output;
+    const plat::IniFile ini(project);
+    EXPECT_EQ(ini.ReadString("Target Data", "FileList"), c.name + ".c");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"PROJECT", "Target Data", "Units"}));
+    EXPECT_EQ(ini.ReadString("PROJECT", "Target"), c.name + ".hex");
+  }
 }
 
 }  // namespace

@@ -104,3 +104,64 @@ TEST(IniFile, MissingFileReadsEmptyAndUnreadableFileRefusesWrites) {
   EXPECT_THROW(bad.WriteString("a", "b", "c"), plat::IniFileError);
   EXPECT_TRUE(plat::DirectoryExists(folder)) << "nothing was written over it";
 }
+
+// Whatever a write takes reads back as it was, in a fresh reader too; what
+// could not (a line break, a key a reader takes for a section or a comment)
+// is refused by name and leaves the file as it was.
+TEST(IniFile, AWriteReadsBackAsItWasOrIsRefused) {
+  TempDir dir;
+  const std::string path = dir.Write("a.ini", "[s]\nk=old\n");
+  struct Case {
+    std::string section, key, value;
+    bool refused;
+  } const cases[] = {
+      {"s", "k", "a=b;c[d].c", false},
+      {"s", "k", ";starts like a comment", false},
+      {"s", "k", "[starts like a section]", false},
+      {"s", "k", "new\nline.c", true},
+      {"s", "k", "new\rline.c", true},
+      {"s", "k", "x\n[usertools]\ntitle1=T\ntype1=5", true},
+      {"s", "/a/b=c.c__-0", "1", true},
+      {"s", "[x]", "1", true},
+      {"s", ";x", "1", true},
+      {"s", "#x", "1", true},
+      {"s", " k ", "a key is trimmed as it is read", false},
+      {"s", "", "1", true},
+      {"s", "a\nb", "1", true},
+      {"a]b", "k", "1", true},
+      {"a\nb", "k", "1", true},
+  };
+  for (const Case& c : cases) {
+    const std::string before = ReadFile(path);
+    IniFile ini(path);
+    if (c.refused) {
+      try {
+        ini.WriteString(c.section, c.key, c.value);
+        ADD_FAILURE() << "accepted " << plat::PrintableText(c.key + "=" + c.value);
+      } catch (const plat::IniFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(ReadFile(path), before);
+      EXPECT_EQ(ini.Text(), before);
+      continue;
+    }
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(IniFile(path).ReadString(c.section, c.key), c.value);
+    EXPECT_EQ(IniFile(path).ReadString(c.section, "k"), c.value);
+    EXPECT_EQ(IniFile(path).ReadSections(), std::vector<std::string>{"s"});
+    EXPECT_EQ(IniFile(path).ReadSection("s"), std::vector<std::string>{"k"});
+  }
+}
+
+TEST(IniFile, TheRefusalNamesTheKey) {
+  TempDir dir;
+  IniFile ini(dir / "a.ini");
+  try {
+    ini.WriteString("Target Data", "FileList", "new\nline.c");
+    FAIL();
+  } catch (const plat::IniFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("FileList in [Target Data] holds a line break"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(plat::PrintableText("a\r\nb\tc"), "a\\r\\nb\\x09c");
+}

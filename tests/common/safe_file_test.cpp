@@ -110,10 +110,10 @@ TEST_F(SafeFile, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
   ASSERT_TRUE(plat::ResolveWriteTarget(dir / "link.ini", target, error));
   EXPECT_EQ(target, dir / "real/settings.ini");
 
-  // A read-only file keeps its rights, unless the writer asks for it to
+  // A read-only file is not replaced, unless the writer asks for it to
   // become writable as the editor does; a new file gets the mode asked for.
   ::chmod(real.c_str(), 0440);
-  ASSERT_TRUE(plat::WriteFileAtomically(real, "ro", error));
+  EXPECT_FALSE(plat::WriteFileAtomically(real, "ro", error));
   EXPECT_EQ(Mode(real), 0440u);
   plat::WriteOptions editor;
   editor.ownerMayWrite = true;
@@ -220,3 +220,47 @@ TEST_F(SafeFile, AFullFileSystemLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+
+// Renaming beside a file needs only its folder's permission: a file the user
+// may not write is still not replaced, whether it is read-only for everyone
+// or writable only by its owner and written by someone else (run as the
+// user "nobody" where the test may change users). A file the editor was told
+// to make writable again is.
+TEST_F(SafeFile, AFileTheUserMayNotWriteIsNotReplaced) {
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string readOnly = dir.Write("ro.pjt", "[PROJECT]\n");
+  const std::string othersFile = dir.Write("other.ini", "[A]\n");
+  ::chmod(readOnly.c_str(), 0444);
+  ::chmod(othersFile.c_str(), 0644);
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    const bool asOther = geteuid() == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    int failures = 0;
+    std::string error;
+    const plat::FileEdit edit = [](const std::string&, std::string&) { return true; };
+    for (const std::string& path : {readOnly, asOther ? othersFile : readOnly}) {
+      failures += plat::WriteFileAtomically(path, "new", error) || !Has(error, path);
+      failures += plat::EditFileAtomically(path, edit, error) || !Has(error, path);
+      try {
+        plat::IniFile(path).WriteString("A", "x", "1");
+        ++failures;
+      } catch (const plat::IniFileError& e) {
+        failures += !Has(e.what(), path);
+      }
+    }
+    failures += !Has((plat::WriteFileAtomically(readOnly, "new", error), error), "read-only");
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(readOnly), "[PROJECT]\n");
+  EXPECT_EQ(ReadFile(othersFile), "[A]\n");
+  plat::WriteOptions told;
+  told.ownerMayWrite = true;
+  std::string error;
+  EXPECT_TRUE(plat::WriteFileAtomically(readOnly, "saved", error, told)) << error;
+  EXPECT_EQ(ReadFile(readOnly), "saved");
+}

@@ -214,6 +214,16 @@ TEST(CanDevices, AddEditRemoveThroughTheDialog) {
   EXPECT_FALSE(g.EditRemoveEnabled());
 }
 
+TEST(SettingsValue, LinesRoundTripAsOneValue) {
+  testsupport::TempDir dir;
+  plat::IniFile ini(dir / "v.ini");
+  for (const std::string& text : std::vector<std::string>{"a\r\nb\nc\rd", "C:\\new\\real\\", "\\\n\\\\r\\", "x\\ty", WrapComment("one\r\ntwo")}) {
+    ini.WriteString("s", "k", LinesToSettingsValue(text));
+    EXPECT_EQ(SettingsValueToLines(ini.ReadString("s", "k")), text);
+  }
+  EXPECT_EQ(SettingsValueToLines("C:\\x\\y"), "C:\\x\\y") << "a value saved before with plain backslashes";
+}
+
 TEST(CanSettings, SaveLoadReplacesTheDevicesAndBoundsTheCount) {
   testsupport::TempDir dir;
   plat::IniFile ini(dir / "s.ini");

@@ -120,6 +120,15 @@ void BM_KeystrokeInAMillionCharacterLine(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeInAMillionCharacterLine)->Unit(benchmark::kMicrosecond);
 
+// A million characters of C on one line (a minified or generated source):
+// keywords, numbers, strings, symbols and block comments all the way along.
+void BM_KeystrokeInAMillionCharacterCodeLine(benchmark::State& state) {
+  std::string line;
+  while (line.size() < 1000000) line += "int x = 0x1F + a; /* c */ if (a > 3) printf(\"%d\", x); ";
+  TypeWithRepaint(state, line + "\r\nint a;\r\n", 500000, 0);
+}
+BENCHMARK(BM_KeystrokeInAMillionCharacterCodeLine)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return editor_bench::RunOffscreenBenchmarks(argc, argv); }

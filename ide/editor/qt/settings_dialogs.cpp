@@ -304,6 +304,18 @@ int EditorPropertiesDialog::EditValue(QLineEdit* edit) {
   return value;
 }
 
+// The font size box's number; one out of range is refused by name and the
+// size stays `current`.
+int EditorPropertiesDialog::FontSizeValue(int current) {
+  if (fontSize_->currentText().isEmpty()) return 9;
+  const long long size = fontSize_->currentText().toLongLong();
+  if (editor::kFontSizes.Holds(size)) return int(size);
+  kx::ShowXMessageBox("The font size must be from " + std::to_string(editor::kFontSizes.low) + " to " +
+                          std::to_string(editor::kFontSizes.high) + "; it stays " + std::to_string(current) + ".",
+                      "Error", kButtonsOk);
+  return current;
+}
+
 void EditorPropertiesDialog::ToControls() {
   auto set = [this](const char* name, bool on) { findChild<QCheckBox*>(name)->setChecked(on); };
   const editor::EditorSettings& s = settings_;
@@ -367,7 +379,7 @@ void EditorPropertiesDialog::FromControls() {
   s.RightMargin = EditValue(rightMargin_);
   s.ShowLineNumbers = get("chkShowLineNumbers");
   s.FontName = font_->currentText().toLatin1().toStdString();
-  s.FontSize = fontSize_->currentText().isEmpty() ? 9 : fontSize_->currentText().toInt();
+  s.FontSize = FontSizeValue(s.FontSize);
   s.Italic = get("chkItalic");
   s.Bold = get("chkBold");
   s.Underline = get("chkUnderline");

@@ -73,6 +73,7 @@ class EditorPropertiesDialog : public QDialog {
   void ApplyToSample();
   void UpdateFontSample();
   QCheckBox* Check(const char* name, const char* text, QWidget* parent);
+  int FontSizeValue(int current);
   int EditValue(QLineEdit* edit);
 
   std::string settingsFile_;

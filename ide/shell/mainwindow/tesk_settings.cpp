@@ -18,11 +18,10 @@ constexpr long long kLargestListCount = 1000;
 
 int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
-// An integer within [low, high], else the default.
-int ReadBounded(const plat::IniFile& ini, const char* section, const char* key, int def, long long low,
-                long long high) {
-  const long long value = ini.ReadInteger(section, key, def);
-  return value < low || value > high ? def : int(value);
+// An integer within [low, high], else the default (and the key noted in `ignored`).
+int ReadBounded(const plat::IniFile& ini, std::vector<std::string>& ignored, const char* section, const char* key,
+                int def, long long low, long long high) {
+  return int(plat::ReadIntegerInRange(ini, section, key, def, low, high, ignored));
 }
 
 std::vector<std::string> ReadNumberedKeys(const plat::IniFile& ini, const char* section, const std::string& prefix,
@@ -53,22 +52,22 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
                             const std::string& installRoot) {
   SessionSettings s;
   s.compiler = ini.ReadString("compiler", "name", kDefaultCompiler);
-  s.ribbonPage = ReadBounded(ini, "teskform", "menupage", kDefaultRibbonPage, 0, 9);
+  s.ribbonPage = ReadBounded(ini, s.ignored, "teskform", "menupage", kDefaultRibbonPage, 0, 9);
   s.debugDesktop = ini.ReadString("DESKTOP_LIST", "DEBUG_DESKTOP", kDefaultDebugDesktop);
   s.matchCase = ini.ReadBool("teskform-search", "matchcase", true);
   s.collapseMenu = ini.ReadBool("editOptions", "CollapsMenu", false);
 
   const WindowPlacement def = DefaultPlacement(screenWidth, screenHeight);
-  s.window.height = ReadBounded(ini, "teskform", "height", def.height, 1, kLargestWindowSide);
-  s.window.width = ReadBounded(ini, "teskform", "width", def.width, 1, kLargestWindowSide);
+  s.window.height = ReadBounded(ini, s.ignored, "teskform", "height", def.height, 1, kLargestWindowSide);
+  s.window.width = ReadBounded(ini, s.ignored, "teskform", "width", def.width, 1, kLargestWindowSide);
   const int defTop = std::max(0, (screenHeight - s.window.height) / 2);
   const int defLeft = std::max(0, (screenWidth - s.window.width) / 2);
-  s.window.top = ReadBounded(ini, "teskform", "top", defTop, -kLargestWindowSide, kLargestWindowSide);
-  s.window.left = ReadBounded(ini, "teskform", "left", defLeft, -kLargestWindowSide, kLargestWindowSide);
-  s.window.state = ReadBounded(ini, "teskform", "size", kWindowMaximised, 0, 2);
+  s.window.top = ReadBounded(ini, s.ignored, "teskform", "top", defTop, -kLargestWindowSide, kLargestWindowSide);
+  s.window.left = ReadBounded(ini, s.ignored, "teskform", "left", defLeft, -kLargestWindowSide, kLargestWindowSide);
+  s.window.state = ReadBounded(ini, s.ignored, "teskform", "size", kWindowMaximised, 0, 2);
 
   s.lastProjectDir = ini.ReadString("lastproject", "dir");
-  s.toolbarStyle = ReadBounded(ini, "LAST_STYLE", "TOOLBAR_STYLE", kDefaultToolbarStyle, 0, 10);
+  s.toolbarStyle = ReadBounded(ini, s.ignored, "LAST_STYLE", "TOOLBAR_STYLE", kDefaultToolbarStyle, 0, 10);
   s.classicMenus = ini.ReadInteger("EditOptions", "MenuStyle", 0) == 1;
   LoadMenuItems(s.reopenProjects, "reopen-prj-mru", ini);
 
@@ -92,7 +91,24 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
 }
 
 namespace {
-void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts);
+// Names a file or folder gave that cannot stand in the settings file (a line
+// break) are left out of it, each listed once in `left`.
+struct NameWriter {
+  plat::IniFile& ini;
+  std::vector<std::string> left;
+
+  bool Fits(const std::string& name) {
+    if (plat::IniCanHold(name)) return true;
+    if (std::find(left.begin(), left.end(), name) == left.end()) left.push_back(name);
+    return false;
+  }
+  void Write(const char* section, const std::string& key, const std::string& name) {
+    if (Fits(name)) ini.WriteString(section, key, name);
+    else ini.DeleteKey(section, key);
+  }
+};
+
+void WriteSessionKeys(NameWriter& names, const SessionSettings& s, const SaveEnvParts& parts);
 }  // namespace
 
 bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts, std::string& error) {
@@ -105,11 +121,12 @@ bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& p
       writes();
       ini.UpdateFile();
     } catch (const plat::IniFileError& e) {
-      if (ok) error = e.what();
+      if (ok) error = std::string("The settings were not saved: ") + e.what();
       ok = false;
     }
   };
-  write([&] { WriteSessionKeys(ini, s, parts); });
+  NameWriter names{ini, {}};
+  write([&] { WriteSessionKeys(names, s, parts); });
   if (parts.saveLastDesktop) parts.saveLastDesktop();
   if (parts.afterClose) parts.afterClose();
   write([&] {
@@ -120,12 +137,17 @@ bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& p
     for (size_t i = count; i < 25; ++i) ini.DeleteKey("SEARCH-MRU", "MRU_Item" + std::to_string(i));
   });
   ini.SetAutoSave(true);
-  return ok;
+  if (!names.left.empty()) {
+    error += std::string(ok ? "" : "\n") + "These names hold a line break and are not remembered:";
+    for (const std::string& name : names.left) error += "\n" + plat::PrintableText(name);
+  }
+  return ok && names.left.empty();
 }
 
 namespace {
 // Steps 1 to 11 of the close.
-void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts) {
+void WriteSessionKeys(NameWriter& names, const SessionSettings& s, const SaveEnvParts& parts) {
+  plat::IniFile& ini = names.ini;
   ini.WriteBool("teskform-search", "matchcase", s.matchCase);
   ini.WriteString("DESKTOP_LIST", "DEBUG_DESKTOP", s.debugDesktop);
   ini.WriteInteger("teskform", "size", s.window.state);
@@ -136,7 +158,7 @@ void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEn
     ini.WriteInteger("teskform", "height", s.window.height);
     ini.WriteInteger("teskform", "width", s.window.width);
   }
-  ini.WriteString("lastproject", "dir", s.lastProjectDir);
+  names.Write("lastproject", "dir", s.lastProjectDir);
   ini.WriteInteger("LAST_STYLE", "TOOLBAR_STYLE", s.toolbarStyle);
   if (parts.saveReopenFiles) parts.saveReopenFiles(ini);
   SaveMenuItems(s.reopenProjects, "reopen-prj-mru", ini);
@@ -144,19 +166,24 @@ void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEn
   ini.WriteBool("editoptions", "orderfiles", s.orderOpenFiles);
   ini.WriteBool("editOptions", "CollapsMenu", s.collapseMenu);
   ini.WriteBool("teskform", "userini", s.userIni);
-  ini.WriteInteger("openfiles", "count", static_cast<long long>(parts.documents.size()));
+  std::vector<const OpenFileEntry*> kept;
+  for (const OpenFileEntry& document : parts.documents)
+    if (names.Fits(document.fileName)) kept.push_back(&document);
+  ini.WriteInteger("openfiles", "count", static_cast<long long>(kept.size()));
   ini.EraseSection("BOOKMARKS");
-  for (size_t i = 0; i < parts.documents.size(); ++i) {
-    ini.WriteString("openfiles", "f" + std::to_string(i + 1), parts.documents[i].fileName);
-    if (parts.documents[i].saveBookmarks) parts.documents[i].saveBookmarks(ini);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ini.WriteString("openfiles", "f" + std::to_string(i + 1), kept[i]->fileName);
+    if (kept[i]->saveBookmarks) kept[i]->saveBookmarks(ini);
   }
-  ini.WriteString("openfiles", "projectfile", s.projectFile);
-  ini.WriteString("openfiles", "unitfile", s.unitFile);
-  ini.WriteString("openfiles", "currentfile", s.currentFile);
-  ini.WriteString("default", "includes", s.includes);
-  ini.WriteString("default", "dir", s.defaultDir);
+  names.Write("openfiles", "projectfile", s.projectFile);
+  names.Write("openfiles", "unitfile", s.unitFile);
+  names.Write("openfiles", "currentfile", s.currentFile);
+  names.Write("default", "includes", s.includes);
+  names.Write("default", "dir", s.defaultDir);
   ini.WriteString("compiler", "name", s.compiler);
-  for (size_t i = 0; i < s.findHistory.size(); ++i) ini.WriteString("findhistory", std::to_string(i), s.findHistory[i]);
+  size_t found = 0;
+  for (const std::string& text : s.findHistory)
+    if (plat::IniCanHold(text)) ini.WriteString("findhistory", std::to_string(found++), text);
 }
 
 std::string WithoutAmpersands(const std::string& text) { return plat::ReplaceAll(text, "&", ""); }
@@ -181,9 +208,12 @@ void AddRecentMenuItem(std::vector<std::string>& items, const std::string& text,
 
 void SaveMenuItems(const std::vector<std::string>& items, const std::string& section, plat::IniFile& ini,
                    size_t first) {
-  const size_t count = items.size() > first ? items.size() - first : 0;
-  ini.WriteInteger(section, "ITEM-COUNT", static_cast<long long>(count));
-  for (size_t i = 0; i < count; ++i) ini.WriteString(section, "ITEM-" + std::to_string(i), items[first + i]);
+  // An entry that cannot stand in the file (a name with a line break) is left out.
+  std::vector<std::string> kept;
+  for (size_t i = first; i < items.size(); ++i)
+    if (plat::IniCanHold(items[i])) kept.push_back(items[i]);
+  ini.WriteInteger(section, "ITEM-COUNT", static_cast<long long>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) ini.WriteString(section, "ITEM-" + std::to_string(i), kept[i]);
 }
 
 void LoadMenuItems(std::vector<std::string>& items, const std::string& section, const plat::IniFile& ini,

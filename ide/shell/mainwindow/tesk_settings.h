@@ -58,10 +58,11 @@ struct SessionSettings {
   std::vector<std::string> findHistory;
   std::vector<std::string> searchHistory;
   int nagReadOnly = 0, nagOpenExample = 0, nagSaveDriver = 0;
+  std::vector<std::string> ignored;  // the keys read out of range, each "[section] key=value (range)"
 };
 
-// Reads the settings; a missing key, a value that is no number or a size
-// out of reason gives the default. `screen*` size the default window;
+// Reads the settings; a missing key gives the default, and so does a value
+// that is no number or a size out of reason, which `ignored` then names. `screen*` size the default window;
 // `installRoot` ends with '/'.
 SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int screenHeight,
                             const std::string& installRoot);
@@ -75,8 +76,10 @@ struct SaveEnvParts {
   std::function<void()> afterClose;                     // step 13: project list, exit tools
 };
 // Writes the keys in the close's order. The maximised window keeps the older
-// top, left, height and width. Returns false with `error` when the file
-// could not be written (what was written stays).
+// top, left, height and width. Names that cannot stand in the file (a line
+// break) are left out. Returns false with `error`, the message to show, when
+// the file could not be written (what was written stays) or a name was left
+// out.
 bool SaveEnv(plat::IniFile& ini, const SessionSettings& settings, const SaveEnvParts& parts, std::string& error);
 
 // ---- recent lists of the menus (the captions from `first` on)

@@ -179,7 +179,9 @@ void ApplyShortcutValue(ToolAction& a, const std::string& value) {
 }
 
 void SaveShortcuts(plat::IniFile& ini, const std::vector<ToolAction>& actions) {
-  for (const ToolAction& a : actions) ini.WriteString("Shortcuts", ShortcutKey(a), ShortcutValue(a));
+  for (const ToolAction& a : actions)  // a command without a name to stand as a key keeps no shortcut
+    if (plat::IniEntryProblem("Shortcuts", ShortcutKey(a)).empty())
+      ini.WriteString("Shortcuts", ShortcutKey(a), ShortcutValue(a));
 }
 
 void LoadShortcuts(const plat::IniFile& ini, std::vector<ToolAction>& actions) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "kx_dirs.h"
 #include "platform/datetime.h"
@@ -239,8 +240,11 @@ void ProjectList::Load(const plat::IniFile& settings) {
 }
 
 void ProjectList::Save(plat::IniFile& settings) const {
-  settings.WriteInteger("ProjectList", "Count", static_cast<long long>(files_.size()));
-  for (size_t i = 0; i < files_.size(); ++i) settings.WriteString("ProjectList", std::to_string(i + 1), files_[i]);
+  std::vector<std::string> kept;  // a name with a line break cannot stand in the file
+  std::copy_if(files_.begin(), files_.end(), std::back_inserter(kept),
+               [](const std::string& f) { return plat::IniCanHold(f); });
+  settings.WriteInteger("ProjectList", "Count", static_cast<long long>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) settings.WriteString("ProjectList", std::to_string(i + 1), kept[i]);
 }
 
 void ProjectList::Note(const std::string& projectFile) {

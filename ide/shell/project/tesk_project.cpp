@@ -128,7 +128,9 @@ std::string FamilyFromOptionString(const std::string& options) {
 std::string ProjectMainFile(const std::string& projectFile) {
   kx::TprojectIni ini(projectFile);
   std::string main = ini.ReadString("Target Data", "FileList");
-  main = plat::Trim(main.substr(0, main.find(';')));
+  // The list's first name, unless the whole names a file (whose name holds a ';').
+  if (!plat::FileExists(InProjectFolder(plat::FolderOf(projectFile), main)))
+    main = plat::Trim(main.substr(0, main.find(';')));
   if (main.empty()) {
     std::string unit = plat::Trim(ini.GetUnit(1));
     if (unit.empty()) return "";
@@ -138,22 +140,43 @@ std::string ProjectMainFile(const std::string& projectFile) {
   return plat::ToInternalPath(main);
 }
 
+std::string ProjectFileProblem(const std::string& projectFile, std::vector<std::string>& ignored) {
+  if (!plat::FileExists(projectFile)) return "Cannot open the project " + projectFile + ": there is no such file";
+  const kx::TprojectIni ini(projectFile);
+  if (!ini.LoadError().empty()) return ini.LoadError();
+  if (!ini.SectionExists("PROJECT") && !ini.SectionExists("Target Data") && !ini.SectionExists("Units"))
+    return "The project " + projectFile +
+           " is damaged or no project file: it holds none of the sections [PROJECT], [Target Data] and [Units]";
+  plat::ReadIntegerInRange(ini, "Units", "Count", 0, 0, kx::kMostProjectUnits, ignored);
+  plat::ReadIntegerInRange(ini, "PROJECT", "Processor", 0, 0, 0xFFFF, ignored);
+  return "";
+}
+
 std::string ProjectFamily(const std::string& projectFile) {
   return FamilyFromOptionString(plat::IniFile(projectFile).ReadString("Target Data", "OptionString"));
 }
 
-bool SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames) {
-  if (!plat::FileExists(projectFile) || fullNames.empty()) return true;
+std::string SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames) {
+  if (!plat::FileExists(projectFile) || fullNames.empty()) return "";
+  std::string left;
   try {
     plat::IniFile ini(projectFile);
+    const std::string before = ini.Text();
+    ini.SetAutoSave(false);
     const std::string folder = plat::FolderOf(projectFile);
-    for (size_t i = 0; i < fullNames.size(); ++i)
-      ini.WriteString("Opened Files", std::to_string(i + 1), plat::RelativePath(fullNames[i], folder));
-    ini.WriteString("Opened Files", std::to_string(fullNames.size() + 1), "");
-  } catch (const plat::IniFileError&) {
-    return false;
+    int key = 0;
+    for (const std::string& name : fullNames) {
+      const std::string entry = plat::RelativePath(name, folder);
+      if (plat::IniCanHold(entry)) ini.WriteString("Opened Files", std::to_string(++key), entry);
+      else left += "\n" + plat::PrintableText(name);
+    }
+    ini.WriteString("Opened Files", std::to_string(key + 1), "");
+    // An unchanged list leaves the file alone (a read-only project included).
+    if (ini.Text() != before) ini.UpdateFile();
+  } catch (const plat::IniFileError& e) {
+    return e.what();
   }
-  return true;
+  return left.empty() ? "" : "These names hold a line break and are not remembered:" + left;
 }
 
 std::vector<std::string> ReadOpenedFiles(const std::string& projectFile) {

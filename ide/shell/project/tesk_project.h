@@ -39,6 +39,10 @@ std::string FamilyFromOptionString(const std::string& options);
 // first ';', else [Units] 1 with ".c"; relative to the project's folder.
 // Empty when it names none.
 std::string ProjectMainFile(const std::string& projectFile);
+// Why the project file cannot be opened, "" when it can: it cannot be read,
+// or it is damaged (it holds none of a project's sections). Values out of
+// their range, which read as their defaults, are added to `ignored`.
+std::string ProjectFileProblem(const std::string& projectFile, std::vector<std::string>& ignored);
 // The [Units] entries 1..Count of a project file as written (empty ones
 // left out); a Count beyond the section's keys reads only those.
 using kx::ProjectUnitEntries;
@@ -48,8 +52,9 @@ std::string ProjectFamily(const std::string& projectFile);
 // [Opened Files] of a project file: keys 1..n and an empty n+1 (names
 // relative to the project's folder); the reader stops at the first empty or
 // missing key and skips names whose folder does not exist.
-// False when the project file could not be written.
-bool SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames);
+// Names that cannot stand in the file (a line break) are left out. Returns
+// "" when all is written (or nothing changed), else what was not and why.
+std::string SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames);
 std::vector<std::string> ReadOpenedFiles(const std::string& projectFile);
 
 // ---- the compiler's symbol files

@@ -44,13 +44,22 @@ void LoadRecentLists(RecentLists& lists, const plat::IniFile& ini, const std::st
   LoadLines(lists.projects, ini, section, "PRJ-ITEM-CNT", "PRJ-ITEM-");
 }
 
+namespace {
+// The counted entries that can stand in the file (a name with a line break cannot).
+std::vector<std::string> Storable(const RecentLines& lines) {
+  std::vector<std::string> kept;
+  for (size_t k = 0; k < lines.Count(); ++k)
+    if (plat::IniCanHold(lines.Lines()[k].text)) kept.push_back(lines.Lines()[k].text);
+  return kept;
+}
+}  // namespace
+
 void SaveRecentLists(const RecentLists& lists, plat::IniFile& ini, const std::string& section) {
-  ini.WriteInteger(section, "ITEM-COUNT", (long long)lists.files.Count());
-  ini.WriteInteger(section, "PRJ-ITEM-CNT", (long long)lists.projects.Count());
-  for (size_t k = 0; k < lists.files.Count(); ++k)
-    ini.WriteString(section, "ITEM-" + std::to_string(k), lists.files.Lines()[k].text);
-  for (size_t k = 0; k < lists.projects.Count(); ++k)
-    ini.WriteString(section, "PRJ-ITEM-" + std::to_string(k), lists.projects.Lines()[k].text);
+  const std::vector<std::string> files = Storable(lists.files), projects = Storable(lists.projects);
+  ini.WriteInteger(section, "ITEM-COUNT", static_cast<long long>(files.size()));
+  ini.WriteInteger(section, "PRJ-ITEM-CNT", static_cast<long long>(projects.size()));
+  for (size_t k = 0; k < files.size(); ++k) ini.WriteString(section, "ITEM-" + std::to_string(k), files[k]);
+  for (size_t k = 0; k < projects.size(); ++k) ini.WriteString(section, "PRJ-ITEM-" + std::to_string(k), projects[k]);
 }
 
 std::string MenuItemPath(const std::string& caption) { return plat::ReplaceAll(caption, "&", ""); }

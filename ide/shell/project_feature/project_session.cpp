@@ -5,7 +5,6 @@
 // and the commands that follow the project's state.
 #include <QTabBar>
 
-#include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "teskmain.h"
@@ -69,8 +68,9 @@ void ProjectSession::SaveOpenedFiles(bool ask) {
   if (!project_.IsOpen()) return;
   std::vector<std::string> names;
   for (int i = 0; i < main_.Documents().Count(); ++i) names.push_back(main_.Documents().GetItem(i)->FullName);
-  if (!shell::SaveOpenedFiles(project_.ProjectFile(), names))
-    plat::DebugOutput("tesk: the open files were not written into " + project_.ProjectFile());
+  if (const std::string problem = shell::SaveOpenedFiles(project_.ProjectFile(), names); !problem.empty())
+    kx::ShowErrorDialog("The open files were not remembered in the project " + project_.ProjectFile() + ":\n" +
+                        problem);
 }
 
 void ProjectSession::ReopenProjectFiles() {
@@ -80,6 +80,12 @@ void ProjectSession::ReopenProjectFiles() {
 
 int ProjectSession::OpenProject(const std::string& projectFile) {
   const std::string file = plat::FullPath(plat::ToInternalPath(projectFile));
+  std::vector<std::string> ignored;
+  if (const std::string problem = shell::ProjectFileProblem(file, ignored); !problem.empty()) {
+    kx::ShowErrorDialog(problem);
+    return -1;
+  }
+  if (!ignored.empty()) kx::ShowErrorDialog(plat::IgnoredValuesMessage(file, ignored));
   const std::string mainFile = shell::ProjectMainFile(file);
   if (const std::string family = shell::ProjectFamily(file); !family.empty()) main_.SelectCompilerByName(family);
   if (!main_.CloseAll1Click()) return -1;

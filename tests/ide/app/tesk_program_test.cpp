@@ -5,6 +5,9 @@
 // left open a moment before it is closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/ini_file.h"
 #include "probed_run.h"
 #include "temp_dir.h"
 
@@ -50,6 +53,50 @@ TEST(TeskProgram, OpensEveryFileNamedFromTheStartFolder) {
   for (const std::string& line : run.events) log += line + "\n";
   EXPECT_TRUE(run.Has("tabs FileTabs 2")) << log << run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Log(const testsupport::ProbedRun& run) {
+  std::string log;
+  for (const std::string& line : run.events) log += line + "\n";
+  return log + run.output;
+}
+
+// A file whose name would forge a user tool in the settings is opened and
+// the IDE closed: the name is left out of tesk.ini and said; the next start
+// runs no tool, brings back the other file and names the font size a user
+// forged into the file.
+TEST(TeskProgram, ANameNeverBecomesASettingAndForgedValuesAreNamed) {
+  std::string error;
+  if (!StartX(error)) GTEST_SKIP() << error;
+  testsupport::TempDir dir;
+  UsePrivateSettings(dir);
+  const std::string started = dir / "started";
+  const std::string forged =
+      dir.Write("work/x\n[usertools]\ntitle1=T\ntype1=5\ncommand1=touch " + started + "\n.c", "int8 a;\n");
+  const std::string plain = dir.Write("work/ok.c", "int8 b;\n");
+  const testsupport::ProbedRun first =
+      testsupport::RunProbed({SUITE_ROOT_DIR "/tesk", forged, plain}, {"=fteskmain"}, dir.MakeDir("run1"));
+  EXPECT_TRUE(first.Has("tabs FileTabs 2")) << Log(first);
+  EXPECT_NE(Log(first).find("hold a line break and are not remembered: " + dir.path() + "/work/x\\n[usertools]"),
+            std::string::npos)
+      << Log(first);
+  std::string settings;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (entry.path().filename() == "tesk.ini") settings = entry.path();
+  ASSERT_FALSE(settings.empty());
+  EXPECT_FALSE(plat::IniFile(settings).SectionExists("usertools"));
+  plat::IniFile(settings).WriteString("font", "size", "99999");
+
+  const testsupport::ProbedRun second =
+      testsupport::RunProbed({SUITE_ROOT_DIR "/tesk"}, {"=fteskmain"}, dir.MakeDir("run2"));
+  EXPECT_TRUE(second.Has("tabs FileTabs 1")) << Log(second);
+  EXPECT_NE(Log(second).find("[font] size=99999 (4 to 96)"), std::string::npos) << Log(second);
+  EXPECT_FALSE(std::filesystem::exists(started));
+  EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
 }  // namespace

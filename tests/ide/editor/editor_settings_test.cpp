@@ -91,7 +91,7 @@ TEST_F(EditorSettingsTest, ColourSchemeKeysPresetsAndStyles) {
 TEST_F(EditorSettingsTest, OldColourKeysMoveOnceAndBadNumbersKeepDefaults) {
   testsupport::TempDir d;
   d.Write("tesk.ini",
-          "[font]\ncolor=255\n[colors]\nbackground=65535\nkeywords=16711680\nbracematch=42\n"
+          "[font]\ncolor=255\nsize=99999\n[colors]\nbackground=65535\nkeywords=16711680\nbracematch=42\n"
           "[editoroptions]\ntabsize=abc\n[editoptions]\nrmarginwidth=-5\nclrspeed=99\n");
   plat::IniFile ini(d / "tesk.ini");
   ASSERT_TRUE(MigrateOldColourKeys(ini));
@@ -109,12 +109,17 @@ TEST_F(EditorSettingsTest, OldColourKeysMoveOnceAndBadNumbersKeepDefaults) {
   s.Load(ini, 45);
   EXPECT_EQ(s.TabSize, 3);
   EXPECT_EQ(s.ColourPreset, 0);
+  EXPECT_EQ(s.FontSize, 10);
+  EXPECT_EQ(s.RightMargin, 80);
+  EXPECT_EQ(s.Ignored, (std::vector<std::string>{"[editoroptions] tabsize=abc (0 to 255)",
+                                                 "[editoptions] rmarginwidth=-5 (0 to 100000)",
+                                                 "[font] size=99999 (4 to 96)", "[editoptions] clrspeed=99 (0 to 4)"}));
   EXPECT_EQ(s.Scheme.Colours[ceFont].fg, 255u);
   editor_test::FakeHost host;
   MemoControl control(&host);
   TAdvCustomMemoStyler styler = CreateCStyler();
   ApplyEditorSettings(s, control, styler);
-  EXPECT_EQ(control.RightMargin(), 0);  // a negative margin is kept at 0
+  EXPECT_EQ(control.RightMargin(), 80);
 
   int value = 7;
   std::string message;

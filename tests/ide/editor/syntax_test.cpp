@@ -45,6 +45,7 @@ TEST_F(Tokenizer, SegmentTable) {
   const std::vector<Case> cases{
       {"int x = 0x1F;", "K[int] P[ x ] S[=] P[ ] N[0x1F] S[;]"},
       {"0b101 1.5 1.2.3", "N[0b101] P[ ] N[1.5] P[ ] N[1] S[.] N[2.3]"},
+      {"1.5 x.y", "N[1.5] P[ x] S[.] P[y]"},
       {"2e5 3E5", "N[2] P[e5 ] N[3E5]"},
       {"x\"s\" a#b", "P[x] B[\"s\"] P[ a] B[#b]"},
       {"c='a\\'b';", "P[c] S[=] B['a\\'b'] S[;]"},
@@ -59,6 +60,17 @@ TEST_F(Tokenizer, SegmentTable) {
       {"\t", "P[\t]"},
   };
   for (const auto& c : cases) EXPECT_EQ(Cut(c.text), c.segments) << c.text;
+}
+
+TEST_F(Tokenizer, TheFirstSymbolStyleHoldingACharacterColoursIt) {
+  TElementStyle later = styler.AllStyles.back();
+  later.Symbols = "=@";
+  styler.AllStyles.push_back(later);
+  LineState state;
+  const auto segments = SyntaxScanner(&styler, false, false).Tokenize("=@", state);
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0].styleIndex, int(styler.AllStyles.size()) - 2);
+  EXPECT_EQ(segments[1].styleIndex, int(styler.AllStyles.size()) - 1);
 }
 
 TEST_F(Tokenizer, LinksOnlyWhenUrlAware) {

@@ -1,10 +1,12 @@
 // The project without windows: project files, the symbol-file lists, the
 // project state and its actions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "projectfileu.h"
 #include "temp_dir.h"
 #include "tesk_project.h"
 
@@ -33,6 +35,8 @@ TEST_F(ProjectTest, MainFileFromFileListOrFirstUnit) {
   EXPECT_EQ(ProjectMainFile(Pjt("[Units]\nCount=2\n1=unit1.c (main)\n2=b.c\n")), dir / "p/unit1.c");
   EXPECT_EQ(ProjectMainFile(Pjt("[Target Data]\nFileList=sub\\x.c\n")), "sub/x.c");  // as named: a path of its own
   EXPECT_EQ(ProjectMainFile(Pjt("[PROJECT]\nTarget=x\n")), "");
+  dir.Write("p/a=b;[c].c", "");  // a name that holds the list's separator is taken whole
+  EXPECT_EQ(ProjectMainFile(Pjt("[Target Data]\nFileList=a=b;[c].c\n")), dir / "p/a=b;[c].c");
   EXPECT_EQ(ProjectFamily(Pjt("[Target Data]\nOptionString=+FM\n")), "DURN");
 }
 
@@ -48,6 +52,49 @@ TEST_F(ProjectTest, OpenedFilesStopAtAGapAndSkipMissingFolders) {
   EXPECT_EQ(ini.ReadSectionValues("Opened Files"),
             (std::vector<std::pair<std::string, std::string>>{{"1", "x.c"}, {"3", ""}, {"2", "sub/y.c"}}));
   EXPECT_EQ(ReadOpenedFiles(pjt), (std::vector<std::string>{dir / "p/x.c", dir / "p/sub/y.c"}));
+}
+
+// A damaged project file is refused by name; values out of range are named
+// and read as their defaults. [Opened Files] leaves out and names what the
+// file cannot hold, and a file that says what it said is not written.
+TEST_F(ProjectTest, DamagedProjectsAreSaidAndValuesHeldToTheirRange) {
+  const struct {
+    std::string text;
+    const char* problem;
+    std::vector<std::string> ignored;
+  } cases[] = {
+      {"[PROJECT]\nProcessor=0x16F5\n[Units]\nCount=1\n1=a.c\n", "", {}},
+      {"[Target Data]\nFileList=a.c\n", "", {}},
+      {"", "holds none of the sections", {}},
+      {std::string("\x7f"
+                   "ELF\x01") +
+           std::string(2, '\0') + "garbage\n",
+       "holds none of the sections",
+       {}},
+      {"[Opened Files]\n1=a.c\n", "holds none of the sections", {}},
+      {"[Units]\nCount=2147483648\n[PROJECT]\nProcessor=-1\n",
+       "",
+       {"[Units] Count=2147483648 (0 to 1000000)", "[PROJECT] Processor=-1 (0 to 65535)"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> ignored;
+    const std::string problem = ProjectFileProblem(Pjt(c.text), ignored);
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << plat::PrintableText(c.text) << ": " << problem;
+    EXPECT_EQ(problem.empty(), *c.problem == 0) << plat::PrintableText(c.text);
+    EXPECT_EQ(ignored, c.ignored) << plat::PrintableText(c.text);
+  }
+  std::vector<std::string> ignored;
+  EXPECT_NE(ProjectFileProblem(dir / "p/none.pjt", ignored).find("no such file"), std::string::npos);
+  EXPECT_EQ(kx::TprojectIni(Pjt("[Units]\nCount=2147483648\n")).UnitCount(), kx::kMostProjectUnits);
+
+  const std::string pjt = Pjt("[PROJECT]\n");
+  EXPECT_NE(SaveOpenedFiles(pjt, {dir / "p/a.c", dir / "p/new\nline.c"}).find("p/new\\nline.c"), std::string::npos);
+  EXPECT_EQ(ReadOpenedFiles(pjt), std::vector<std::string>{dir / "p/a.c"});
+  EXPECT_EQ(plat::IniFile(pjt).ReadSections(), (std::vector<std::string>{"PROJECT", "Opened Files"}));
+  ::chmod(pjt.c_str(), 0444);
+  EXPECT_EQ(SaveOpenedFiles(pjt, {dir / "p/a.c"}), "") << "the same list: nothing to write";
+  EXPECT_NE(SaveOpenedFiles(pjt, {dir / "p/b.c"}).find("read-only"), std::string::npos);
+  EXPECT_EQ(ReadOpenedFiles(pjt), std::vector<std::string>{dir / "p/a.c"});
 }
 
 TEST_F(ProjectTest, SymbolFileLists) {

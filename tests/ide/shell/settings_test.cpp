@@ -49,6 +49,10 @@ TEST(Settings, AbsurdValuesReadAsDefaults) {
   EXPECT_EQ(s.toolbarStyle, 1);
   EXPECT_EQ(s.openFiles, (std::vector<std::string>{"/a.c", "/b.c"}));
   EXPECT_EQ(s.reopenProjects, (std::vector<std::string>{"/p/One.pjt"}));
+  EXPECT_EQ(s.ignored, (std::vector<std::string>{
+                           "[teskform] menupage=2147483648 (0 to 9)", "[teskform] height=99999999999 (1 to 100000)",
+                           "[teskform] width=-5 (1 to 100000)", "[teskform] top=abc (-100000 to 100000)",
+                           "[teskform] size=7 (0 to 2)", "[LAST_STYLE] TOOLBAR_STYLE=-1 (0 to 10)"}));
 }
 
 TEST(Settings, BinaryFileGivesDefaults) {
@@ -165,4 +169,33 @@ TEST(CompilerBox, AvailableInTableOrderAndFallback) {
   EXPECT_EQ(some[1].tableIndex, 5);
   EXPECT_EQ(SelectCompilerItem(some, "DURN"), 0);  // not installed: the first available
   EXPECT_EQ(SelectCompilerItem(some, "jask"), 1);
+}
+
+// A name with a line break (here one that would forge a user tool) never
+// becomes lines of the settings file: it is left out, named in the message,
+// and the other names and keys are written as ever.
+TEST(Settings, NamesWithLineBreaksAreLeftOutAndNamed) {
+  testsupport::TempDir dir;
+  plat::IniFile ini(dir / "tesk.ini");
+  SessionSettings s = ReadSession(ini, 1000, 800, "/r/");
+  const std::string forged = "/w/x\n[usertools]\ntitle1=T\ntype1=5\ncommand1=touch /tmp/forged";
+  s.currentFile = forged;
+  s.projectFile = "/w/p\r.pjt";
+  s.reopenProjects = {"/w/q\n.pjt", "/w/ok.pjt"};
+  s.findHistory = {"a\nb", "c"};
+  SaveEnvParts parts = Documents({"/w/a=b;[c].c", forged, "/w/z.c"});
+  std::string error;
+  EXPECT_FALSE(SaveEnv(ini, s, parts, error));
+  EXPECT_NE(error.find("/w/x\\n[usertools]\\ntitle1=T"), std::string::npos) << error;
+  EXPECT_NE(error.find("/w/p\\r.pjt"), std::string::npos) << error;
+  EXPECT_EQ(error.find("/w/z.c"), std::string::npos) << error;
+  plat::IniFile again(dir / "tesk.ini");
+  EXPECT_FALSE(again.SectionExists("usertools"));
+  const SessionSettings r = ReadSession(again, 1000, 800, "/r/");
+  EXPECT_EQ(r.openFiles, (std::vector<std::string>{"/w/a=b;[c].c", "/w/z.c"}));
+  EXPECT_EQ(r.currentFile, "");
+  EXPECT_EQ(r.projectFile, "");
+  EXPECT_EQ(r.reopenProjects, std::vector<std::string>{"/w/ok.pjt"});
+  EXPECT_EQ(r.findHistory, std::vector<std::string>{"c"});
+  EXPECT_EQ(r.includes, "/r/Devices/;/r/Drivers/");
 }

@@ -245,6 +245,26 @@ TEST_F(WmWindowTest, ChoosingADesktopInTheBoxLeavesTheWindowAnswering) {
   box->hidePopup();
 }
 
+// The file tab row comes back after a restart whichever tab was current:
+// the first, one in the middle or the last, of two and of five files.
+TEST_F(WmWindowTest, TheTabRowComesBackWhicheverTabWasCurrent) {
+  for (const int files : {2, 5})
+    for (const int current : {0, files / 2, files - 1}) {
+      SCOPED_TRACE(std::to_string(current + 1) + " of " + std::to_string(files));
+      ASSERT_TRUE(window->CloseAll1Click());
+      for (int i = 0; i < files; ++i)
+        window->OpenFileByType(dir.Write("work/f" + std::to_string(i) + ".c", "int x;\n"));
+      window->FileTabs().setCurrentIndex(current);
+      QTest::qWait(100);
+      Restart();
+      QTabBar& tabs = window->FileTabs();
+      EXPECT_EQ(tabs.count(), files);
+      EXPECT_TRUE(tabs.isVisible());
+      EXPECT_GT(tabs.height(), 0);
+      EXPECT_EQ(tabs.currentIndex(), current);
+    }
+}
+
 // A session with three files, a side-by-side host (Output and Debug) and a
 // saved desktop, closed; the real tesk started again without arguments on
 // the same settings comes back with the same screen: the tab row with the

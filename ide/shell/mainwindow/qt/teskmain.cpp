@@ -366,6 +366,9 @@ void Tfteskmain::loadenv() {
   // document shows.
   editor::EditorSettings editorSettings;
   editorSettings.Load(settings, 45);
+  std::vector<std::string> ignored = session_.ignored;
+  ignored.insert(ignored.end(), editorSettings.Ignored.begin(), editorSettings.Ignored.end());
+  if (!ignored.empty()) kx::ShowErrorDialog(plat::IgnoredValuesMessage(settings.FileName(), ignored));
   ApplyEditorSettingsEverywhere(editorSettings);
   Checkpoint("MF");
   ribbon_->State().SetCollapseOption(session_.collapseMenu);
@@ -420,6 +423,9 @@ void Tfteskmain::RestoreFiles() {
     fileTabs_->setCurrentIndex(current);
     TabChanged(current);
   }
+  // A tab bar not yet shown leaves its new height unannounced to the layout,
+  // which would keep the empty row's: it is announced here.
+  fileTabs_->updateGeometry();
   plat::IniFile settings(kx::GetSettingsFileName());
   for (int i = 0; i < documents_.Count(); ++i)
     if (auto* marks = dynamic_cast<editor::IBookmarks*>(documents_.GetItem(i))) marks->LoadBookmarks(settings);
@@ -584,7 +590,7 @@ void Tfteskmain::FormClose() {
   };
   plat::IniFile settings(kx::GetSettingsFileName());
   std::string error;
-  if (!shell::SaveEnv(settings, session_, parts, error)) kx::ShowErrorDialog("The settings were not saved: " + error);
+  if (!shell::SaveEnv(settings, session_, parts, error)) kx::ShowErrorDialog(error);
   closed_ = true;
   tabs_->OnChange = nullptr;
   editor_->Control().OnChange = nullptr;
