@@ -53,6 +53,10 @@ void update_communications_page(WizardState& s) {
   c.NP_PSP.enabled = chip.U8(periph::kParPort) != 0;
   c.rs232ControlsEnabled = c.NP_RS232.checked;
   c.np_rs232_eble.enabled = c.NP_RS232.checked && c.np_rs232_eblel.checked;
+  // BRGH10K sets the baud rate generator of a hardware UART.
+  const bool uart = chip.U8(periph::kUart1Transmit) != 0;
+  c.np_rs232_brgh10k.enabled = c.NP_RS232.checked && uart;
+  c.np_rs232_brgh10k.caption = uart ? "" : "BRGH10K (needs a hardware UART)";
   c.NP_I2C.enabled = chip.U8(periph::kI2cSlave) != 0;
   c.i2cControlsEnabled = On(c.NP_I2C);
   np_i2c_modeClick(s);
@@ -84,8 +88,9 @@ void BuildRs232Line(WizardState& s) {
                                                                  {&c.np_rs232_flt, ",float_high"},
                                                                  {&c.np_rs232_errors, ",errors"},
                                                                  {&c.np_rs232_brgh10k, ",brgh10k"}};
+  const bool uart = s.CurrentChip.U8(periph::kUart1Transmit) != 0;
   for (const auto& [box, text] : options)
-    if (box->checked) line += text;
+    if (box->checked && (box != &c.np_rs232_brgh10k || uart)) line += text;
   line += std::string(")") + kCrLf;
   const std::string n = std::to_string(stream + 1);
   pins.MarkPinUse(c.np_rs232_x.Text(), "RS232_XMIT" + n, kPinOutput);

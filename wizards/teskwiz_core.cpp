@@ -72,6 +72,7 @@ void Teskwizard::FormCreate() {
   FillPartList(kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3), "PIC16F877A");
   update_timers_page(state_);
   LoadDriverList();
+  MarkInstalledHeaders(state_.headers, folders_.utilDir);
   CreateOptionContainers();
   // A missing template never stops the code style from being read.
   ReadCodeStyle();

@@ -138,6 +138,10 @@ std::string GenerateGeneralSection(WizardState& s, int section);
 std::string GenerateIoPinsSection(WizardState& s, int section);
 std::string GenerateDriversSection(WizardState& s, int section);
 std::string GenerateHeaderFilesSection(WizardState& s, int section);
+// The Header Files boxes of headers the installation (its Drivers and
+// Devices folders, where the compiler looks) does not hold: unavailable,
+// their captions saying why.
+void MarkInstalledHeaders(HeaderFilesPage& page, const std::string& installDir);
 std::string GenerateInterruptsSection(WizardState& s, int section);
 // The handlers (section 2) and enable lines (section 3) of the checked
 // interrupts; with `traps`, the PIC24 traps get a handler but no enable line.

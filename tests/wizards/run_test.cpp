@@ -273,7 +273,8 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
       EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
       EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
     };
-    const std::set<std::string> pins = {"np_rs232_x", "np_rs232_r", "np_rs232_eble", "np_I2C_sda", "np_I2C_scl"};
+    // The serial enable pin may stay unchosen (-1) while its box is clear.
+    const std::set<std::string> pins = {"np_rs232_x", "np_rs232_r", "np_I2C_sda", "np_I2C_scl"};
     // The text controls go into #use lines: a baud rate, a C name and a
     // slave address in hexadecimal; a value of the right form loads.
     const struct {
@@ -310,6 +311,74 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
       EXPECT_EQ(plat::IniFile(again).ReadString("NOTEBOOK", key), "0");
     }
     EXPECT_GT(keys, 100u);
+  }
+}
+
+// What a wizard saves it loads again without a word, as it starts for a
+// 12-bit part and with every page shown; a file with every key bad names
+// the first twenty and counts the rest, so that the box fits the screen.
+TEST_F(WizardRun, OwnSettingsLoadSilentlyAndLongRefusalsAreCut) {
+  for (bool pic24 : {false, true}) {
+    SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
+    std::unique_ptr<wiz::Teskwizard> w;
+    if (pic24)
+      w = std::make_unique<wiz::Jaskwizard>(Folders());
+    else
+      w = std::make_unique<wiz::Teskwizard>(Folders());
+    w->FormCreate();
+    w->NP_DEVICEChange(pic24 ? "PIC24FJ64GA002" : "PIC12F509");
+    const std::string file = dir / "own.ini";
+    std::string message;
+    for (int shown = 0; shown <= 1; ++shown) {
+      if (shown)
+        for (int page = 0; page < wiz::kPageCodeView; ++page) w->NotebookPageChanged(page);
+      std::filesystem::remove(file);
+      ASSERT_TRUE(w->SaveSettings(file, message)) << message;
+      EXPECT_TRUE(w->LoadSettings(file, message));
+      EXPECT_EQ(message, "");
+    }
+    plat::IniFile ini(file);
+    unsigned keys = 0;
+    for (const auto& [key, value] : ini.ReadSectionValues("NOTEBOOK")) ini.WriteString("NOTEBOOK", key, "1x"), ++keys;
+    ini.UpdateFile();
+    ASSERT_GT(keys, 40u);
+    EXPECT_TRUE(w->LoadSettings(file, message));
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 21) << message;
+    const size_t tail = message.rfind("\nand ");
+    ASSERT_NE(tail, std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with(" more")) << message;
+    EXPECT_GT(std::stoul(message.substr(tail + 5)), 20u) << message;
+  }
+}
+
+// What the 12-bit compiler or the installation cannot serve is unavailable
+// with its reason: a header the installation does not hold, BRGH10K on a
+// part without a hardware UART; ticked boxes of them put nothing in.
+TEST_F(WizardRun, HeadersAndOptionsTheProjectCannotUseAreUnavailable) {
+  wiz::WizardFolders folders = Folders();
+  folders.utilDir = dir.path() + "/inst/";
+  dir.Write("inst/Drivers/stdio.h", "// a header\n");
+  auto w = std::make_unique<wiz::Teskwizard>(folders);
+  w->FormCreate();
+  wiz::WizardState& s = w->State();
+  for (size_t i = 0; i < wiz::HeaderFilesPage::kCount; ++i) {
+    const std::string caption = wiz::HeaderFilesPage::kCaptions[i];
+    const bool usable = caption == "stdio.h" || caption == "ZERO_RAM";
+    EXPECT_EQ(s.headers.boxes[i].enabled, usable) << caption;
+    EXPECT_EQ(s.headers.boxes[i].caption, usable ? "" : caption + " (not installed)");
+    s.headers.boxes[i].checked = true;
+  }
+  EXPECT_EQ(wiz::GenerateHeaderFilesSection(s, 2), "  #include <stdio.h>\r\n  #ZERO_RAM\r\n");
+
+  for (const char* part : {"PIC12F509", "PIC16F877A"}) {
+    SCOPED_TRACE(part);
+    w->NP_DEVICEChange(part);
+    s.comm.NP_RS232.checked = s.comm.np_rs232_brgh10k.checked = true;
+    w->NotebookPageChanged(wiz::kPageCommunications);
+    const bool uart = std::string(part) == "PIC16F877A";
+    EXPECT_EQ(s.comm.np_rs232_brgh10k.enabled, uart);
+    EXPECT_EQ(s.comm.np_rs232_brgh10k.caption, uart ? "" : "BRGH10K (needs a hardware UART)");
+    EXPECT_EQ(s.comm.Rs232Lines[0].find(",brgh10k") != std::string::npos, uart) << s.comm.Rs232Lines[0];
   }
 }
 
