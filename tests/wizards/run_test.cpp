@@ -33,6 +33,17 @@ class WizardRun : public ::testing::Test {
     w->FormCreate();
     return w;
   }
+  // Jaskwiz or Teskwiz, created and showing the part.
+  std::unique_ptr<wiz::Teskwizard> Started(bool pic24, const std::string& part) {
+    std::unique_ptr<wiz::Teskwizard> w;
+    if (pic24)
+      w = std::make_unique<wiz::Jaskwizard>(Folders());
+    else
+      w = std::make_unique<wiz::Teskwizard>(Folders());
+    w->FormCreate();
+    w->NP_DEVICEChange(part);
+    return w;
+  }
   std::string Key(const char* key) const { return plat::IniFile(dir.path() + "/tesk.ini").ReadString("WIZZARD", key, "?"); }
   std::string Golden(const std::string& name, const std::string& base) const {
     return plat::ReplaceAll(ReadFile(SUITE_SOURCE_DIR "/tests/wizards/golden/" + name), "@BASE@", base);
@@ -238,13 +249,7 @@ TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
 TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
   for (bool pic24 : {false, true}) {
     SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
-    std::unique_ptr<wiz::Teskwizard> w;
-    if (pic24)
-      w = std::make_unique<wiz::Jaskwizard>(Folders());
-    else
-      w = std::make_unique<wiz::Teskwizard>(Folders());
-    w->FormCreate();
-    w->NP_DEVICEChange(pic24 ? "PIC24FJ128GA010" : "PIC16F877A");
+    auto w = Started(pic24, pic24 ? "PIC24FJ128GA010" : "PIC16F877A");
     for (int page = 0; page < wiz::kPageCodeView; ++page) w->NotebookPageChanged(page);
     const std::string reference = dir / "reference.ini", file = dir / "changed.ini", again = dir / "again.ini";
     std::string message;
@@ -320,13 +325,7 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
 TEST_F(WizardRun, OwnSettingsLoadSilentlyAndLongRefusalsAreCut) {
   for (bool pic24 : {false, true}) {
     SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
-    std::unique_ptr<wiz::Teskwizard> w;
-    if (pic24)
-      w = std::make_unique<wiz::Jaskwizard>(Folders());
-    else
-      w = std::make_unique<wiz::Teskwizard>(Folders());
-    w->FormCreate();
-    w->NP_DEVICEChange(pic24 ? "PIC24FJ64GA002" : "PIC12F509");
+    auto w = Started(pic24, pic24 ? "PIC24FJ64GA002" : "PIC12F509");
     const std::string file = dir / "own.ini";
     std::string message;
     for (int shown = 0; shown <= 1; ++shown) {
