@@ -92,6 +92,9 @@ class Teskwizard {
   std::string HeaderText();
   static std::string ProjectText(const std::string& base, const std::string& part);
 
+  // Why the project cannot be written as chosen (a pin named for two
+  // roles), empty when it can.
+  virtual std::string ChoiceProblem();
   // Writes the project's files for base path B; false after a refusal or
   // an error (shown, naming the file).
   virtual bool WriteProjectFiles(const std::string& base);

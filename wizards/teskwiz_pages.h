@@ -22,6 +22,9 @@ void update_communications_page(WizardState& s);
 void np_i2c_modeClick(WizardState& s);
 void BuildRs232Line(WizardState& s);
 std::string GenerateCommSection(WizardState& s, int section);
+// Why the Communications page cannot be generated as chosen ("RS232#1:
+// Transmit and Receive are both pin B0"), empty when it can.
+std::string CommunicationsProblem(WizardState& s);
 
 // SPI and LCD.
 void update_spilcd_page(WizardState& s);

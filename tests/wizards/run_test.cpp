@@ -381,6 +381,47 @@ TEST_F(WizardRun, HeadersAndOptionsTheProjectCannotUseAreUnavailable) {
   }
 }
 
+// One pin for two serial roles is refused by name and nothing is written;
+// pins of their own give the project.
+TEST_F(WizardRun, SerialPinsForTwoRolesAreRefused) {
+  const struct {
+    const char *receive, *enable, *problem;
+  } cases[] = {
+      {"B0", nullptr, "RS232#1: Transmit and Receive are both pin B0"},
+      {"B1", "B0", "RS232#1: Transmit and Enable are both pin B0"},
+      {"B1", "B1", "RS232#1: Receive and Enable are both pin B1"},
+      {"B1", "B2", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.receive) + (c.enable ? std::string(" ") + c.enable : ""));
+    auto w = Started(false, "PIC12F509");
+    const std::string folder = dir.MakeDir(std::string(c.receive) + (c.enable ? c.enable : ""));
+    dialogs.log.clear();
+    dialogs.Text(folder + "/main.pjt");
+    const wiz::RunResult r = wiz::RunWizard(*w, [&] {
+      wiz::CommunicationsPage& comm = w->State().comm;
+      w->NotebookPageChanged(wiz::kPageCommunications);
+      const std::vector<std::string>& pins = comm.np_rs232_x.items;
+      auto index = [&](const char* pin) { return int(std::find(pins.begin(), pins.end(), pin) - pins.begin()); };
+      EXPECT_EQ(comm.np_rs232_x.Text(), "B0");
+      comm.np_rs232_r.index = index(c.receive);
+      comm.np_rs232_eblel.checked = c.enable != nullptr;
+      if (c.enable) comm.np_rs232_eble.index = index(c.enable);
+      w->NotebookPageChanged(wiz::kPageCommunications);
+      EXPECT_EQ(w->ChoiceProblem(), c.problem ? c.problem : "");
+      return true;
+    });
+    if (c.problem) {
+      EXPECT_EQ(r.cFile, "");
+      EXPECT_FALSE(std::filesystem::exists(folder + "/main.c"));
+      EXPECT_EQ(dialogs.log.back(), std::string("PIC Wizard: ") + c.problem);
+    } else {
+      EXPECT_EQ(r.cFile, folder + "/main.c");
+      EXPECT_NE(ReadFile(folder + "/main.h").find("rcv=PIN_B1,bits=8,enable=PIN_B2)"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(WizardRun, PartChangeResetsThePagesAndUnknownPartsChangeNothing) {
   auto w = Created();
   w->NP_DEVICEChange("PIC16F877A");
