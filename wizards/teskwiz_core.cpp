@@ -296,13 +296,14 @@ void Teskwizard::update_iopins_page() {
   ApplyPagePinUses();
   const kx::TChipRecord& chip = state_.CurrentChip;
   CheckControl& pullups = state_.iopins.pullups;
-  pullups.enabled = true;
+  pullups.enabled = PullupsAvailable(chip);
   // A 12-bit part starts without pull-ups; the user's choice stays while
   // the part does.
   if (chip.FamilyCode() == kx::kFamily12Bit && state_.iopins.pullupsPart != chip.Name()) {
     state_.iopins.pullupsPart = chip.Name();
     pullups.checked = false;
     pullups.caption = chip.PortMask('B') ? "Enable Pullups on port B" : "Enable Pullups on port A";
+    if (!pullups.enabled) pullups.caption += " (the part has none)";
   }
 }
 

@@ -139,6 +139,8 @@ class Teskwizard {
 // Section generators of the pages, in generator order.
 std::string GenerateGeneralSection(WizardState& s, int section);
 std::string GenerateIoPinsSection(WizardState& s, int section);
+// True when the port the pull-up switch sets (B, else A) has pull-ups.
+bool PullupsAvailable(const kx::TChipRecord& chip);
 std::string GenerateDriversSection(WizardState& s, int section);
 std::string GenerateHeaderFilesSection(WizardState& s, int section);
 // The Header Files boxes of headers the installation (its Drivers and

@@ -69,8 +69,16 @@ std::string GenerateGeneralSection(WizardState& s, int section) {
   return out;
 }
 
+bool PullupsAvailable(const kx::TChipRecord& chip) {
+  // The database's Pullups entry: the ports it names, by its list's order.
+  static const char* const kPorts[] = {"", "A", "B", "AB", "BDE", "BDEJ", "BDEJ", "BDE", "A", "BE"};
+  const uint8_t entry = chip.U8(periph::kPullups);
+  const char port = chip.PortMask('B') ? 'B' : 'A';
+  return entry < std::size(kPorts) && std::string_view(kPorts[entry]).find(port) != std::string_view::npos;
+}
+
 std::string GenerateIoPinsSection(WizardState& s, int section) {
-  return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked);
+  return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked && PullupsAvailable(s.CurrentChip));
 }
 
 std::string GenerateDriversSection(WizardState& s, int section) {

@@ -14,7 +14,7 @@ namespace periph {
 constexpr size_t kUart1Transmit = 1160, kOsconFormat = 1173, kParPort = 1174, kDirectLcd = 1175, kWdtControl = 1177, kTimer1 = 1181,
                  kTimer2 = 1182, kTimer3 = 1183, kTimer4 = 1184, kAdcChannels = 1186, kI2cSlave = 1197,
                  kHasSpi = 1200, kSspPins = 1201, kComparator = 1205, kVoltageRef = 1207, kVoltageDetect = 1208,
-                 kCcpUnits = 1211, kEccp = 1213;
+                 kCcpUnits = 1211, kEccp = 1213, kPullups = 1224;
 }
 
 // Communications.

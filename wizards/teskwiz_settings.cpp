@@ -95,7 +95,7 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   w.Choice("NP_rs232_p", c.NP_rs232_p);
   w.PinChoice("np_rs232_x", c.np_rs232_x);
   w.PinChoice("np_rs232_r", c.np_rs232_r);
-  w.Choice("np_rs232_bit", c.np_rs232_bit);
+  w.Index("np_rs232_bit", c.np_rs232_bit.index, c.np_rs232_bit.items.size());  // #use rs232 needs a word size
   w.Text("np_rs232_stream", c.np_rs232_stream, TextForm::StreamName);
   w.Check("np_rs232_eblel", c.np_rs232_eblel.checked);
   w.Choice("np_rs232_eble", c.np_rs232_eble);  // -1: no enable pin chosen yet
