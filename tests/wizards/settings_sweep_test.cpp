@@ -94,8 +94,13 @@ TEST_F(WizardSettingsSweep, EverySettingCompilesOrIsRefusedByName) {
     const auto saved = plat::IniFile(base).ReadSectionValues(kSection);
     auto w = Started(part);
     ShowEveryPage(*w);
+    bool savedOnce = false;  // the project of the saved values, built once
     for (const auto& [key, savedValue] : saved) {
       for (const std::string& value : Values(*probe, base, key)) {
+        if (value == savedValue || value + " " == savedValue) {
+          if (savedOnce) continue;
+          savedOnce = true;
+        }
         // One session of the part: each setting loaded into the dialog
         // and OK at once.
         const std::string setting = std::string(part) + " " + key + "=" + value;
