@@ -31,6 +31,8 @@ class Jaskwizard : public Teskwizard {
   // B.c with every container's code merged, B.h and B.pjt; an existing
   // B.c or B.h only after a Yes.
   bool WriteProjectFiles(const std::string& base) override;
+  // The serial pins of this wizard are chosen on its template's pages.
+  std::string ChoiceProblem() override { return {}; }
 
   TwizTemplateFile& Template() { return template_; }
   // The watchdog page; nullptr without the template.

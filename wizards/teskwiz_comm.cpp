@@ -27,6 +27,18 @@ constexpr const char* kSspPinSets[] = {"None",
                                        "B6,B4,C7,C6",
                                        "C3/D0,C4/D1,C5/D2,A5/D3"};
 
+// "Transmit and Receive are both pin B0" or "Enable has no pin": the first
+// role of `roles` without a pin of its own, empty when each has one.
+std::string PinClash(const std::vector<std::pair<const char*, std::string>>& roles) {
+  for (const auto& [role, pin] : roles)
+    if (pin.empty()) return std::string(role) + " has no pin";
+  for (size_t i = 0; i < roles.size(); ++i)
+    for (size_t k = i + 1; k < roles.size(); ++k)
+      if (roles[i].second == roles[k].second)
+        return std::string(roles[i].first) + " and " + roles[k].first + " are both pin " + roles[i].second;
+  return {};
+}
+
 }  // namespace
 
 SpiLcdPage::SpiLcdPage() {
@@ -53,6 +65,10 @@ void update_communications_page(WizardState& s) {
   c.NP_PSP.enabled = chip.U8(periph::kParPort) != 0;
   c.rs232ControlsEnabled = c.NP_RS232.checked;
   c.np_rs232_eble.enabled = c.NP_RS232.checked && c.np_rs232_eblel.checked;
+  // BRGH10K sets the baud rate generator of a hardware UART.
+  const bool uart = chip.U8(periph::kUart1Transmit) != 0;
+  c.np_rs232_brgh10k.enabled = c.NP_RS232.checked && uart;
+  c.np_rs232_brgh10k.caption = uart ? "" : "BRGH10K (needs a hardware UART)";
   c.NP_I2C.enabled = chip.U8(periph::kI2cSlave) != 0;
   c.i2cControlsEnabled = On(c.NP_I2C);
   np_i2c_modeClick(s);
@@ -68,10 +84,17 @@ void BuildRs232Line(WizardState& s) {
   const int stream = c.np_rs232x.index;
   if (stream < 0 || stream > 3) return;
   std::string& line = c.Rs232Lines[size_t(stream)];
+  std::string& clash = c.Rs232Clashes[size_t(stream)];
   if (!c.NP_RS232.checked) {
     line.clear();
+    clash.clear();
     return;
   }
+  std::vector<std::pair<const char*, std::string>> roles = {{"Transmit", c.np_rs232_x.Text()},
+                                                            {"Receive", c.np_rs232_r.Text()}};
+  if (c.np_rs232_eblel.checked) roles.emplace_back("Enable", c.np_rs232_eble.Text());
+  clash = PinClash(roles);
+  if (!clash.empty()) clash = c.np_rs232x.Text() + ": " + clash;
   PinTable& pins = s.iopins.pintable;
   const std::string parity = c.NP_rs232_p.Text();
   line = "#use rs232(baud=" + c.np_rs232_b + ",parity=" + (parity.empty() ? "N" : parity.substr(0, 1)) +
@@ -84,13 +107,24 @@ void BuildRs232Line(WizardState& s) {
                                                                  {&c.np_rs232_flt, ",float_high"},
                                                                  {&c.np_rs232_errors, ",errors"},
                                                                  {&c.np_rs232_brgh10k, ",brgh10k"}};
+  const bool uart = s.CurrentChip.U8(periph::kUart1Transmit) != 0;
   for (const auto& [box, text] : options)
-    if (box->checked) line += text;
+    if (box->checked && (box != &c.np_rs232_brgh10k || uart)) line += text;
   line += std::string(")") + kCrLf;
   const std::string n = std::to_string(stream + 1);
   pins.MarkPinUse(c.np_rs232_x.Text(), "RS232_XMIT" + n, kPinOutput);
   pins.MarkPinUse(c.np_rs232_r.Text(), "RS232_RCV" + n, kPinInput);
   if (c.np_rs232_eblel.checked) pins.MarkPinUse(c.np_rs232_eble.Text(), "RS232_ENABLE" + n, kPinInput);
+}
+
+std::string CommunicationsProblem(WizardState& s) {
+  BuildRs232Line(s);
+  const CommunicationsPage& c = s.comm;
+  for (const std::string& clash : c.Rs232Clashes)
+    if (!clash.empty()) return clash;
+  if (!On(c.NP_I2C) || s.CurrentChip.U8(periph::kI2cSlave) == 0) return {};
+  const std::string clash = PinClash({{"SDA", c.np_I2C_sda.Text()}, {"SCL", c.np_I2C_scl.Text()}});
+  return clash.empty() ? "" : "I2C: " + clash;
 }
 
 std::string GenerateCommSection(WizardState& s, int section) {

@@ -72,6 +72,7 @@ void Teskwizard::FormCreate() {
   FillPartList(kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3), "PIC16F877A");
   update_timers_page(state_);
   LoadDriverList();
+  MarkInstalledHeaders(state_.headers, folders_.utilDir);
   CreateOptionContainers();
   // A missing template never stops the code style from being read.
   ReadCodeStyle();
@@ -295,13 +296,14 @@ void Teskwizard::update_iopins_page() {
   ApplyPagePinUses();
   const kx::TChipRecord& chip = state_.CurrentChip;
   CheckControl& pullups = state_.iopins.pullups;
-  pullups.enabled = true;
+  pullups.enabled = PullupsAvailable(chip);
   // A 12-bit part starts without pull-ups; the user's choice stays while
   // the part does.
   if (chip.FamilyCode() == kx::kFamily12Bit && state_.iopins.pullupsPart != chip.Name()) {
     state_.iopins.pullupsPart = chip.Name();
     pullups.checked = false;
     pullups.caption = chip.PortMask('B') ? "Enable Pullups on port B" : "Enable Pullups on port A";
+    if (!pullups.enabled) pullups.caption += " (the part has none)";
   }
 }
 

@@ -92,6 +92,9 @@ class Teskwizard {
   std::string HeaderText();
   static std::string ProjectText(const std::string& base, const std::string& part);
 
+  // Why the project cannot be written as chosen (a pin named for two
+  // roles), empty when it can.
+  virtual std::string ChoiceProblem();
   // Writes the project's files for base path B; false after a refusal or
   // an error (shown, naming the file).
   virtual bool WriteProjectFiles(const std::string& base);
@@ -136,8 +139,14 @@ class Teskwizard {
 // Section generators of the pages, in generator order.
 std::string GenerateGeneralSection(WizardState& s, int section);
 std::string GenerateIoPinsSection(WizardState& s, int section);
+// True when the port the pull-up switch sets (B, else A) has pull-ups.
+bool PullupsAvailable(const kx::TChipRecord& chip);
 std::string GenerateDriversSection(WizardState& s, int section);
 std::string GenerateHeaderFilesSection(WizardState& s, int section);
+// The Header Files boxes of headers the installation (its Drivers and
+// Devices folders, where the compiler looks) does not hold: unavailable,
+// their captions saying why.
+void MarkInstalledHeaders(HeaderFilesPage& page, const std::string& installDir);
 std::string GenerateInterruptsSection(WizardState& s, int section);
 // The handlers (section 2) and enable lines (section 3) of the checked
 // interrupts; with `traps`, the PIC24 traps get a handler but no enable line.

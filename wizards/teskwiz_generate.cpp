@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "teskwiz_core.h"
 #include "teskwiz_pages.h"
@@ -15,6 +16,16 @@ const std::array<const char*, HeaderFilesPage::kCount> HeaderFilesPage::kNames =
 const std::array<const char*, HeaderFilesPage::kCount> HeaderFilesPage::kCaptions = {
     "assert.h", "ctype.h", "errno.h", "float.h", "limits.h", "locale.h", "math.h", "s7600.h",
     "setjmp.h", "smtp.h", "stddef.h", "stdlib.h", "stdlibm.h", "string.h", "stdio.h", "ZERO_RAM"};
+
+void MarkInstalledHeaders(HeaderFilesPage& page, const std::string& installDir) {
+  for (size_t i = 0; i < HeaderFilesPage::kCount; ++i) {
+    const std::string caption = HeaderFilesPage::kCaptions[i];
+    if (caption == "ZERO_RAM") continue;
+    const bool installed = plat::FileExists(installDir + "Drivers/" + caption) || plat::FileExists(installDir + "Devices/" + caption);
+    page.boxes[i].enabled = installed;
+    page.boxes[i].caption = installed ? "" : caption + " (not installed)";
+  }
+}
 
 namespace {
 
@@ -58,8 +69,16 @@ std::string GenerateGeneralSection(WizardState& s, int section) {
   return out;
 }
 
+bool PullupsAvailable(const kx::TChipRecord& chip) {
+  // The database's Pullups entry: the ports it names, by its list's order.
+  static const char* const kPorts[] = {"", "A", "B", "AB", "BDE", "BDEJ", "BDEJ", "BDE", "A", "BE"};
+  const uint8_t entry = chip.U8(periph::kPullups);
+  const char port = chip.PortMask('B') ? 'B' : 'A';
+  return entry < std::size(kPorts) && std::string_view(kPorts[entry]).find(port) != std::string_view::npos;
+}
+
 std::string GenerateIoPinsSection(WizardState& s, int section) {
-  return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked);
+  return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked && PullupsAvailable(s.CurrentChip));
 }
 
 std::string GenerateDriversSection(WizardState& s, int section) {
@@ -83,7 +102,7 @@ std::string GenerateHeaderFilesSection(WizardState& s, int section) {
   std::string out;
   for (const char* name : kOrder)
     for (int i = 0; i < HeaderFilesPage::kCount; ++i) {
-      if (std::string_view(HeaderFilesPage::kNames[size_t(i)]) != name || !s.headers.boxes[size_t(i)].checked) continue;
+      if (std::string_view(HeaderFilesPage::kNames[size_t(i)]) != name || !On(s.headers.boxes[size_t(i)])) continue;
       std::string caption = HeaderFilesPage::kCaptions[size_t(i)];
       out += caption == "ZERO_RAM" ? "  #ZERO_RAM" : "  #include <" + caption + ">";
       out += kCrLf;

@@ -11,10 +11,10 @@ namespace wiz {
 
 // Peripheral bytes of a part record that the pages read.
 namespace periph {
-constexpr size_t kOsconFormat = 1173, kParPort = 1174, kDirectLcd = 1175, kWdtControl = 1177, kTimer1 = 1181,
+constexpr size_t kUart1Transmit = 1160, kOsconFormat = 1173, kParPort = 1174, kDirectLcd = 1175, kWdtControl = 1177, kTimer1 = 1181,
                  kTimer2 = 1182, kTimer3 = 1183, kTimer4 = 1184, kAdcChannels = 1186, kI2cSlave = 1197,
                  kHasSpi = 1200, kSspPins = 1201, kComparator = 1205, kVoltageRef = 1207, kVoltageDetect = 1208,
-                 kCcpUnits = 1211, kEccp = 1213;
+                 kCcpUnits = 1211, kEccp = 1213, kPullups = 1224;
 }
 
 // Communications.
@@ -22,6 +22,9 @@ void update_communications_page(WizardState& s);
 void np_i2c_modeClick(WizardState& s);
 void BuildRs232Line(WizardState& s);
 std::string GenerateCommSection(WizardState& s, int section);
+// Why the Communications page cannot be generated as chosen ("RS232#1:
+// Transmit and Receive are both pin B0"), empty when it can.
+std::string CommunicationsProblem(WizardState& s);
 
 // SPI and LCD.
 void update_spilcd_page(WizardState& s);

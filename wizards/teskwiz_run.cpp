@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
+#include "teskwiz_pages.h"
 #include "utility.h"
 
 namespace wiz {
@@ -45,9 +46,15 @@ bool WriteProjectFile(const std::string& path, const std::string& text) {
   return false;
 }
 
+std::string Teskwizard::ChoiceProblem() { return CommunicationsProblem(state_); }
+
 bool Teskwizard::WriteProjectFiles(const std::string& base) {
   Teskwizard& wizard = *this;
   const WizardState& s = wizard.State();
+  if (const std::string problem = ChoiceProblem(); !problem.empty()) {
+    kx::ShowXMessageBox(problem, Caption(), 1);
+    return false;
+  }
   if (!MayReplace(base + ".c", Caption()) || !MayReplace(base + ".h", Caption())) return false;
   std::string source = wizard.SourceText(base);
   std::vector<OptionContainer*> shown = wizard.ShownContainers();

@@ -95,10 +95,10 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   w.Choice("NP_rs232_p", c.NP_rs232_p);
   w.PinChoice("np_rs232_x", c.np_rs232_x);
   w.PinChoice("np_rs232_r", c.np_rs232_r);
-  w.Choice("np_rs232_bit", c.np_rs232_bit);
+  w.Index("np_rs232_bit", c.np_rs232_bit.index, c.np_rs232_bit.items.size());  // #use rs232 needs a word size
   w.Text("np_rs232_stream", c.np_rs232_stream, TextForm::StreamName);
   w.Check("np_rs232_eblel", c.np_rs232_eblel.checked);
-  w.PinChoice("np_rs232_eble", c.np_rs232_eble);
+  w.Choice("np_rs232_eble", c.np_rs232_eble);  // -1: no enable pin chosen yet
   w.Check("np_rs232_wdt", c.np_rs232_wdt.checked);
   w.Check("np_rs232_invert", c.np_rs232_invert.checked);
   w.Check("np_rs232_flt", c.np_rs232_flt.checked);
@@ -255,7 +255,7 @@ class LoadWalk : public ControlWalk {
     constexpr long long kNotANumber = std::numeric_limits<long long>::min();
     value = ini_.ReadInteger(kSection, key, kNotANumber);
     if (value != kNotANumber && value >= low && value <= high) return true;
-    const std::string range = low > high ? "the list is empty" : "range " + std::to_string(low) + " to " + std::to_string(high);
+    const std::string range = high < 0 ? "the list is empty" : "range " + std::to_string(low) + " to " + std::to_string(high);
     refused_.push_back(key + "=" + ini_.ReadString(kSection, key) + " (" + range + ")");
     return false;
   }
@@ -291,8 +291,11 @@ bool Teskwizard::LoadSettings(const std::string& path, std::string& error) {
   LoadWalk walk(ini, refused);
   WalkNotebook(state_, walk);
   if (!refused.empty()) {
+    // The box lists so many that it keeps within the screen.
+    constexpr size_t kMostListed = 20;
     error = path + ": these settings are outside their controls' range and were left as they were:";
-    for (const std::string& key : refused) error += "\n" + key;
+    for (size_t k = 0; k < std::min(refused.size(), kMostListed); ++k) error += "\n" + refused[k];
+    if (refused.size() > kMostListed) error += "\nand " + std::to_string(refused.size() - kMostListed) + " more";
   }
   return true;
 }

@@ -48,6 +48,7 @@ struct CommunicationsPage {
   std::string np_i2c_add;
   bool i2cControlsEnabled = false, i2cAddressEnabled = false;
   std::array<std::string, 4> Rs232Lines;  // each stream's finished line, kept between updates
+  std::array<std::string, 4> Rs232Clashes;  // each stream's pin named for two roles, empty without
 };
 
 // Page 2 "SPI and LCD".

@@ -119,7 +119,13 @@ Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
   buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("CancelBtn");
   QPushButton* help = buttons->addButton("Help", QDialogButtonBox::HelpRole);
   help->setObjectName("HelpBtn");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  // A choice the project cannot be written with keeps the dialog open.
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (const std::string problem = core_.ChoiceProblem(); !problem.empty())
+      kx::ShowXMessageBox(problem, core_.Caption(), 1);
+    else
+      accept();
+  });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, [] {
     kx::SetHelpFile("tesk");

@@ -282,6 +282,7 @@ std::string TCoff::StringAt(uint32_t offset) const {
   auto it = std::lower_bound(strings_.begin(), strings_.end(), offset,
                              [](const auto& s, uint32_t key) { return s.first < key; });
   if (it != strings_.end() && it->first == offset) return it->second;
+  ++wrongReferences_;
   return "Wrong reference to symbol table:" + std::to_string(offset);
 }
 

@@ -78,8 +78,9 @@ class TCoff : public TCoffBase {
   const TCoffExt* Extension() const { return ext_.get(); }
 
   // The text at a string-table offset, or "Wrong reference to symbol
-  // table:" and the offset when no string starts there.
+  // table:" and the offset when no string starts there (counted).
   std::string StringAt(uint32_t offset) const;
+  unsigned WrongReferences() const { return wrongReferences_; }
   const std::string& StringByIndex(int64_t index) const;
   size_t StringCount() const { return strings_.size(); }
   uint32_t AddString(const std::string& text);
@@ -116,6 +117,7 @@ class TCoff : public TCoffBase {
   void DumpSymbol(std::ostream& out, const SymbolRecord& entry) const;
 
   std::vector<std::pair<uint32_t, std::string>> strings_;
+  mutable unsigned wrongReferences_ = 0;
   std::vector<SymbolRecord> symbols_;
   std::vector<tSectionInfo> sections_;
   std::unique_ptr<TCoffExt> ext_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/kx_ins_image.h"
@@ -81,14 +82,21 @@ class HexWriter {
     record_.clear();
   }
 
+  // The first byte address that two records would give a value; -1 while
+  // none has.
+  int64_t Overlap() const { return overlap_; }
+
   void AddByte(uint8_t b) {
     NewRecordIfNeeded();
+    Mark(byte_address_);
     Append(b);
     ++byte_address_;
     expected_ = byte_address_;
   }
 
   void AddWord(uint16_t w) {
+    Mark(byte_address_);
+    Mark(byte_address_ + 1);
     if (divisor_ == 2) {
       NewRecordIfNeeded();
       Append(even_ ? uint8_t(w & 0xFF) : uint8_t(w >> 8));
@@ -114,6 +122,9 @@ class HexWriter {
         record_.empty())
       BeginRecord();
   }
+  void Mark(uint32_t address) {
+    if (!written_.insert(address).second && overlap_ < 0) overlap_ = address;
+  }
   void Append(uint8_t b) {
     record_ += Hex(b, 2);
     sum_ += b;
@@ -131,6 +142,8 @@ class HexWriter {
   bool boundary_split_ = true;
   uint16_t crc_ = 0;
   uint32_t upper_half_ = 0;
+  std::unordered_set<uint32_t> written_;
+  int64_t overlap_ = -1;
 };
 
 void WriteLeadingComments(HexWriter& writer) {
@@ -260,6 +273,13 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   WriteLeadingComments(writer);
   WriteProgramWords(writer, lower_bound, upper_bound);
   WriteRomData(writer, word_format, lower_bound, upper_bound);
+  if (writer.Overlap() >= 0) {
+    // A loader keeps whichever value comes last: the file would program
+    // something else than the compiled image.
+    SET_ERROR_SUBJECT("two values for HEX address 0x" + Hex(uint32_t(writer.Overlap()), 4) + " of " + file_name);
+    status = kBadOrgRange;
+    return;
+  }
   writer.WriteLine(":00000001FF");
   const bool crc_line = WriteTrailingComments(writer);
   writer.WriteLine(";" + DEVICE_NAME());

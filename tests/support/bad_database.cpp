@@ -102,6 +102,14 @@ void GiveFittingFields(kx::TChipRecord& part) {
   part.SetU8(kx::chip::kStack, 2);
   for (unsigned a = 0; a < kx::chip::kRamMapSize; ++a) part.SetU8(kx::chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
   part.SetU8(kx::chip::kScratchRam, 0x10);
+  switch (part.FamilyCode()) {
+    case kx::kFamily12Bit: part.SetU32(kx::chip::kIdLocation, 512); [[fallthrough]];
+    case kx::kFamilySx: part.SetU32(kx::chip::kConfigLocation, 0xFFF); break;
+    case kx::kFamily14Bit: part.SetU32(kx::chip::kConfigLocation, 0x2007); break;
+    case kx::kFamilyPic18: part.SetU32(kx::chip::kConfigLocation, 0x300000); break;
+    case kx::kFamilyPic24: part.SetU32(kx::chip::kConfigLocation, 0xF80000); break;
+    default: break;
+  }
 }
 
 }  // namespace testsupport

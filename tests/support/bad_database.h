@@ -36,8 +36,9 @@ const std::vector<DatabaseCase>& DatabaseCases();
 void PlaceDatabase(DatabaseState state, const std::string& path);
 
 // Gives a made-up part fields that a core of any family can hold (512
-// program words, a stack of 2, RAM and the scratch bytes at 0x10-0x1F), so
-// that the database check passes it.
+// program words, a stack of 2, RAM and the scratch bytes at 0x10-0x1F, the
+// configuration word where its family has it, the ID words after the
+// program), so that the database check passes it.
 void GiveFittingFields(kx::TChipRecord& part);
 
 }  // namespace testsupport

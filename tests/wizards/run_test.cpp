@@ -33,6 +33,17 @@ class WizardRun : public ::testing::Test {
     w->FormCreate();
     return w;
   }
+  // Jaskwiz or Teskwiz, created and showing the part.
+  std::unique_ptr<wiz::Teskwizard> Started(bool pic24, const std::string& part) {
+    std::unique_ptr<wiz::Teskwizard> w;
+    if (pic24)
+      w = std::make_unique<wiz::Jaskwizard>(Folders());
+    else
+      w = std::make_unique<wiz::Teskwizard>(Folders());
+    w->FormCreate();
+    w->NP_DEVICEChange(part);
+    return w;
+  }
   std::string Key(const char* key) const { return plat::IniFile(dir.path() + "/tesk.ini").ReadString("WIZZARD", key, "?"); }
   std::string Golden(const std::string& name, const std::string& base) const {
     return plat::ReplaceAll(ReadFile(SUITE_SOURCE_DIR "/tests/wizards/golden/" + name), "@BASE@", base);
@@ -238,13 +249,7 @@ TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
 TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
   for (bool pic24 : {false, true}) {
     SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
-    std::unique_ptr<wiz::Teskwizard> w;
-    if (pic24)
-      w = std::make_unique<wiz::Jaskwizard>(Folders());
-    else
-      w = std::make_unique<wiz::Teskwizard>(Folders());
-    w->FormCreate();
-    w->NP_DEVICEChange(pic24 ? "PIC24FJ128GA010" : "PIC16F877A");
+    auto w = Started(pic24, pic24 ? "PIC24FJ128GA010" : "PIC16F877A");
     for (int page = 0; page < wiz::kPageCodeView; ++page) w->NotebookPageChanged(page);
     const std::string reference = dir / "reference.ini", file = dir / "changed.ini", again = dir / "again.ini";
     std::string message;
@@ -273,7 +278,8 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
       EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
       EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
     };
-    const std::set<std::string> pins = {"np_rs232_x", "np_rs232_r", "np_rs232_eble", "np_I2C_sda", "np_I2C_scl"};
+    // The serial enable pin may stay unchosen (-1) while its box is clear.
+    const std::set<std::string> pins = {"np_rs232_x", "np_rs232_r", "np_I2C_sda", "np_I2C_scl"};
     // The text controls go into #use lines: a baud rate, a C name and a
     // slave address in hexadecimal; a value of the right form loads.
     const struct {
@@ -310,6 +316,109 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
       EXPECT_EQ(plat::IniFile(again).ReadString("NOTEBOOK", key), "0");
     }
     EXPECT_GT(keys, 100u);
+  }
+}
+
+// What a wizard saves it loads again without a word, as it starts for a
+// 12-bit part and with every page shown; a file with every key bad names
+// the first twenty and counts the rest, so that the box fits the screen.
+TEST_F(WizardRun, OwnSettingsLoadSilentlyAndLongRefusalsAreCut) {
+  for (bool pic24 : {false, true}) {
+    SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
+    auto w = Started(pic24, pic24 ? "PIC24FJ64GA002" : "PIC12F509");
+    const std::string file = dir / "own.ini";
+    std::string message;
+    for (int shown = 0; shown <= 1; ++shown) {
+      if (shown)
+        for (int page = 0; page < wiz::kPageCodeView; ++page) w->NotebookPageChanged(page);
+      std::filesystem::remove(file);
+      ASSERT_TRUE(w->SaveSettings(file, message)) << message;
+      EXPECT_TRUE(w->LoadSettings(file, message));
+      EXPECT_EQ(message, "");
+    }
+    plat::IniFile ini(file);
+    unsigned keys = 0;
+    for (const auto& [key, value] : ini.ReadSectionValues("NOTEBOOK")) ini.WriteString("NOTEBOOK", key, "1x"), ++keys;
+    ini.UpdateFile();
+    ASSERT_GT(keys, 40u);
+    EXPECT_TRUE(w->LoadSettings(file, message));
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 21) << message;
+    const size_t tail = message.rfind("\nand ");
+    ASSERT_NE(tail, std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with(" more")) << message;
+    EXPECT_GT(std::stoul(message.substr(tail + 5)), 20u) << message;
+  }
+}
+
+// What the 12-bit compiler or the installation cannot serve is unavailable
+// with its reason: a header the installation does not hold, BRGH10K on a
+// part without a hardware UART; ticked boxes of them put nothing in.
+TEST_F(WizardRun, HeadersAndOptionsTheProjectCannotUseAreUnavailable) {
+  wiz::WizardFolders folders = Folders();
+  folders.utilDir = dir.path() + "/inst/";
+  dir.Write("inst/Drivers/stdio.h", "// a header\n");
+  auto w = std::make_unique<wiz::Teskwizard>(folders);
+  w->FormCreate();
+  wiz::WizardState& s = w->State();
+  for (size_t i = 0; i < wiz::HeaderFilesPage::kCount; ++i) {
+    const std::string caption = wiz::HeaderFilesPage::kCaptions[i];
+    const bool usable = caption == "stdio.h" || caption == "ZERO_RAM";
+    EXPECT_EQ(s.headers.boxes[i].enabled, usable) << caption;
+    EXPECT_EQ(s.headers.boxes[i].caption, usable ? "" : caption + " (not installed)");
+    s.headers.boxes[i].checked = true;
+  }
+  EXPECT_EQ(wiz::GenerateHeaderFilesSection(s, 2), "  #include <stdio.h>\r\n  #ZERO_RAM\r\n");
+
+  for (const char* part : {"PIC12F509", "PIC16F877A"}) {
+    SCOPED_TRACE(part);
+    w->NP_DEVICEChange(part);
+    s.comm.NP_RS232.checked = s.comm.np_rs232_brgh10k.checked = true;
+    w->NotebookPageChanged(wiz::kPageCommunications);
+    const bool uart = std::string(part) == "PIC16F877A";
+    EXPECT_EQ(s.comm.np_rs232_brgh10k.enabled, uart);
+    EXPECT_EQ(s.comm.np_rs232_brgh10k.caption, uart ? "" : "BRGH10K (needs a hardware UART)");
+    EXPECT_EQ(s.comm.Rs232Lines[0].find(",brgh10k") != std::string::npos, uart) << s.comm.Rs232Lines[0];
+  }
+}
+
+// One pin for two serial roles is refused by name and nothing is written;
+// pins of their own give the project.
+TEST_F(WizardRun, SerialPinsForTwoRolesAreRefused) {
+  const struct {
+    const char *receive, *enable, *problem;
+  } cases[] = {
+      {"B0", nullptr, "RS232#1: Transmit and Receive are both pin B0"},
+      {"B1", "B0", "RS232#1: Transmit and Enable are both pin B0"},
+      {"B1", "B1", "RS232#1: Receive and Enable are both pin B1"},
+      {"B1", "B2", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.receive) + (c.enable ? std::string(" ") + c.enable : ""));
+    auto w = Started(false, "PIC12F509");
+    const std::string folder = dir.MakeDir(std::string(c.receive) + (c.enable ? c.enable : ""));
+    dialogs.log.clear();
+    dialogs.Text(folder + "/main.pjt");
+    const wiz::RunResult r = wiz::RunWizard(*w, [&] {
+      wiz::CommunicationsPage& comm = w->State().comm;
+      w->NotebookPageChanged(wiz::kPageCommunications);
+      const std::vector<std::string>& pins = comm.np_rs232_x.items;
+      auto index = [&](const char* pin) { return int(std::find(pins.begin(), pins.end(), pin) - pins.begin()); };
+      EXPECT_EQ(comm.np_rs232_x.Text(), "B0");
+      comm.np_rs232_r.index = index(c.receive);
+      comm.np_rs232_eblel.checked = c.enable != nullptr;
+      if (c.enable) comm.np_rs232_eble.index = index(c.enable);
+      w->NotebookPageChanged(wiz::kPageCommunications);
+      EXPECT_EQ(w->ChoiceProblem(), c.problem ? c.problem : "");
+      return true;
+    });
+    if (c.problem) {
+      EXPECT_EQ(r.cFile, "");
+      EXPECT_FALSE(std::filesystem::exists(folder + "/main.c"));
+      EXPECT_EQ(dialogs.log.back(), std::string("PIC Wizard: ") + c.problem);
+    } else {
+      EXPECT_EQ(r.cFile, folder + "/main.c");
+      EXPECT_NE(ReadFile(folder + "/main.h").find("rcv=PIN_B1,bits=8,enable=PIN_B2)"), std::string::npos);
+    }
   }
 }
 

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
     }
     file.LoadFile(argv[1]);
     file.DumpHeaders(std::cout);
+    // The dump shows what it could read; a damaged file still fails.
+    if (file.WrongReferences() != 0) {
+      std::cout << argv[1] << ": " << file.WrongReferences() << " names refer outside the string table\n";
+      return 1;
+    }
   } catch (const std::exception& e) {
     std::cout << argv[1] << ": " << e.what() << "\n";
     return 1;

@@ -29,6 +29,8 @@ TChipRecord Part(const std::string& name, uint8_t family, uint16_t mplabId) {
   r.SetU8(chip::kStack, 2);
   for (unsigned a = 0; a < chip::kRamMapSize; ++a) r.SetU8(chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
   r.SetU8(chip::kScratchRam, 0x10);
+  r.SetU32(chip::kConfigLocation, family == kFamily12Bit ? 0xFFF : 0x2007);
+  if (family == kFamily12Bit) r.SetU32(chip::kIdLocation, 512);
   return r;
 }
 

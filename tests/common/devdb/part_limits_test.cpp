@@ -78,6 +78,28 @@ TEST(PartLimits, DamageTheCompilerWouldUseIsRefusedByPartAndField) {
       {"PIC16F59", FreeRam(0x100), "PIC16F59 marks RAM at 0x100 as free, which lies beyond its banks"},
       {"PIC16F877A", FreeRam(0x185), "PIC16F877A marks RAM at 0x185 as free, which is a register"},
       {"SX28AC", Byte(kx::chip::kStack, 9), "SX28AC has an impossible stack of 9"},
+      // Fields the compiler places the program by, each tied to the others.
+      {"PIC12F509", [](kx::TChipRecord& r) { r.SetU32(kx::chip::kConfigLocation, 0); },
+       "PIC12F509 has its Config Location at 0x0, outside the configuration memory of its family (0xFFF)"},
+      {"PIC16F877A", [](kx::TChipRecord& r) { r.SetU32(kx::chip::kConfigLocation, 0xFF); },
+       "Config Location at 0xFF, outside the configuration memory of its family (0x2007-0x2009)"},
+      {"PIC12F509", Byte(kx::chip::kOsccalLocation, 0),
+       "PIC12F509 has its OSCCAL location at 0x0, but its register map puts OSCCAL at 0x5"},
+      {"PIC16F54", Byte(kx::chip::kOsccalLocation, 5), "OSCCAL location at 0x5, but its register map names no OSCCAL"},
+      {"PIC12F509", [](kx::TChipRecord& r) { r.SetU32(kx::chip::kProgramWords, 2048); },
+       "PIC12F509 has its ID Location at 0x400, where its Program (words) of 2048 puts it at 0x800"},
+      {"PIC12F519", [](kx::TChipRecord& r) { r.SetU32(kx::chip::kIdLocation, 0x400); }, "puts it at 0x440"},
+      {"PIC12F509", FreeRam(0x7F), "PIC12F509 marks part of the RAM of bank 3 (0x60-0x7F) as free"},
+      {"PIC12F509", FreeRam(0x2F), "part of the RAM of bank 1 (0x20-0x3F)"},
+      {"PIC10F200", FreeRam(0x08), "part of the RAM of bank 0 (0x0-0x1F)"},
+      {"PIC16F505", [](kx::TChipRecord& r) { for (unsigned a = 0x50; a < 0x60; ++a) r.SetU8(kx::chip::kRamMap + a, 0xFF); },
+       "marks RAM of bank 3 as free but none of bank 2"},
+      {"PIC12F509", Byte(kx::chip::kRegisterMap + 14, 0xFF),  // the GPIO group becomes a run of 127
+       "PIC12F509 names a register at 0x7, which its RAM map marks as free RAM"},
+      {"PIC12F509", Byte(kx::chip::kRegisterMap + 1, 0xFF),  // INDF, TMR0, PCL from 0xFF on
+       "names a register at 0x100, beyond its banks"},
+      {"PIC12F509", Byte(kx::chip::kPortMasks, 1), "PIC12F509 has pins on port A but its register map holds no register"},
+      {"PIC12F509", Byte(kx::chip::kEnhanced16, 1), "Enhanced 16 set, which only parts of the 14-bit family"},
   };
   testsupport::TempDir dir;
   const std::string path = dir / "devices4.dat";

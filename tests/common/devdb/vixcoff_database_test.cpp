@@ -47,4 +47,26 @@ TEST(VixcoffDatabase, DamagedDatabasesAreRefusedByName) {
   }
 }
 
+// A section name that points past the string table: the dump shows what
+// it read, names the damage and ends with 1.
+TEST(VixcoffDatabase, NameOutsideTheStringTableFails) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("main.asm", "        list p=16f877a\n        udata\ncounter res 1\n"
+                                                   "RST     code 0x0000\n        goto 0\n        end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", "-o", dir / "main.o", source}, dir / "gpasm.txt"), 0);
+  ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", "-o", dir / "main.cof", dir / "main.o"}, dir / "gplink.txt"), 0);
+  std::string bytes = testsupport::ReadFile(dir / "main.cof");
+  ASSERT_GT(bytes.size(), 44u);
+  // The first section header follows the 20-byte file header and the
+  // optional header, whose size the file header gives at offset 16.
+  const size_t section = 20 + uint8_t(bytes[16]) + 256 * uint8_t(bytes[17]);
+  bytes.replace(section, 8, std::string("\0\0\0\0\0\xFF\xFF\x7F", 8));
+  const std::string file = dir.Write("bad.cof", bytes);
+  const int code = testsupport::RunCaptured({SUITE_ROOT_DIR "/vixcoff", file}, dir / "out.txt");
+  const std::string out = testsupport::ReadFile(dir / "out.txt");
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("s_name=Wrong reference to symbol table:2147483392\n"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(file + ": 1 names refer outside the string table\n")) << out;
+}
+
 }  // namespace

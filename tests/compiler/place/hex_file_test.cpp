@@ -199,6 +199,23 @@ TEST(IntelHex, FileThatCannotBeCreated) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
+// ROM data over a program word: a loader would keep whichever record comes
+// last, so the writer refuses the file (nothing is written) in both formats.
+TEST(IntelHex, TwoValuesForOneAddressAreRefused) {
+  Fixture fixture;
+  uint8_t status = STATUS_NO_ERROR;
+  ROM_DATA_PUT_BYTE(2 * 5, 0x34, status);
+  ROM_DATA_PUT_BYTE(2 * 5 + 1, 0x01, status);
+  ASSERT_EQ(status, STATUS_NO_ERROR);
+  testsupport::TempDir dir;
+  for (const bool words : {false, true}) {
+    status = STATUS_NO_ERROR;
+    WRITE_INTEL_HEX(dir / "t.hex", words, status, 0, 0xFFFFFF, 0, 1, 1);
+    EXPECT_EQ(status, kBadOrgRange);
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.hex"));
+  }
+}
+
 // The image of a program in page 3 that the reset word reaches through
 // GOTO 0 and a jump across pages, read from our HEX file by the simulator.
 TEST(IntelHex, ProgramRunsFromTheFile) {

@@ -30,16 +30,27 @@ TEST_F(DatabaseTest, TheTwoConfigLocationRowsStayApart) {
   int rows = 0;
   for (const mv::GridItem& item : e->grid().Items()) rows += item.caption == "Config Location";
   EXPECT_EQ(rows, 2);
-  // The second row is the 32-bit one at offset 1243.
+  // The first row is the editor's 16-bit copy at offset 117, the second the
+  // 32-bit one at offset 1243 that the programs read, which takes only a
+  // configuration address (and at Save only its family's).
+  const int first = e->grid().Find("Config Location");
   int second = -1;
   for (size_t i = 0; i < e->grid().Items().size(); ++i)
     if (e->grid().Items()[i].caption == "Config Location") second = int(i);
   std::string error;
-  ASSERT_TRUE(e->grid().SetShownText(second, "1FFF", error)) << error;
+  EXPECT_FALSE(e->grid().SetShownText(second, "FF", error));
+  EXPECT_NE(error.find("from FFF to F8003F"), std::string::npos) << error;
+  ASSERT_TRUE(e->grid().SetShownText(second, "2007", error)) << error;
+  EXPECT_FALSE(e->Save());
+  EXPECT_NE(dialogs_.log.back().find("part PIC12F508 has its Config Location at 0x2007, outside the configuration memory"),
+            std::string::npos)
+      << dialogs_.log.back();
+  ASSERT_TRUE(e->grid().SetShownText(second, "FFF", error)) << error;
+  ASSERT_TRUE(e->grid().SetShownText(first, "7FE", error)) << error;
   ASSERT_TRUE(e->Save());
   const TChipRecord after = Stored("PIC12F508");
-  EXPECT_EQ(after.U32(chip::kConfigLocation), 0x1FFFu);
-  EXPECT_EQ(after.U16(chip::kEditorConfigLocation), before.U16(chip::kEditorConfigLocation));
+  EXPECT_EQ(after.U16(chip::kEditorConfigLocation), 0x7FEu);
+  EXPECT_EQ(after.U32(chip::kConfigLocation), before.U32(chip::kConfigLocation));
 }
 
 TEST_F(DatabaseTest, RowsNotShownKeepTheirBytes) {
@@ -50,6 +61,7 @@ TEST_F(DatabaseTest, RowsNotShownKeepTheirBytes) {
   EXPECT_LT(e->grid().Find("Last access loc"), 0);
   e->CheckButton(3);  // PIC18, saved before the part is loaded again
   SetRow(*e, "Enhanced 16", "True");
+  SetRow(*e, "Config Location", "300000");  // where the new family has it
   ASSERT_TRUE(e->Save());
   const TChipRecord r = Stored("PIC16F877A");
   EXPECT_EQ(r.FamilyCode(), kx::kFamilyPic18);

@@ -164,6 +164,7 @@ TEST_F(DatabaseTest, EntriesTakeTheChecksRangesAndSavesKeepTheDatabaseUsable) {
       {"Program (words)", "0", "from 1 to 2048"},
       {"Program (words)", "-5", "from 1 to 2048"},
       {"Program (words)", "512", ""},
+      {"ID Location", "200", ""},  // the ID words follow the program
       {"Stack", "255", "\"Stack\" takes a number from 1 to 4"},
       {"Stack", "0", "from 1 to 4"},
       {"C Scratch RAM", "FF", "\"C Scratch RAM\" takes a hexadecimal number from 7 to 1E"},

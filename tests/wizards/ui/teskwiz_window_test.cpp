@@ -44,11 +44,14 @@ TEST(TeskwizDialog, OkWritesTheProjectAndCancelWritesNothing) {
   f.dialogs.Text(f.dir / "main");
   wiz::RunResult r = wiz::RunWizard(f.core, [&] {
     return ShowAndPress(dialog, "OKBtn", [&] {
-      dialog.findChild<QCheckBox*>("np_math")->setChecked(true);
+      // math.h is not installed: its box is unavailable and says so.
+      EXPECT_FALSE(dialog.findChild<QCheckBox*>("np_math")->isEnabled());
+      EXPECT_EQ(dialog.findChild<QCheckBox*>("np_math")->text(), "math.h (not installed)");
+      dialog.findChild<QCheckBox*>("np_zeroram")->setChecked(true);
     });
   });
   EXPECT_EQ(r.cFile, f.dir / "main.c");
-  EXPECT_NE(testsupport::ReadFile(f.dir / "main.c").find("  #include <math.h>\r\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(f.dir / "main.c").find("  #ZERO_RAM\r\n"), std::string::npos);
   f.dialogs.Text(f.dir / "other.pjt");
   EXPECT_EQ(wiz::RunWizard(f.core, [&] { return ShowAndPress(dialog, "CancelBtn"); }).cFile, "");
   EXPECT_EQ(testsupport::ReadFile(f.dir / "other.c"), "");
