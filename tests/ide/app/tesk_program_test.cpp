@@ -59,31 +59,28 @@ TEST(TeskProgram, OpensEveryFileNamedFromTheStartFolder) {
 
 namespace {
 
-std::string Log(const testsupport::ProbedRun& run) {
-  std::string log;
-  for (const std::string& line : run.events) log += line + "\n";
-  return log + run.output;
-}
-
 // A file whose name would forge a user tool in the settings is opened and
 // the IDE closed: the name is left out of tesk.ini and said; the next start
 // runs no tool, brings back the other file and names the font size a user
 // forged into the file.
 TEST(TeskProgram, ANameNeverBecomesASettingAndForgedValuesAreNamed) {
   std::string error;
-  if (!StartX(error)) GTEST_SKIP() << error;
+  if (!testsupport::StartDisplay(error)) GTEST_SKIP() << error;
   testsupport::TempDir dir;
-  UsePrivateSettings(dir);
+  // Both starts share the settings of the test's own.
+  const auto tesk = [&](std::vector<std::string> args, const char* run) {
+    args.insert(args.begin(), {"env", "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (dir / "config"), SUITE_ROOT_DIR "/tesk"});
+    return testsupport::RunProbed(args, {"=fteskmain"}, dir.MakeDir(run));
+  };
   const std::string started = dir / "started";
   const std::string forged =
       dir.Write("work/x\n[usertools]\ntitle1=T\ntype1=5\ncommand1=touch " + started + "\n.c", "int8 a;\n");
   const std::string plain = dir.Write("work/ok.c", "int8 b;\n");
-  const testsupport::ProbedRun first =
-      testsupport::RunProbed({SUITE_ROOT_DIR "/tesk", forged, plain}, {"=fteskmain"}, dir.MakeDir("run1"));
-  EXPECT_TRUE(first.Has("tabs FileTabs 2")) << Log(first);
-  EXPECT_NE(Log(first).find("hold a line break and are not remembered: " + dir.path() + "/work/x\\n[usertools]"),
+  const testsupport::ProbedRun first = tesk({forged, plain}, "run1");
+  EXPECT_TRUE(first.Has("tabs FileTabs 2")) << first.Log();
+  EXPECT_NE(first.Log().find("hold a line break and are not remembered: " + dir.path() + "/work/x\\n[usertools]"),
             std::string::npos)
-      << Log(first);
+      << first.Log();
   std::string settings;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
     if (entry.path().filename() == "tesk.ini") settings = entry.path();
@@ -91,10 +88,9 @@ TEST(TeskProgram, ANameNeverBecomesASettingAndForgedValuesAreNamed) {
   EXPECT_FALSE(plat::IniFile(settings).SectionExists("usertools"));
   plat::IniFile(settings).WriteString("font", "size", "99999");
 
-  const testsupport::ProbedRun second =
-      testsupport::RunProbed({SUITE_ROOT_DIR "/tesk"}, {"=fteskmain"}, dir.MakeDir("run2"));
-  EXPECT_TRUE(second.Has("tabs FileTabs 1")) << Log(second);
-  EXPECT_NE(Log(second).find("[font] size=99999 (4 to 96)"), std::string::npos) << Log(second);
+  const testsupport::ProbedRun second = tesk({}, "run2");
+  EXPECT_TRUE(second.Has("tabs FileTabs 1")) << second.Log();
+  EXPECT_NE(second.Log().find("[font] size=99999 (4 to 96)"), std::string::npos) << second.Log();
   EXPECT_FALSE(std::filesystem::exists(started));
   EXPECT_EQ(second.exitCode, 0) << second.output;
 }
