@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QToolBar>
+#include <cstdio>
 #include <QToolButton>
 #include <fstream>
 
@@ -194,6 +195,10 @@ bool BuildRoad::RunCompiler(const shell::CompilePlan& plan, const shell::FileFor
     compStatus_->setWindowModality(Qt::ApplicationModal);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
+  // The Compile command starts without the error file of an earlier run,
+  // which must not judge this one (one that is appended to was started
+  // afresh by whoever appends).
+  if (!request.errorSpec.starts_with(">>")) std::remove(plan.errorFile.c_str());
   const kx::CompileOutcome outcome = [&] {
     const kxui::FollowCompile follow(status, *compStatus_);
     return kx::RunCompile(request);
