@@ -1,5 +1,6 @@
 // The Communications page and the SPI and LCD page.
 #include <algorithm>
+#include <cmath>
 
 #include "teskwiz_pages.h"
 
@@ -37,6 +38,45 @@ std::string PinClash(const std::vector<std::pair<const char*, std::string>>& rol
       if (roles[i].second == roles[k].second)
         return std::string(roles[i].first) + " and " + roles[k].first + " are both pin " + roles[i].second;
   return {};
+}
+
+}  // namespace
+
+bool IsBaudRate(const std::string& text) {
+  return !text.empty() && text.size() <= 10 &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+         std::stoull(text) >= 1 && std::stoull(text) <= 4294967295ull;
+}
+
+namespace {
+
+// The compiler builds a stream's routines in software and times each bit
+// in whole instruction cycles, T = clock / 4 / baud rounded: the code of a
+// bit takes a fixed number of them and a delay of at least 5 (at most
+// 196605 when sending, 197370 when receiving) makes up the rest. Cycles
+// of a bit outside the delay, with the standard I/O the wizard writes:
+int SendPathCycles(const SerialFrame& f) {
+  return 12 + (f.parity != 'N' ? 2 : 0) + (f.bits == 9 ? 2 : 0) + (f.floatHigh ? 9 : 0) + (f.restartWdt ? 1 : 0);
+}
+int ReceivePathCycles(const SerialFrame& f) { return 11 + (f.bits == 9 ? 3 : 0) + std::max(0, 8 - f.bits); }
+constexpr long long kShortestDelay = 5, kLongestSendDelay = 196605, kLongestReceiveDelay = 197370;
+
+// Why the compiler cannot build the stream `f` at `clock` Hz, empty when
+// it can.
+std::string SerialFrameProblem(const SerialFrame& f, long long clock) {
+  if (!IsBaudRate(f.baud)) return "the baud rate \"" + f.baud + "\" is not a whole number from 1 to 4294967295";
+  if (f.bits == 9 && f.parity != 'N') return "9 data bits leave no room for a parity bit";
+  const auto bit = (long long)std::nearbyint(double(clock) / 4.0 / double(std::stoull(f.baud)));
+  const long long shortest = kShortestDelay + std::max(SendPathCycles(f), ReceivePathCycles(f));
+  // The longest bit without the float_high cycles, which depend on the port.
+  SerialFrame plain = f;
+  plain.floatHigh = false;
+  const long long longest =
+      std::min(kLongestSendDelay + SendPathCycles(plain), kLongestReceiveDelay + ReceivePathCycles(plain));
+  if (bit >= shortest && bit <= longest) return {};
+  return f.baud + " baud cannot be made at a clock of " + std::to_string(clock) + " Hz: a bit would last " +
+         std::to_string(bit) + " instruction cycles, the compiler's serial routines take " + std::to_string(shortest) +
+         " to " + std::to_string(longest) + " with these options";
 }
 
 }  // namespace
@@ -97,6 +137,9 @@ void BuildRs232Line(WizardState& s) {
   if (!clash.empty()) clash = c.np_rs232x.Text() + ": " + clash;
   PinTable& pins = s.iopins.pintable;
   const std::string parity = c.NP_rs232_p.Text();
+  const std::string bits = c.np_rs232_bit.Text();
+  c.Rs232Frames[size_t(stream)] = {c.np_rs232_b, parity.empty() ? 'N' : parity[0], bits.empty() ? 8 : std::stoi(bits),
+                                   c.np_rs232_wdt.checked, c.np_rs232_flt.checked};
   line = "#use rs232(baud=" + c.np_rs232_b + ",parity=" + (parity.empty() ? "N" : parity.substr(0, 1)) +
          ",xmit=" + PinIdentifierOf(pins, c.np_rs232_x) + ",rcv=" + PinIdentifierOf(pins, c.np_rs232_r) +
          ",bits=" + c.np_rs232_bit.Text();
@@ -120,8 +163,12 @@ void BuildRs232Line(WizardState& s) {
 std::string CommunicationsProblem(WizardState& s) {
   BuildRs232Line(s);
   const CommunicationsPage& c = s.comm;
-  for (const std::string& clash : c.Rs232Clashes)
-    if (!clash.empty()) return clash;
+  for (size_t stream = 0; stream < c.Rs232Lines.size(); ++stream) {
+    if (c.Rs232Lines[stream].empty()) continue;
+    if (!c.Rs232Clashes[stream].empty()) return c.Rs232Clashes[stream];
+    if (const std::string why = SerialFrameProblem(c.Rs232Frames[stream], s.general.np_clock); !why.empty())
+      return c.np_rs232x.items[stream] + ": " + why;
+  }
   if (!On(c.NP_I2C) || s.CurrentChip.U8(periph::kI2cSlave) == 0) return {};
   const std::string clash = PinClash({{"SDA", c.np_I2C_sda.Text()}, {"SCL", c.np_I2C_scl.Text()}});
   return clash.empty() ? "" : "I2C: " + clash;

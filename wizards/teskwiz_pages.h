@@ -25,6 +25,8 @@ std::string GenerateCommSection(WizardState& s, int section);
 // Why the Communications page cannot be generated as chosen ("RS232#1:
 // Transmit and Receive are both pin B0"), empty when it can.
 std::string CommunicationsProblem(WizardState& s);
+// A baud rate as the compiler reads it: a whole number from 1 to 4294967295.
+bool IsBaudRate(const std::string& text);
 
 // SPI and LCD.
 void update_spilcd_page(WizardState& s);

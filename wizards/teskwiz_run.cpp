@@ -46,7 +46,11 @@ bool WriteProjectFile(const std::string& path, const std::string& text) {
   return false;
 }
 
-std::string Teskwizard::ChoiceProblem() { return CommunicationsProblem(state_); }
+std::string Teskwizard::ChoiceProblem() {
+  if (state_.general.np_clock < 1)
+    return "The oscillator frequency must be above 0 Hz: the compiler times the delays by it.";
+  return CommunicationsProblem(state_);
+}
 
 bool Teskwizard::WriteProjectFiles(const std::string& base) {
   Teskwizard& wizard = *this;

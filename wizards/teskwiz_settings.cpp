@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "teskwiz_core.h"
+#include "teskwiz_pages.h"
 #include "twiz_pages.h"
 
 namespace wiz {
@@ -24,10 +25,7 @@ bool AllOf(const std::string& text, int (*kind)(int)) {
 // True when `text` has the form; otherwise `form` says what it should be.
 bool HasForm(const std::string& text, TextForm form, std::string& what) {
   switch (form) {
-    case TextForm::BaudRate:
-      what = "a whole number from 1 to 4294967295";
-      return !text.empty() && text.size() <= 10 && AllOf(text, isdigit) && std::stoull(text) >= 1 &&
-             std::stoull(text) <= 4294967295ull;
+    case TextForm::BaudRate: what = "a whole number from 1 to 4294967295"; return IsBaudRate(text);
     case TextForm::StreamName:
       what = "a C name, or empty";
       return text.empty() || ((std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_') &&

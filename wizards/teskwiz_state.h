@@ -31,6 +31,14 @@ struct GeneralPage {
   int functiongenoptions = 0;  // 0: brace on the following line, 1: on the same line
 };
 
+// What the compiler's software serial routines time one stream's bits by.
+struct SerialFrame {
+  std::string baud;  // as typed
+  char parity = 'N';
+  int bits = 8;
+  bool restartWdt = false, floatHigh = false;
+};
+
 // Page 1 "Communications".
 struct CommunicationsPage {
   CheckControl NP_RS232{true, true, ""};
@@ -49,6 +57,7 @@ struct CommunicationsPage {
   bool i2cControlsEnabled = false, i2cAddressEnabled = false;
   std::array<std::string, 4> Rs232Lines;  // each stream's finished line, kept between updates
   std::array<std::string, 4> Rs232Clashes;  // each stream's pin named for two roles, empty without
+  std::array<SerialFrame, 4> Rs232Frames;   // each stream's timing, checked against the clock of the run
 };
 
 // Page 2 "SPI and LCD".
