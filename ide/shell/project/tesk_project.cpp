@@ -83,8 +83,10 @@ bool ProjectState::SetProject(std::string name) {
   ProjectDir = plat::FolderOf(full);
   kx::SetProjectDir(ProjectDir);
   // A source, or one of the files a compile writes beside the project (a
-  // statistics or list file opened first): the project is its base name.
-  for (std::string_view tail : {".c", ".sta", ".lst", ".sym", ".esym", ".err", ".tre", ".hex", ".cof", ".cod"})
+  // statistics or list file opened first, or the text dump the IDE shows of
+  // a COD or COFF file): the project is its base name.
+  for (std::string_view tail :
+       {".c", ".sta", ".lst", ".sym", ".esym", ".err", ".tre", ".hex", ".cof", ".cod", ".cod.txt", ".cof.txt"})
     if (EndsWithIgnoreCase(ProjectName, tail)) {
       DropTail(ProjectName, tail);
       break;

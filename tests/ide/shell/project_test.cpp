@@ -144,8 +144,9 @@ TEST_F(ProjectTest, SetProjectAndMainFile) {
   EXPECT_FALSE(p.IsOpen());
   EXPECT_EQ(ProjectStatusText(p), "");
   // A file the compile wrote beside the project, opened first: the project
-  // is its base name, not "p6.sta".
-  for (const char* output : {"p/p6.sta", "p/p6.LST", "p/p6.esym"}) {
+  // is its base name, not "p6.sta"; so is it for the dump the IDE shows of
+  // a COD or COFF file.
+  for (const char* output : {"p/p6.sta", "p/p6.LST", "p/p6.esym", "p/p6.cod.txt", "p/p6.COF.txt"}) {
     p.SetProject("");
     EXPECT_TRUE(p.SetProject(dir / output)) << output;
     EXPECT_EQ(p.ProjectName, "p6") << output;

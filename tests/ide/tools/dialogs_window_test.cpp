@@ -30,6 +30,7 @@
 #include "kx_chipr.h"
 #include "memo_widget.h"
 #include "platform/text.h"
+#include "run_tool.h"
 #include "selpart_dialog.h"
 #include "tesk_files.h"
 #include "tesk_hooks.h"
@@ -189,6 +190,27 @@ TEST_F(ToolsWindow, CalibrationFromAHexFile) {
   EXPECT_EQ(ReadFile(include), "#rom 0x03FF={0x3480}\r\n");
   ASSERT_NE(Active(), nullptr);
   EXPECT_EQ(Active()->FullName, include);
+}
+
+// A COD file the compiler wrote, opened first, as File Open does: its dump
+// shows, the project is named after the program and Extract Calibration
+// Data proposes the include beside it.
+TEST_F(ToolsWindow, OpenedCodFileNamesTheProjectAfterTheProgram) {
+  const std::string source = dir.Write("work/p6.c", "#device PIC12F509\nvoid main() {}\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.out"), 0)
+      << ReadFile(dir / "work/p6.err");
+  Start();
+  ASSERT_NE(window->OpenFileByType(dir / "work/p6.cod"), nullptr);
+  EXPECT_EQ(Active()->FullName, dir / "work/p6.cod.txt");
+  EXPECT_EQ(window->Project().BasePath(), dir / "work/p6");
+  bool shown = false;
+  OnDialog<tools_qt::Tfteskgcal>([&](tools_qt::Tfteskgcal& d) {
+    shown = true;
+    EXPECT_EQ(d.OutFile().FileName(), dir / "work/p6_cal.h");
+    d.reject();
+  });
+  Trigger("ActionToolsExtractCalData");
+  EXPECT_TRUE(shown);
 }
 
 // "Read target Device" runs the control program of the installation with
