@@ -118,7 +118,8 @@ class Merger {
   }
 
   // Inside a loop the function's own documentation comments; a comment
-  // name that another function has and this one lacks becomes empty.
+  // name that another function has and this one lacks (or has fewer of
+  // than the line asks for) becomes empty.
   void FillComments(std::string& line) {
     const int n = LoopFunction();
     for (int c = 1, count = s_.CommentCount(n); c <= count; ++c) {
@@ -127,7 +128,7 @@ class Merger {
     }
     if (n == 0) return;
     for (const std::string& name : FunctionCommentNames())
-      if (!name.empty()) ReplaceFirst(line, "%" + name + "%", "");
+      while (!name.empty() && ReplaceFirst(line, "%" + name + "%", "")) {}
   }
 
   const std::set<std::string>& FunctionCommentNames() {

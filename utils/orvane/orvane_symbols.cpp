@@ -1,5 +1,6 @@
 #include "orvane_symbols.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 
@@ -178,10 +179,14 @@ void TVIXDocumentationSymbols::CheckSelections() const {
   if (selectedData_ == Records.data() && selectedSize_ == Records.size()) return;
   selections_.clear();
   functions_.clear();
+  functionStarts_.clear();
   selectedData_ = Records.data();
   selectedSize_ = Records.size();
-  for (const auto& r : Records)
-    if (r.LineType == "F" && r.Scope == "G") functions_.push_back(&r);
+  for (size_t i = 0; i < Records.size(); ++i)
+    if (Records[i].LineType == "F" && Records[i].Scope == "G") {
+      functions_.push_back(&Records[i]);
+      functionStarts_.push_back(FirstRecordOf(i));
+    }
 }
 
 bool TVIXDocumentationSymbols::LoadESymFile(const std::string& path) {
@@ -198,6 +203,7 @@ bool TVIXDocumentationSymbols::LoadESymFile(const std::string& path) {
     if (!IncludeNOLIST && (line.size() < 2 || line[0] < 'A' || line[0] > 'Z')) continue;
     ReadRecordLine(line);
   }
+  SplitTrailingComments();
   AttachComments();
   return true;
 }
@@ -241,19 +247,84 @@ bool IsCommentOf(const TVIXDocumentationSymbol& c, const TVIXDocumentationSymbol
   return c.LineType == "C" && c.Scope == "L" && c.Identifier == function.Identifier;
 }
 
-// A comment just above a function's head: a local one under its name, or
-// a documentation comment, which the compiler writes as a global one
-// without a name.
-bool IsCommentAbove(const TVIXDocumentationSymbol& c, const TVIXDocumentationSymbol& function) {
-  return IsCommentOf(c, function) ||
-         (c.LineType == "C" && c.Scope == "G" && c.Identifier.empty() && c.IsDocumentationComment());
+// A documentation comment outside functions, which the compiler writes as
+// a global one without a name.
+bool IsUnnamedDocumentation(const TVIXDocumentationSymbol& c) {
+  return c.LineType == "C" && c.Scope == "G" && c.Identifier.empty() && c.IsDocumentationComment();
+}
+
+// "*Notes", "*:Notes" or "*^Notes": the name of the documentation comment
+// that `text` begins with, as the compiler forms it.
+size_t CommentNameLength(std::string_view text) {
+  size_t end = text.size() > 1 && (text[1] == ':' || text[1] == '^') ? 2 : 1;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+  return end;
 }
 
 }  // namespace
 
+void TVIXDocumentationSymbols::SplitTrailingComments() {
+  std::vector<TVIXDocumentationSymbol> records;
+  records.reserve(Records.size());
+  std::string function;  // the global function whose records these are
+  for (TVIXDocumentationSymbol& r : Records) {
+    if (r.LineType == "F") function = r.Scope == "G" ? r.Identifier : "";
+    const bool inFunction = !function.empty() && (r.Scope == "L" || r.LineType == "F");
+    const bool documentation = r.LineType != "C" && r.Description.size() > 1 && r.Description[0] == '*';
+    records.push_back(std::move(r));
+    if (!inFunction || !documentation) continue;
+    const TVIXDocumentationSymbol& owner = records.back();
+    TVIXDocumentationSymbol c;
+    c.LineType = "C";
+    c.Scope = "L";
+    c.Identifier = function;
+    c.FileNo = owner.FileNo;
+    c.LineNo = owner.LineNo;
+    const size_t name = CommentNameLength(owner.Description);
+    c.Description = owner.Description.substr(0, name);
+    c.CommentType = c.Description.size() >= 3 && c.Description[1] == ':' ? 1 : 0;
+    c.Comment = EscapeRtf(plat::Trim(std::string_view(owner.Description).substr(name)));
+    if (c.CommentType == 1) c.Comment += "\\par ";
+    c.Trailing = true;
+    records.push_back(std::move(c));
+  }
+  Records = std::move(records);
+}
+
+bool TVIXDocumentationSymbols::Unbroken(int fileNo, int from, int to) const {
+  const std::string path = SourcePath(fileNo);
+  if (path.empty() || from < 1) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (int n = 1; n < to; ++n) {
+    if (!std::getline(in, line)) return false;
+    if (n >= from && plat::Trim(line).empty()) return false;
+  }
+  return true;
+}
+
+size_t TVIXDocumentationSymbols::FirstRecordOf(size_t at) const {
+  const TVIXDocumentationSymbol& function = Records[at];
+  size_t first = at;
+  int below = function.LineNo;  // the first line of what is taken so far
+  while (first > 0) {
+    const TVIXDocumentationSymbol& c = Records[first - 1];
+    // A documentation comment belongs to the function when it stands right
+    // above its head (or above another of its comments) without a blank
+    // line between; one set apart is the file's.
+    const bool above = IsCommentOf(c, function) || (IsUnnamedDocumentation(c) && c.FileNo == function.FileNo &&
+                                                    c.LineNo < below && Unbroken(c.FileNo, c.LineNo, below));
+    if (!above) break;
+    below = c.LineNo;
+    --first;
+  }
+  return first;
+}
+
 void TVIXDocumentationSymbols::AttachComments() {
   for (size_t i = 0; i < Records.size(); ++i) {
     TVIXDocumentationSymbol& r = Records[i];
+    if (r.Trailing) continue;
     if (r.IsDocumentationComment()) {
       r.CommentType = (r.Description.size() >= 3 && r.Description[1] == ':') ? 1 : 0;
       std::string text = ReadCommentText(r);
@@ -318,7 +389,12 @@ const std::vector<const TVIXDocumentationSymbol*>& TVIXDocumentationSymbols::Sel
       out.push_back(&r);
   };
   if (n == 0) {
-    for (const auto& r : Records) take(r, scope);
+    // The comments above a function's head are its own.
+    size_t f = 0;
+    for (size_t i = 0; i < Records.size(); ++i) {
+      while (f < functions_.size() && size_t(functions_[f] - Records.data()) < i) ++f;
+      if (f == functions_.size() || i < functionStarts_[f]) take(Records[i], scope);
+    }
     return out;
   }
   const TVIXDocumentationSymbol* function = Function(n);
@@ -326,9 +402,7 @@ const std::vector<const TVIXDocumentationSymbol*>& TVIXDocumentationSymbols::Sel
   // The function's records: the comments just above its head, then those
   // after it up to the next function.
   const size_t at = size_t(function - Records.data());
-  size_t first = at;
-  while (first > 0 && IsCommentAbove(Records[first - 1], *function)) --first;
-  for (size_t i = first; i < at; ++i) take(Records[i], Records[i].Scope[0]);
+  for (size_t i = functionStarts_[size_t(n - 1)]; i < at; ++i) take(Records[i], Records[i].Scope[0]);
   for (size_t i = at + 1; i < Records.size() && Records[i].LineType != "F"; ++i) take(Records[i], 'L');
   return out;
 }

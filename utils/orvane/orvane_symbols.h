@@ -35,6 +35,11 @@ struct TVIXDocumentationSymbol {
   std::string Description;
   uint8_t CommentType = 0;
   std::string Comment;
+  // A comment record made of the documentation comment that the compiler
+  // wrote as the trailing comment of the record before it (one at the top
+  // of a function's body, or behind a declaration in it): its Comment is
+  // that text, not lines of the source.
+  bool Trailing = false;
 
   // A comment record whose description begins with '*'.
   bool IsDocumentationComment() const;
@@ -84,6 +89,12 @@ class TVIXDocumentationSymbols {
   void ReadSymbolMap(const std::string& path);
   bool ReadRecordLine(const std::string& line);
   void AttachComments();
+  void SplitTrailingComments();
+  // The first record of function `at`'s: the comments just above its head.
+  size_t FirstRecordOf(size_t at) const;
+  // True when the lines `from` to `to` - 1 of source file `fileNo` hold no
+  // blank line.
+  bool Unbroken(int fileNo, int from, int to) const;
   // Records of kind/scope among the global ones (n = 0, any position) or
   // among those of function n.
   const std::vector<const TVIXDocumentationSymbol*>& Select(int n, char kind, char scope, bool documentationOnly) const;
@@ -95,6 +106,7 @@ class TVIXDocumentationSymbols {
   using SelectionKey = std::tuple<int, char, char, bool>;
   mutable std::map<SelectionKey, std::vector<const TVIXDocumentationSymbol*>> selections_;
   mutable std::vector<const TVIXDocumentationSymbol*> functions_;  // the global functions, in order
+  mutable std::vector<size_t> functionStarts_;                     // FirstRecordOf each of them
   mutable const TVIXDocumentationSymbol* selectedData_ = nullptr;
   mutable size_t selectedSize_ = 0;
 };

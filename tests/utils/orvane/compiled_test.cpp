@@ -118,6 +118,48 @@ TEST(CompiledProject, NamedCommentAboveAFunctionAndARelativeProjectPath) {
   EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
+// The file's notes, set apart at its top, stay the file's; a function gets
+// the notes right above its head and those in its body, at its top too
+// (which the compiler lists as the trailing comment of the function or of
+// its last parameter).
+TEST(CompiledProject, EachFunctionGetsItsOwnNotes) {
+  testsupport::TempDir dir;
+  dir.Write("notes.c",
+            "#device PIC16F54\n"
+            "/**Notes of the {whole} file */\n"
+            "\n"
+            "void clear(void) {\n"
+            "}\n"
+            "/**Notes right above add */\n"
+            "int8 add(int8 a, int8 b) {\n"
+            "   /**Notes at the top of add */\n"
+            "   return a + b;\n"
+            "}\n"
+            "void main() {\n"
+            "   /**Notes at the top of main */\n"
+            "   clear();\n"
+            "   add(1, 2);\n"
+            "   /**Notes further down in main */\n"
+            "}\n");
+  dir.Write("template.rtf",
+            "{\\rtf1\\ansi File: %Notes%\\par\n"
+            "%FOR EACH FUNCTION%\\par\n"
+            "%F:FUNCTION%: [%Notes%] [%Notes%]\\par\n"
+            "%END FOR%\\par\n}\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", dir / "notes.c"}, dir / "vixc.out"), 0)
+      << testsupport::ReadFile(dir / "notes.err");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SUITE_ROOT_DIR "/Orvane", "1",
+                                      dir / "template.rtf", dir / "notes.pjt", dir / "notes.rtf"},
+                                     dir / "orvane.out"),
+            0)
+      << testsupport::ReadFile(dir / "orvane.out");
+  const std::string text = orvanetest::UnrtfText(dir / "notes.rtf");
+  for (const char* expected :
+       {"File: of the {whole} file\n", "clear: [] []\n", "add: [right above add] [at the top of add]\n",
+        "MAIN: [at the top of main] [further down in main]\n"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+}
+
 // The installed template, which the IDE's Generate Documentation offers.
 TEST(CompiledProject, InstalledTemplateFillsEveryToken) {
   testsupport::TempDir dir;
