@@ -309,23 +309,24 @@ void TRunControl::StepSourceLine(bool into) {
 
 bool TRunControl::RunToAddress(const std::vector<uint32_t>& addresses, bool reraise) {
   TDbgProxy& proxy = *session_.GetDbgProxy();
-  bool result = true;
   std::string err;
-  const auto fail = [&] {
-    session_.ReportError(err);
-    result = false;
+  // A command the unit does not complete, before the run or after it,
+  // leaves the target and its breakpoints where no one knows.
+  const auto lost = [&] {
+    TargetLost(err);
+    return false;
   };
   try {
     // A slot for the temporary breakpoint.
     const bool pic18 = session_.family == kx::kFamilyPic18;
     TAdvBreakSlot taken;
     if (!pic18) {
-      proxy.ClearBreak1(kEveryBreakpoint, err, 1);
+      if (!proxy.ClearBreak1(kEveryBreakpoint, err, 1)) return lost();
     } else if (session_.Slots().SlotsUsed() != 0) {
       for (int i = 0; i < TAdvBreakSlots::kSlotCount && taken.Kind == TAdvBreakSlot::kDisabled; ++i)
         taken = session_.Slots().GetAdvBreak(i);
-      if (taken.Kind == TAdvBreakSlot::kRom) proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1);
-      else if (taken.Kind == TAdvBreakSlot::kRam) proxy.ClearRamBreak(taken.RamAddress, err, 1);
+      if (taken.Kind == TAdvBreakSlot::kRom && !proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1)) return lost();
+      if (taken.Kind == TAdvBreakSlot::kRam && !proxy.ClearRamBreak(taken.RamAddress, err, 1)) return lost();
     }
     // The first address is the one the run needs; a unit with no room for
     // the others stops at that one alone.
@@ -334,35 +335,26 @@ bool TRunControl::RunToAddress(const std::vector<uint32_t>& addresses, bool rera
       if (!proxy.SetBreak1(int32_t(address), err, 0, 1)) break;
       armed.push_back(int32_t(address));
     }
-    if (armed.empty()) {
-      fail();
-    } else {
-      uint8_t hit = 0;
-      if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) {
-        TargetLost(err);
-        return false;
-      }
-      for (int32_t address : armed)
-        if (!proxy.ClearBreak1(address, err, 1)) fail();
-    }
+    if (armed.empty()) return lost();
+    uint8_t hit = 0;
+    if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) return lost();
+    for (int32_t address : armed)
+      if (!proxy.ClearBreak1(address, err, 1)) return lost();
     // The user's breakpoint back.
     const std::optional<int32_t> user = FirstUserBreakpoint ? FirstUserBreakpoint() : std::nullopt;
-    if (user && !session_.Configure().Ide().multipleBreakpoints) {
-      if (!pic18) {
-        if (!proxy.SetBreak1(*user, err, 0, 1)) fail();
-      } else if (taken.Kind == TAdvBreakSlot::kRom) {
-        if (!proxy.SetBreak1(int32_t(taken.RomAddress), err, taken.PassCount, 1)) session_.ReportError(err);
-      } else if (taken.Kind == TAdvBreakSlot::kRam) {
-        if (!proxy.SetRamBreak(taken.RamAddress, taken.Mode, taken.Value, err, 1, taken.PassCount))
-          session_.ReportError(err);
-      }
-    }
+    if (!user || session_.Configure().Ide().multipleBreakpoints) return true;
+    bool restored = true;
+    if (!pic18) restored = proxy.SetBreak1(*user, err, 0, 1);
+    else if (taken.Kind == TAdvBreakSlot::kRom)
+      restored = proxy.SetBreak1(int32_t(taken.RomAddress), err, taken.PassCount, 1);
+    else if (taken.Kind == TAdvBreakSlot::kRam)
+      restored = proxy.SetRamBreak(taken.RamAddress, taken.Mode, taken.Value, err, 1, taken.PassCount);
+    return restored || lost();
   } catch (const TRequestUnloadException&) {
     session_.SetSessionState(dsNotReady);
     if (reraise) throw;
     return false;
   }
-  return result;
 }
 
 void TRunControl::RunToCursor() {

@@ -5,6 +5,7 @@
 // programs compiled by Vixc.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -64,6 +65,15 @@ int SymFileAddress(const std::string& sym, const std::string& name) {
   ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
   return -1;
 }
+
+// The application whose events the driver's pump runs while the unit
+// works.
+struct PumpedApplication {
+  int argc = 1;
+  char name[32] = "ide_debugger_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+};
 
 class EndToEnd : public RunFixture {
  protected:
