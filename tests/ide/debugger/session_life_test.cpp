@@ -158,10 +158,7 @@ class SessionLife : public dbgtest::EndToEnd {
   static constexpr const char* kPart = "PIC16F505";
   std::string socketed = kPart;  // the part on the unit's socket
 
-  int argc = 1;
-  char name[32] = "ide_debugger_tests";
-  char* argv[2] = {name, nullptr};
-  QCoreApplication app{argc, argv};  // the driver's pump runs its events
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   std::unique_ptr<dbg::TBreakpoints> breaks;
   std::unique_ptr<BreaksWindow> window;
 };
@@ -471,6 +468,13 @@ class InlineCopySteps : public SessionLife {
     CompileForDebugger(format, InlineProgram(part).c_str());
     Enable();
   }
+  // The same, then run to the second call's line.
+  void HaltOnSecondCall(const std::string& part, int format) {
+    EnableInlineProgram(part, format);
+    documents.cursorLine = kSecondCall;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+  }
 
   void StepThrough(const std::string& part, int format, bool intoSecond) {
     EnableInlineProgram(part, format);
@@ -504,10 +508,7 @@ TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, t
 TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCopy) {
   for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    EnableInlineProgram(part, format);
-    documents.cursorLine = kSecondCall;
-    run->RunToCursor();
-    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+    ASSERT_NO_FATAL_FAILURE(HaltOnSecondCall(part, format));
     const int32_t secondCall = session->pc;
     documents.cursorLine = kBig;
     run->RunToCursor();
@@ -541,9 +542,7 @@ TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCop
 TEST_F(InlineCopySteps, StackWindowListsTheCopyAboveItsCaller) {
   for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    EnableInlineProgram(part, format);
-    documents.cursorLine = kSecondCall;
-    run->RunToCursor();
+    ASSERT_NO_FATAL_FAILURE(HaltOnSecondCall(part, format));
     StepWithinFewRuns(true);
     ASSERT_EQ(session->currentLine, kSum) << testing::PrintToString(dialogs.log);
     ExpectGpsimAt(uint32_t(session->pc));
