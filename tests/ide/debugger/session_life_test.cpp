@@ -576,6 +576,34 @@ TEST_F(InlineCopySteps, FirstStepFromResetLandsOnMainsLine) {
   }
 }
 
+// A loop on one line and copies of a function with branches expanded in
+// line, stepped from the reset with Step and Step Over on a part of one
+// page: every stop where gpsim first arrives, in the lines single steps
+// reach, each within a time on the unit's clock a user does not wait for.
+TEST_F(InlineCopySteps, LongLinesAndCopiesStepQuicklyAsGpsim) {
+  socketed = "PIC12F508";
+  Socket(socketed);
+  CompileForDebugger(4, dbgtest::kInlineBranches);
+  Enable();
+  // Line 9 holds the jump past the else branch.
+  const std::pair<bool, int> steps[] = {{true, 13}, {true, 15}, {true, 16}, {true, 18},  {true, 7},  {true, 8},
+                                        {true, 9},  {true, 11}, {true, 19}, {false, 20}, {false, 21}};
+  std::vector<int> lines;
+  for (const auto& [into, line] : steps) {
+    SCOPED_TRACE(line);
+    const uint64_t start = clock.NowMs();
+    StepWithinFewRuns(into);
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    lines.push_back(session->currentLine);
+    EXPECT_LE(clock.NowMs() - start, 80u) << "on the unit";
+    ExpectGpsimAt(uint32_t(session->pc));
+  }
+  std::vector<int> expected;
+  for (const auto& step : steps) expected.push_back(step.second);
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+}
+
 // Reset while halted: the RAM window's next read without force shows PCL
 // 0, as the chip and the status pane have it.
 TEST_F(SessionLife, ResetRereadsTheRegisters) {
