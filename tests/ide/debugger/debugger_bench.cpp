@@ -173,7 +173,7 @@ void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgte
   if (!s.Halted()) state.SkipWithError("the session did not halt");
   size_t commands = 0, reads = 0, stackReads = 0;
   uint64_t ms = 0;
-  std::vector<double> wall, withUnit;
+  std::vector<double> wall, onUnit, withUnit;
   for (auto _ : state) {
     const size_t before = s.unit->GetRecord().commands.size(), readsBefore = s.RamReads();
     const size_t stackBefore = s.StackReads();
@@ -185,7 +185,8 @@ void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgte
     commands += s.unit->GetRecord().commands.size() - before;
     reads += s.RamReads() - readsBefore;
     stackReads += s.StackReads() - stackBefore;
-    withUnit.push_back(wall.back() + double(s.clock.NowMs() - start));
+    onUnit.push_back(double(s.clock.NowMs() - start));
+    withUnit.push_back(wall.back() + onUnit.back());
     ms += s.clock.NowMs() - start;
     if (!s.Halted()) state.SkipWithError("the session did not halt");
   }
@@ -199,6 +200,7 @@ void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgte
     state.counters["worst_" + name] = benchmark::Counter(times.back());
   };
   figures(wall, "wall_ms");
+  figures(onUnit, "unit_ms");
   figures(withUnit, "with_unit_ms");
 }
 
