@@ -49,6 +49,30 @@ uint32_t FunctionAt(TWatchProxy& watch, uint32_t address, std::string& name) {
   return end;
 }
 
+// 12-bit core words.
+bool IsGoto12(uint32_t word) { return (word & 0xE00) == 0xA00; }
+bool IsCall12(uint32_t word) { return (word & 0xF00) == 0x900; }
+bool IsSkip12(uint32_t word) { return (word & 0xE00) == 0x600 || (word & 0xFC0) == 0x2C0 || (word & 0xFC0) == 0x3C0; }
+
+// A word after which the program goes on at the next word or, for a skip,
+// at the one after it: no jump, call, return, sleep or write to PCL.
+bool GoesOnInOrder12(uint32_t word) {
+  constexpr uint32_t kPcl = 2;
+  if (IsGoto12(word) || IsCall12(word) || (word & 0xF00) == 0x800) return false;
+  if (word == 0x003) return false;  // sleep
+  const bool toPcl = (word & 0x1F) == kPcl;
+  // Byte operations that write the register, and bit operations on it.
+  if ((word & 0xC00) == 0 && (word & 0x020) && toPcl) return false;
+  return !((word & 0xE00) == 0x400 && toPcl);
+}
+
+// Program memory of one page: a jump or a call names its target whole.
+constexpr uint32_t kOnePageWords = 512;
+
+// Single steps a run in one line saves: below this many words one step at a
+// time costs the unit no more commands than a run to a breakpoint.
+constexpr uint32_t kShortestRun = 3;
+
 }  // namespace
 
 std::vector<uint32_t> LineCopyAddresses(TDbgSession& session, uint32_t file, uint32_t line, uint32_t first) {
@@ -146,6 +170,58 @@ void TRunControl::ResetOrRestart() {
     MarkStale();
     if (session_.SessionState() == dsHalted) AfterTargetHalted(false);
   });
+}
+
+uint32_t TRunControl::RunWithinLineEnd(uint32_t file, uint32_t line, uint32_t functionEnd) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  const TRomImage& rom = session_.Rom();
+  const uint32_t pc = uint32_t(session_.pc);
+  if (!watch || session_.family != kx::kFamily12Bit || functionEnd == 0) return pc;
+  std::string name;
+  // The word is the program's, on the line, in the function.
+  const auto onLine = [&](uint32_t address) {
+    LinePlace place;
+    place.address = address;
+    return rom.Loaded(int(address)) && FindLine(*watch, 3, place) == 1 && place.file == file && place.line == line &&
+           FindFunction(int32_t(address), name) == functionEnd;
+  };
+  if (!onLine(pc)) return pc;
+  uint32_t first = pc, last = pc;
+  while (first > 0 && onLine(first - 1)) --first;
+  while (last < functionEnd && onLine(last + 1)) ++last;
+  if (LeavesOnlyAtItsEnd(first, last, functionEnd)) return last + 1;
+  uint32_t end = pc;
+  while (end < last && GoesOnInOrder12(rom.Word(int(end)))) ++end;
+  // A skip just before the stop would pass it.
+  while (end > pc && IsSkip12(rom.Word(int(end - 1)))) --end;
+  return end;
+}
+
+bool TRunControl::LeavesOnlyAtItsEnd(uint32_t first, uint32_t last, uint32_t functionEnd) {
+  const uint32_t words = session_.chipRecord.ProgramWords();
+  const TRomImage& rom = session_.Rom();
+  std::string name;
+  // The word after the line must be the function's own, so that the stop
+  // there is no function entered.
+  if (words == 0 || words > kOnePageWords || last >= functionEnd || IsSkip12(rom.Word(int(last))) ||
+      FindFunction(int32_t(last + 1), name) != functionEnd)
+    return false;
+  for (uint32_t address = first; address <= last; ++address) {
+    const uint32_t word = rom.Word(int(address));
+    if (GoesOnInOrder12(word)) continue;
+    // A jump within the line or to its end; a call of one of the compiler's
+    // routines, which return to the line.
+    if (IsGoto12(word) && (word & 0x1FF) >= first && (word & 0x1FF) <= last + 1) continue;
+    if (IsCall12(word) && FindFunction(int32_t(word & 0xFF), name) != 0 && IsCompilerRoutine(name)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool TRunControl::StepWithinLine(uint32_t file, uint32_t line, uint32_t functionEnd) {
+  const uint32_t end = RunWithinLineEnd(file, line, functionEnd);
+  if (end - uint32_t(session_.pc) < kShortestRun) return MachineStep();
+  return RunToAddress(int32_t(end), true);
 }
 
 bool TRunControl::MachineStep() {
@@ -288,7 +364,7 @@ void TRunControl::StepSourceLine(bool into) {
   for (;;) {
     const bool atEnd = uint32_t(session_.pc) == end || end == 0;
     const int32_t from = session_.pc;
-    if (!MachineStep()) return;
+    if (!StepWithinLine(startFile, startLine, end)) return;
     // After a run to a called function's end the next step leaves it; a
     // run past a copy stands on the next word already.
     const Leaving left = LeaveCalledFunction(atEnd, name, into, from, true);
@@ -309,23 +385,24 @@ void TRunControl::StepSourceLine(bool into) {
 
 bool TRunControl::RunToAddress(const std::vector<uint32_t>& addresses, bool reraise) {
   TDbgProxy& proxy = *session_.GetDbgProxy();
-  bool result = true;
   std::string err;
-  const auto fail = [&] {
-    session_.ReportError(err);
-    result = false;
+  // A command the unit does not complete, before the run or after it,
+  // leaves the target and its breakpoints where no one knows.
+  const auto lost = [&] {
+    TargetLost(err);
+    return false;
   };
   try {
     // A slot for the temporary breakpoint.
     const bool pic18 = session_.family == kx::kFamilyPic18;
     TAdvBreakSlot taken;
     if (!pic18) {
-      proxy.ClearBreak1(kEveryBreakpoint, err, 1);
+      if (!proxy.ClearBreak1(kEveryBreakpoint, err, 1)) return lost();
     } else if (session_.Slots().SlotsUsed() != 0) {
       for (int i = 0; i < TAdvBreakSlots::kSlotCount && taken.Kind == TAdvBreakSlot::kDisabled; ++i)
         taken = session_.Slots().GetAdvBreak(i);
-      if (taken.Kind == TAdvBreakSlot::kRom) proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1);
-      else if (taken.Kind == TAdvBreakSlot::kRam) proxy.ClearRamBreak(taken.RamAddress, err, 1);
+      if (taken.Kind == TAdvBreakSlot::kRom && !proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1)) return lost();
+      if (taken.Kind == TAdvBreakSlot::kRam && !proxy.ClearRamBreak(taken.RamAddress, err, 1)) return lost();
     }
     // The first address is the one the run needs; a unit with no room for
     // the others stops at that one alone.
@@ -334,35 +411,26 @@ bool TRunControl::RunToAddress(const std::vector<uint32_t>& addresses, bool rera
       if (!proxy.SetBreak1(int32_t(address), err, 0, 1)) break;
       armed.push_back(int32_t(address));
     }
-    if (armed.empty()) {
-      fail();
-    } else {
-      uint8_t hit = 0;
-      if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) {
-        TargetLost(err);
-        return false;
-      }
-      for (int32_t address : armed)
-        if (!proxy.ClearBreak1(address, err, 1)) fail();
-    }
+    if (armed.empty()) return lost();
+    uint8_t hit = 0;
+    if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) return lost();
+    for (int32_t address : armed)
+      if (!proxy.ClearBreak1(address, err, 1)) return lost();
     // The user's breakpoint back.
     const std::optional<int32_t> user = FirstUserBreakpoint ? FirstUserBreakpoint() : std::nullopt;
-    if (user && !session_.Configure().Ide().multipleBreakpoints) {
-      if (!pic18) {
-        if (!proxy.SetBreak1(*user, err, 0, 1)) fail();
-      } else if (taken.Kind == TAdvBreakSlot::kRom) {
-        if (!proxy.SetBreak1(int32_t(taken.RomAddress), err, taken.PassCount, 1)) session_.ReportError(err);
-      } else if (taken.Kind == TAdvBreakSlot::kRam) {
-        if (!proxy.SetRamBreak(taken.RamAddress, taken.Mode, taken.Value, err, 1, taken.PassCount))
-          session_.ReportError(err);
-      }
-    }
+    if (!user || session_.Configure().Ide().multipleBreakpoints) return true;
+    bool restored = true;
+    if (!pic18) restored = proxy.SetBreak1(*user, err, 0, 1);
+    else if (taken.Kind == TAdvBreakSlot::kRom)
+      restored = proxy.SetBreak1(int32_t(taken.RomAddress), err, taken.PassCount, 1);
+    else if (taken.Kind == TAdvBreakSlot::kRam)
+      restored = proxy.SetRamBreak(taken.RamAddress, taken.Mode, taken.Value, err, 1, taken.PassCount);
+    return restored || lost();
   } catch (const TRequestUnloadException&) {
     session_.SetSessionState(dsNotReady);
     if (reraise) throw;
     return false;
   }
-  return result;
 }
 
 void TRunControl::RunToCursor() {

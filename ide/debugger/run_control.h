@@ -131,6 +131,17 @@ class TRunControl {
   static bool IsCompilerRoutine(const std::string& name);
   void StepOutOfRoutine(const std::string& name);
   void StepSourceLine(bool into);
+  // Where a run from the PC, on the line (in the function ending at
+  // `functionEnd`), can stop instead of machine steps: the word after the
+  // line when the line leaves only there, else the first word a step must
+  // take or the line's last word; the PC when there is none.
+  uint32_t RunWithinLineEnd(uint32_t file, uint32_t line, uint32_t functionEnd);
+  // The line's words from `first` to `last` go on only to the word after
+  // `last`, the function's own (only known on a part of one page).
+  bool LeavesOnlyAtItsEnd(uint32_t first, uint32_t last, uint32_t functionEnd);
+  // One step of a C-line step: a run to the end of such a run when it saves
+  // the unit commands, else a machine step; false when the unit failed.
+  bool StepWithinLine(uint32_t file, uint32_t line, uint32_t functionEnd);
   bool MachineStep();
 
   TDbgSession& session_;

@@ -16,6 +16,25 @@ namespace dbgqt {
 
 namespace {
 constexpr int kRefreshRetryMs = 20;
+constexpr const char* kParkedTab = "parkedTab";
+
+bool AnyTabShown(const QTabWidget& pages) {
+  for (int i = 0; i < pages.count(); ++i)
+    if (pages.isTabVisible(i)) return true;
+  return false;
+}
+
+// The tab bar takes the room its tabs need, and whether its scroll arrows
+// work, from its last tab's place: a hidden last tab has none, so the bar
+// would scroll back to its start and grey both arrows whenever a tab is
+// chosen, leaving the tabs past the room out of reach. A hidden tab at the
+// end therefore waits at the start, out of sight, until its window shows.
+void ParkHiddenLastTabs(QTabWidget& pages) {
+  while (pages.count() > 1 && !pages.isTabVisible(pages.count() - 1) && AnyTabShown(pages)) {
+    pages.widget(pages.count() - 1)->setProperty(kParkedTab, true);
+    pages.tabBar()->moveTab(pages.count() - 1, 0);
+  }
+}
 }  // namespace
 
 void RunHandler(const std::function<void()>& handler) {
@@ -142,16 +161,24 @@ void TDebugDockForm::UndockFromPages(QWidget* parent) {
 
 void TDebugDockForm::setVisible(bool visible) {
   TDockForm::setVisible(visible);
-  const int index = PageIndex();
-  if (index >= 0) host_.PageControl().setTabVisible(index, visible);
+  int index = PageIndex();
+  if (index < 0) return;
+  QTabWidget& pages = host_.PageControl();
+  // A tab parked at the start goes back to the end, where it was.
+  if (QWidget* page = pages.widget(index); visible && page->property(kParkedTab).toBool()) {
+    page->setProperty(kParkedTab, false);
+    pages.tabBar()->moveTab(index, pages.count() - 1);
+    index = pages.count() - 1;
+  }
+  pages.setTabVisible(index, visible);
+  ParkHiddenLastTabs(pages);
 }
 
 bool TDebugDockForm::ActivateDockPage() {
-  const int index = PageIndex();
-  if (index < 0) return false;
+  if (!IsInPages()) return false;
   host_.ShowDebugForm();
   show();
-  host_.PageControl().setCurrentIndex(index);
+  host_.PageControl().setCurrentIndex(PageIndex());  // where the show put the tab
   return true;
 }
 

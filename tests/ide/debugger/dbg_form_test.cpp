@@ -772,3 +772,87 @@ TEST_F(DebugWindow, SelectingAPageKeepsTheOtherTabs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every page whose window is shown keeps a tab the user reaches: one with
+// room on the bar, or behind a scroll arrow that works.
+void ExpectEveryTabReachable(QTabWidget& pages, const std::function<bool(int)>& shown) {
+  QTabBar& bar = *pages.tabBar();
+  int arrowsAt = bar.width();
+  bool scrolls = false;
+  for (QToolButton* arrow : bar.findChildren<QToolButton*>())
+    if (arrow->isVisible()) {
+      arrowsAt = std::min(arrowsAt, arrow->x());
+      scrolls = scrolls || arrow->isEnabled();
+    }
+  for (int i = 0; i < pages.count(); ++i) {
+    SCOPED_TRACE(pages.tabText(i).toStdString());
+    ASSERT_EQ(pages.isTabVisible(i), shown(i));
+    if (!shown(i)) continue;
+    const QRect tab = bar.tabRect(i);
+    EXPECT_FALSE(tab.isEmpty());
+    EXPECT_TRUE(scrolls || (tab.left() >= 0 && tab.right() < arrowsAt)) << "a tab out of sight with no arrow to it";
+  }
+}
+
+// Tabs chosen one after another, forth and back (each one current first),
+// with the Debug window docked or floating, narrow or wide, in the
+// application's font or a larger one, with the session enabled before the
+// window shows or after: every shown window's tab stays reachable, though
+// the Registers window, last of the pages, hides itself on a part without
+// its core.
+TEST_F(DebugWindow, EveryTabStaysReachableWhicheverTabIsChosen) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  const QFont font = QApplication::font();
+  // Docked with the session enabled before the window shows, floating
+  // with it enabled after.
+  for (bool floating : {false, true})
+    for (int width : {180, 900})
+      for (int points : {0, 16}) {
+        const bool enabledFirst = !floating;
+        SCOPED_TRACE(testing::Message() << "enabled first " << enabledFirst << ", floating " << floating << ", width "
+                                        << width << ", points " << points);
+        if (points) {
+          QFont large = font;
+          large.setPointSize(points);
+          QApplication::setFont(large);
+        }
+        if (enabledFirst) HaltedOnTheFakeDriver();
+        form->PutWindowsBack();
+        form->setFloating(floating);
+        if (!floating) main.main.resizeDocks({form}, {width}, Qt::Horizontal);
+        else form->resize(width, 300);
+        form->show();
+        if (!enabledFirst) HaltedOnTheFakeDriver();
+        QApplication::processEvents();
+        const auto shown = [&](int page) {
+          for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+            if (PageOf(Window(i)) == page) return !Window(i).isHidden();
+          return false;
+        };
+        QTabBar& bar = *Pages().tabBar();
+        std::vector<int> order;
+        for (int i = 0; i < Pages().count(); ++i) order.push_back(i);
+        for (int i = Pages().count() - 1; i >= 0; --i) order.push_back(i);
+        for (int page : order) {
+          if (!Pages().isTabVisible(page)) continue;
+          SCOPED_TRACE(Pages().tabText(page).toStdString());
+          Pages().setCurrentIndex(page);
+          QApplication::processEvents();
+          QWidget* chosen = Pages().widget(page);
+          QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(page).center());
+          QApplication::processEvents();
+          // The Registers window hides itself on a part without its core.
+          if (Pages().isTabVisible(Pages().indexOf(chosen))) EXPECT_EQ(Pages().currentWidget(), chosen);
+          ExpectEveryTabReachable(Pages(), shown);
+        }
+        if (width == 180 && points) form->grab().save(dbgtest::ScreenPath("debug_pages_narrow_large_font.png"));
+        form->DebugSession().StopDebugger(true, nullptr);
+        QApplication::setFont(font);
+        form->hide();
+        QApplication::processEvents();
+      }
+}
+
+}  // namespace

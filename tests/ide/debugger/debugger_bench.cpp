@@ -15,9 +15,12 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "end_to_end_fixture.h"
 #include "floating_windows.h"
@@ -155,30 +158,50 @@ void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
 }
 BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
 
+constexpr int kCopyLine = 11, kBetweenCopies = 19;  // in dbgtest::kInlineBranches
+
 // A C-line step, a Step Over and a Run to Cursor with five debug windows
 // floating and shown (RAM, ROM, Stack, Watches with two watches and SFR),
 // as a user debugs: the unit's commands, the ones that read the stopped target's
-// data memory and its stack, and the virtual milliseconds per stop.
-void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgtest::FiveWindows&)>& stop) {
-  dbgtest::FiveWindows s;
+// data memory and its stack, and the virtual milliseconds per stop; the
+// median and the worst of the wall time from the command to the last
+// repaint, and of that time with the unit's (virtual) time added, which a
+// real unit takes.
+void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgtest::FiveWindows&)>& stop,
+                         const char* source = dbgtest::kPortProgram) {
+  dbgtest::FiveWindows s(source);
   if (!s.Halted()) state.SkipWithError("the session did not halt");
   size_t commands = 0, reads = 0, stackReads = 0;
   uint64_t ms = 0;
+  std::vector<double> wall, onUnit, withUnit;
   for (auto _ : state) {
     const size_t before = s.unit->GetRecord().commands.size(), readsBefore = s.RamReads();
     const size_t stackBefore = s.StackReads();
     const uint64_t start = s.clock.NowMs();
+    const auto began = std::chrono::steady_clock::now();
     stop(s);
     QApplication::processEvents();
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     commands += s.unit->GetRecord().commands.size() - before;
     reads += s.RamReads() - readsBefore;
     stackReads += s.StackReads() - stackBefore;
+    onUnit.push_back(double(s.clock.NowMs() - start));
+    withUnit.push_back(wall.back() + onUnit.back());
     ms += s.clock.NowMs() - start;
     if (!s.Halted()) state.SkipWithError("the session did not halt");
   }
   Report(state, commands, ms);
   state.counters["ram_reads"] = benchmark::Counter(double(reads) / double(state.iterations()));
   state.counters["stack_reads"] = benchmark::Counter(double(stackReads) / double(state.iterations()));
+  const auto figures = [&](std::vector<double>& times, const std::string& name) {
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["median_" + name] = benchmark::Counter(times[times.size() / 2]);
+    state.counters["worst_" + name] = benchmark::Counter(times.back());
+  };
+  figures(wall, "wall_ms");
+  figures(onUnit, "unit_ms");
+  figures(withUnit, "with_unit_ms");
 }
 
 void BM_StepWithFiveWindows(benchmark::State& state) {
@@ -198,6 +221,33 @@ void BM_RunToCursorWithFiveWindows(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RunToCursorWithFiveWindows)->Unit(benchmark::kMillisecond);
+
+// The same through a program whose loop holds three in-line copies with
+// branches: each step, Step Over and Run to Cursor the next one of the
+// loop's, in and out of the copies.
+void BM_StepThroughInlineCopiesWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(
+      state, [](dbgtest::FiveWindows& s) { s.form->RunControl().StepInto(); }, dbgtest::kInlineBranches);
+}
+BENCHMARK(BM_StepThroughInlineCopiesWithFiveWindows)->Unit(benchmark::kMillisecond);
+
+void BM_StepOverInlineCopiesWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(
+      state, [](dbgtest::FiveWindows& s) { s.form->RunControl().StepOver(); }, dbgtest::kInlineBranches);
+}
+BENCHMARK(BM_StepOverInlineCopiesWithFiveWindows)->Unit(benchmark::kMillisecond);
+
+void BM_RunToCursorInInlineCopiesWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(
+      state,
+      [](dbgtest::FiveWindows& s) {
+        int& line = s.main->documents.cursorLine;
+        line = line == kCopyLine ? kBetweenCopies : kCopyLine;
+        s.form->RunControl().RunToCursor();
+      },
+      dbgtest::kInlineBranches);
+}
+BENCHMARK(BM_RunToCursorInInlineCopiesWithFiveWindows)->Unit(benchmark::kMillisecond);
 
 // 200 watches, each a 300-character string but every 20th one of 65000
 // characters (the most a value holds), in a Watches window 560 pixels wide.

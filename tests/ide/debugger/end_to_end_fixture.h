@@ -5,6 +5,7 @@
 // programs compiled by Vixc.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -46,6 +47,34 @@ inline const char* const kPortProgram =
     "}\n";
 constexpr int kBumpBody = 5, kLoopLine = 11, kCallLine = 13, kAfterCall = 14;
 
+// A loop on one line, and a function with branches and calls of the
+// compiler's routines expanded in line at three places, on a part of one
+// page.
+inline const char* const kInlineBranches =
+    "#include <12F508.h>\n"
+    "int8 total;\n"
+    "int8 counter;\n"
+    "int8 values[5];\n"
+    "#inline\n"
+    "void account(int8 v) {\n"
+    "  if (v & 1)\n"
+    "    values[v % 5] += 2;\n"
+    "  else\n"
+    "    total += v * v;\n"
+    "  if (total > 100) total = 0;\n"  // line 11
+    "}\n"
+    "void main(void) {\n"
+    "  int8 i;\n"
+    "  for (i = 0; i < 5; i++) values[i] = i * 3;\n"
+    "  counter = 3;\n"
+    "  while (1) {\n"
+    "    account(counter);\n"
+    "    counter++;\n"  // line 19
+    "    account(8);\n"
+    "    account(counter);\n"
+    "  }\n"
+    "}\n";
+
 // A program that never stops by itself.
 inline const char* const kEndless =
     "#include <12F508.h>\n"
@@ -64,6 +93,15 @@ int SymFileAddress(const std::string& sym, const std::string& name) {
   ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
   return -1;
 }
+
+// The application whose events the driver's pump runs while the unit
+// works.
+struct PumpedApplication {
+  int argc = 1;
+  char name[32] = "ide_debugger_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+};
 
 class EndToEnd : public RunFixture {
  protected:

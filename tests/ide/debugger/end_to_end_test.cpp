@@ -394,10 +394,7 @@ void EachPump(std::function<bool()> step, std::function<void()> last, int left =
 // address: each pass logs a line and the run goes on by itself, the lines
 // holding g++'s values; the run is halted once the ten passes are logged.
 TEST_F(EndToEnd, BreakLogOnALoopOnTheUnit) {
-  int argc = 1;
-  char name[] = "ide_debugger_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   const std::vector<std::string> passes = LoopPassesByGxx(dir);
   ASSERT_EQ(passes.size(), 10u);
   Compile(3, kLoopProgram);
@@ -470,10 +467,7 @@ TEST_F(EndToEnd, WizardReadsTheDeviceId) {
 // The program's user stream in the Monitor: what the unit sends appears,
 // a key typed while the target runs reaches the unit (and is echoed).
 TEST_F(EndToEnd, MonitorShowsTheUserStream) {
-  int argc = 1;
-  char name[] = "ide_debugger_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   debugunit::UnitSettings settings;
   settings.userStream = {{5, debugunit::StreamText("Hi?")},
                          {20, debugunit::StreamInputRequest()},
@@ -502,10 +496,7 @@ TEST_F(EndToEnd, MonitorShowsTheUserStream) {
 // A run the program never ends: Halt from inside the blocked run stops it
 // where the chip stands; Disable from inside it ends the session.
 TEST_F(EndToEnd, HaltAndDisableEndAnEndlessRun) {
-  int argc = 1;
-  char name[] = "ide_debugger_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   Compile(3, kEndless);
   Enable();
   AfterPumps(50, [&] { run->HaltTarget(); });
@@ -524,16 +515,13 @@ TEST_F(EndToEnd, HaltAndDisableEndAnEndlessRun) {
   EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
 }
 
-// The unit unplugged during Step, Step Over and Run, and while a free run
-// goes on: one error box with the driver's words, then the session shows it lost
+// The unit unplugged during Step, Step Over, Run and Run to Cursor, and
+// while a free run or a Run to Cursor goes on: one error box with the driver's words, then the session shows it lost
 // the unit ("No Communication", no execution line) and offers only Reset (a
 // new start) and Disable: no further command waits on a unit that is gone.
 // The Reset after plugging it back in starts the session again.
 TEST_F(EndToEnd, AUnitLostDuringAStepOrARunLeavesOnlyReset) {
-  int argc = 1;
-  char name[] = "ide_debugger_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   Compile(4, kPortProgram);
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"Step", [&] { run->StepInto(); }},
@@ -543,6 +531,20 @@ TEST_F(EndToEnd, AUnitLostDuringAStepOrARunLeavesOnlyReset) {
        [&] {
          AfterPumps(20, [&] { unit->Arm(Fault::Unplug); });
          run->RunTarget();
+       }},
+      {"Run to Cursor, unplugged before it",
+       [&] {
+         documents.cursorLine = kCallLine;
+         run->RunToCursor();
+       }},
+      {"Run to Cursor, unplugged while it runs to a line passed for good",
+       [&] {
+         documents.cursorLine = kCallLine;
+         run->RunToCursor();
+         ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+         AfterPumps(20, [&] { unit->Arm(Fault::Unplug); });
+         documents.cursorLine = kLoopLine;
+         run->RunToCursor();
        }},
   };
   for (const auto& [what, command] : commands) {

@@ -57,8 +57,8 @@ class DebugWindow : public dbgtest::EndToEnd {
 
 class FloatingWindows : public DebugWindow {
  public:
-  FloatingWindows() {
-    Compile(3, dbgtest::kPortProgram);
+  explicit FloatingWindows(const char* program = dbgtest::kPortProgram) {
+    Compile(3, program);
     OpenDebugWindow(3);
     form->DebugSession().EnableDebugger();
     for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
@@ -78,10 +78,11 @@ class FloatingWindows : public DebugWindow {
 };
 
 // Five of them shown (RAM, ROM, Stack, Watches with two watches and SFR),
-// the program's source the active document.
+// the program's source the active document; the program declares
+// `counter` and `values`.
 class FiveWindows : public FloatingWindows {
  public:
-  FiveWindows() {
+  explicit FiveWindows(const char* program = dbgtest::kPortProgram) : FloatingWindows(program) {
     const std::set<int> open = {dbg::kRamWindow, dbg::kRomWindow, dbg::kStackWindow, dbg::kWatchesWindow,
                                 dbg::kSfrWindow};
     for (int i = 0; i < dbg::kDebugWindowCount; ++i)

@@ -42,6 +42,17 @@ class DebuggerInTheIde : public shelltest::WindowTest {
   std::string Section(int index, const std::string& desktop) {
     return Window(index).ClassName() + "-" + shell::DesktopPrefix(desktop);
   }
+  // The IDE started on a project of one source, `text` in main.c (its
+  // path in `source`), whose symbol file says it was built for the
+  // debugger.
+  void StartOnDebugBuild(std::string* source = nullptr, const std::string& text = "int x;\n") {
+    const std::string path = Source("main.c", text);
+    if (source) *source = path;
+    dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+    Start();
+    ASSERT_GE(
+        window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  }
 
   testsupport::FakeDriverScript script{dir / "script.txt"};
   dbgtest::ModalDialogs modals;
@@ -181,10 +192,7 @@ TEST_F(DebuggerInTheIde, SuccessfulBuildReloadsTheSessionWhenAsked) {
 namespace {
 
 TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheLayoutBack) {
-  Source("main.c");
-  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
-  Start();
-  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnDebugBuild());
   window->OutputForm().setFloating(true);
   window->UpdateActions();
   ASSERT_TRUE(window->Action("ActionDbgEnable")->isEnabled());
@@ -218,10 +226,7 @@ namespace {
 
 // Close All ends the session, once the documents have closed.
 TEST_F(DebuggerInTheIde, CloseAllStopsTheSessionAfterTheDocuments) {
-  Source("main.c");
-  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
-  Start();
-  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnDebugBuild());
   window->UpdateActions();
   window->Action("ActionDbgEnable")->trigger();
   ASSERT_TRUE(shell::DebuggerEnabled());
@@ -244,10 +249,7 @@ TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
 namespace {
 
 TEST_F(DebuggerInTheIde, RunCommandsReachTheDriverWhileHalted) {
-  Source("main.c");
-  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
-  Start();
-  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnDebugBuild());
   window->UpdateActions();
   window->Action("ActionDbgEnable")->trigger();
   ASSERT_TRUE(shell::DebuggerEnabled());
@@ -296,10 +298,8 @@ uint16_t LineOf(uint32_t kind, uint32_t* file, uint32_t* line, uint32_t* listLin
 TEST_F(DebuggerInTheIde, TheEditorShowsTheExecutionLineAndTheBreakpoints) {
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "int line" + std::to_string(i) + ";\n";
-  const std::string source = Source("main.c", text);
-  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
-  Start();
-  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  std::string source;
+  ASSERT_NO_FATAL_FAILURE(StartOnDebugBuild(&source, text));
   window->UpdateActions();
   window->Action("ActionDbgEnable")->trigger();
   ASSERT_TRUE(shell::DebuggerEnabled());
@@ -327,10 +327,7 @@ namespace {
 // same button docking it back: the session goes on, halted, with every page
 // and tab, and closing the window still ends it.
 TEST_F(DebuggerInTheIde, FloatingAndDockingTheDebugWindowKeepTheSession) {
-  Source("main.c");
-  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
-  Start();
-  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  ASSERT_NO_FATAL_FAILURE(StartOnDebugBuild());
   shelltest::RunAction(*window, "ActionDbgEnable");
   ASSERT_TRUE(shell::DebuggerEnabled());
   dbg::TDbgSession& session = Debug().DebugSession();

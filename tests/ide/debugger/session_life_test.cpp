@@ -158,10 +158,7 @@ class SessionLife : public dbgtest::EndToEnd {
   static constexpr const char* kPart = "PIC16F505";
   std::string socketed = kPart;  // the part on the unit's socket
 
-  int argc = 1;
-  char name[32] = "ide_debugger_tests";
-  char* argv[2] = {name, nullptr};
-  QCoreApplication app{argc, argv};  // the driver's pump runs its events
+  dbgtest::PumpedApplication app;  // the driver's pump runs its events
   std::unique_ptr<dbg::TBreakpoints> breaks;
   std::unique_ptr<BreaksWindow> window;
 };
@@ -471,6 +468,13 @@ class InlineCopySteps : public SessionLife {
     CompileForDebugger(format, InlineProgram(part).c_str());
     Enable();
   }
+  // The same, then run to the second call's line.
+  void HaltOnSecondCall(const std::string& part, int format) {
+    EnableInlineProgram(part, format);
+    documents.cursorLine = kSecondCall;
+    run->RunToCursor();
+    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+  }
 
   void StepThrough(const std::string& part, int format, bool intoSecond) {
     EnableInlineProgram(part, format);
@@ -504,10 +508,7 @@ TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, t
 TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCopy) {
   for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    EnableInlineProgram(part, format);
-    documents.cursorLine = kSecondCall;
-    run->RunToCursor();
-    ASSERT_EQ(session->currentLine, kSecondCall) << testing::PrintToString(dialogs.log);
+    ASSERT_NO_FATAL_FAILURE(HaltOnSecondCall(part, format));
     const int32_t secondCall = session->pc;
     documents.cursorLine = kBig;
     run->RunToCursor();
@@ -541,9 +542,7 @@ TEST_F(InlineCopySteps, RunToCursorStopsAtTheNextCopyAndTheBreakpointNamesItsCop
 TEST_F(InlineCopySteps, StackWindowListsTheCopyAboveItsCaller) {
   for (const auto& [part, format] : kBothDebugFiles) {
     SCOPED_TRACE(format);
-    EnableInlineProgram(part, format);
-    documents.cursorLine = kSecondCall;
-    run->RunToCursor();
+    ASSERT_NO_FATAL_FAILURE(HaltOnSecondCall(part, format));
     StepWithinFewRuns(true);
     ASSERT_EQ(session->currentLine, kSum) << testing::PrintToString(dialogs.log);
     ExpectGpsimAt(uint32_t(session->pc));
@@ -575,6 +574,34 @@ TEST_F(InlineCopySteps, FirstStepFromResetLandsOnMainsLine) {
     ExpectGpsimAt(uint32_t(session->pc));
     session->StopDebugger(true, nullptr);
   }
+}
+
+// A loop on one line and copies of a function with branches expanded in
+// line, stepped from the reset with Step and Step Over on a part of one
+// page: every stop where gpsim first arrives, in the lines single steps
+// reach, each within a time on the unit's clock a user does not wait for.
+TEST_F(InlineCopySteps, LongLinesAndCopiesStepQuicklyAsGpsim) {
+  socketed = "PIC12F508";
+  Socket(socketed);
+  CompileForDebugger(4, dbgtest::kInlineBranches);
+  Enable();
+  // Line 9 holds the jump past the else branch.
+  const std::pair<bool, int> steps[] = {{true, 13}, {true, 15}, {true, 16}, {true, 18},  {true, 7},  {true, 8},
+                                        {true, 9},  {true, 11}, {true, 19}, {false, 20}, {false, 21}};
+  std::vector<int> lines;
+  for (const auto& [into, line] : steps) {
+    SCOPED_TRACE(line);
+    const uint64_t start = clock.NowMs();
+    StepWithinFewRuns(into);
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    lines.push_back(session->currentLine);
+    EXPECT_LE(clock.NowMs() - start, 80u) << "on the unit";
+    ExpectGpsimAt(uint32_t(session->pc));
+  }
+  std::vector<int> expected;
+  for (const auto& step : steps) expected.push_back(step.second);
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{});
 }
 
 // Reset while halted: the RAM window's next read without force shows PCL

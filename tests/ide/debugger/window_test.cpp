@@ -114,8 +114,8 @@ TEST_F(DebugWindows, SavedPagesPlaceKeepsTheSavedVisibility) {
   EXPECT_TRUE(shown->IsWindowShowing()) << "a page counts while the Debug window shows, selected or not";
 
   EXPECT_TRUE(hidden->ActivateDockPage());
-  EXPECT_EQ(host.pages->currentIndex(), hiddenPage);
-  EXPECT_TRUE(host.pages->isTabVisible(hiddenPage));
+  EXPECT_EQ(host.pages->currentWidget(), hidden->parentWidget());
+  EXPECT_TRUE(host.pages->isTabVisible(host.pages->indexOf(hidden->parentWidget())));
   host.debugForm->hide();
   EXPECT_FALSE(shown->IsWindowShowing());
 
