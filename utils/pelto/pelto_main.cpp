@@ -11,7 +11,6 @@ SUITE_VERSION_BLOCK(040904E4, "1.0.0.0")
 
 int main(int argc, char** argv) {
   kxui::WindowApplication app(argc, argv, "Pelto");
-  QApplication::setApplicationName("Pelto");
   kxui::InstallQtServices();
   pelto::TfrmMain window(pelto::GetConverterSettingsFile(plat::ExecutablePath(), kx::DefaultUserDataDir()));
   window.show();
