@@ -398,6 +398,30 @@ void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives
   c.Goto(loop);
 }
 
+// PRINTF_WHOLEF_'s start: flags := the places; `fill` := the fill
+// character; a negative float (`sign` bit 7) takes a position of the
+// field, its sign printed at once before zeros, or waiting for the first
+// digit after blanks.
+constexpr int kZerosWhole = 4, kSignWaits = 7;
+void StartWholeField(Code& c, Printer& p, const OPERAND_RECORD& field, const OPERAND_RECORD& fill,
+                     const OPERAND_RECORD& flags, const OPERAND_RECORD& sign) {
+  const uint16_t positive = NEW_LABEL(), waits = NEW_LABEL();
+  c.F(IC_MOVF_W, fill);
+  c.Literal(IC_ANDLW, 0x0F);
+  c.F(IC_MOVWF, flags);
+  c.F(IC_XORWF_F, fill);
+  c.Literal(IC_MOVLW, kBlank);
+  c.F(IC_IORWF_F, fill);
+  p.GotoIfClear(sign, 7, positive);
+  p.DecrementToZero(field);
+  p.GotoIfClear(fill, kZerosWhole, waits);
+  p.OutChar(kMinus);
+  c.Goto(positive);
+  c.Label(waits);
+  c.Bit(IC_BSF, fill, kSignWaits);
+  c.Label(positive);
+}
+
 // PRINTF_WHOLE_: the float (2^32 or more) printed whole: its sign, the
 // digits of N, and a point with as many zeros as W says. Y takes the
 // float's bytes and the temporaries but `flags` and `counter`; flags holds
@@ -410,12 +434,12 @@ void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives
 // 4, and becomes the fill character, bit 7 set while a sign waits for the
 // first digit after blanks.
 void BuildWholeFloat(Code& c, uint16_t routine, uint16_t out, bool fielded) {
-  constexpr int kDigitSeen = 7, kLastPosition = 6, kComplemented = 4, kStepOfJ = 16, kZeros = 4, kSignWaits = 7;
+  constexpr int kDigitSeen = 7, kLastPosition = 6, kComplemented = 4, kStepOfJ = 16;
   Printer p(c, out);
   const OPERAND_RECORD field = code::Parameter(routine, 1, TC_BYTE), fill = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD value = c.Temporary(TC_DWORD), flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
   const OPERAND_RECORD low = c.Temporary(TC_DWORD), high = c.Temporary(TC_DWORD), top = c.Temporary(TC_WORD);
-  const uint16_t done = NEW_LABEL(), positive = NEW_LABEL(), waits = NEW_LABEL();
+  const uint16_t done = NEW_LABEL();
   if (!fielded) c.F(IC_MOVWF, flags);
   // counter := the exponent; 0 is no float.
   c.F(IC_MOVF_W, ByteOf(ScaledFloat(), 0));
@@ -425,22 +449,7 @@ void BuildWholeFloat(Code& c, uint16_t routine, uint16_t out, bool fielded) {
   if (!fielded) {
     p.OutSignIf(ByteOf(value, 1), 7);
   } else {
-    c.F(IC_MOVF_W, fill);
-    c.Literal(IC_ANDLW, 0x0F);
-    c.F(IC_MOVWF, flags);
-    c.F(IC_XORWF_F, fill);
-    c.Literal(IC_MOVLW, kBlank);
-    c.F(IC_IORWF_F, fill);
-    // The sign takes a position of the field: before zeros at once, after
-    // blanks with the first digit.
-    p.GotoIfClear(ByteOf(value, 1), 7, positive);
-    p.DecrementToZero(field);
-    p.GotoIfClear(fill, kZeros, waits);
-    p.OutChar(kMinus);
-    c.Goto(positive);
-    c.Label(waits);
-    c.Bit(IC_BSF, fill, kSignWaits);
-    c.Label(positive);
+    StartWholeField(c, p, field, fill, flags, ByteOf(value, 1));
   }
   OperandBytes y = {ByteOf(value, 3), ByteOf(value, 2), ByteOf(value, 1), ByteOf(value, 0)};
   for (const OPERAND_RECORD& b : BytesOf(low, 4, &high)) y.push_back(b);
@@ -524,7 +533,7 @@ void BuildWholeFloat(Code& c, uint16_t routine, uint16_t out, bool fielded) {
     c.F(IC_ADDWF_W, field);
     c.F(IC_SUBWF_W, counter);
     p.GotoIfSet(Status(), kCarry, next);
-    p.GotoIfSet(fill, kZeros, print);
+    p.GotoIfSet(fill, kZerosWhole, print);
     p.Load(digit, kBlank - kDigitZero);
     c.Goto(print);
     // The sign that waits; the digit kept in the fill's byte over its call.
