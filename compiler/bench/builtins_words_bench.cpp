@@ -234,7 +234,6 @@ const PrintfCase kPrintfCases[] = {
     {"PRINTF_L32D_FPFPF", "", "  printf(put, \"%6.2f\", f);\n"},
     {"%g beside %f (no routine)", "  printf(put, \"%6.2f\", f);\n", "  printf(put, \"%6.2g\", f);\n"},
     {"PRINTF_E_ + PRINTF_L32D_FP", "  printf(put, \"%u\", v);\n", "  printf(put, \"%e\", f);\n"},
-    {"PRINTF_NORM_ + PRINTF_F_", "", "  printf(put, \"%12.2f\", f);\n"},
     {"SPRINTF", "", "  sprintf(text, \"%c\", v);\n"},
 };
 

@@ -5,6 +5,7 @@
 // that character routine (kx_builtins_printf_routines.cpp).
 #include "builtins/kx_builtins_printf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ using code::Code;
 constexpr size_t kRunLength = 30;
 constexpr int kNoWidth = 100;
 constexpr int kUpperLetters = 55, kLowerLetters = 87, kOneDigit = 128;
+// The digits of the smallest float of 2^32 or more.
+constexpr int kFewestWholeDigits = 10;
 
 // The function whose entry label is `label` (a function name passed as an
 // argument arrives as its label).
@@ -315,30 +318,29 @@ class FormatCompiler {
   }
 
   // %f (truncated) and %g (rounded) of a float: %W.Pf with W and P as C
-  // reads them; no width prints two places in the narrowest field. Fields
-  // of 10 positions or fewer print the float's exact digits through the
-  // 32-bit routine's float form, and so do wider ones with places up to 15
-  // positions whose integer part and sign take at most the routine's ten
-  // positions (a float below 2^32 has at most ten digits, a larger one
-  // fills the field); other wider ones with places print the digits of the
-  // float's steps by 10.
+  // reads them; no width prints two places in the narrowest field. The
+  // float's exact digits in every field: the 32-bit routine's float form
+  // gets the integer part's field (the width less the point and the
+  // places), which a float below 2^32 fills; a float of 2^32 or more, ten
+  // digits at least, it leaves in the scratch bytes for PRINTF_WHOLE_, or
+  // for PRINTF_WHOLEF_ where the field is wider than ten.
   void Fixed(const OPERAND_RECORD& a, bool rounded) {
     if (Fails(!IsFloat(a))) return;
     if (width_ >= kNoWidth) narrowest_ = true, width_ = 9, precision_ = 2;
     if (width_ == 0) width_ = 2, precision_ = 2;
     if (precision_ >= width_) narrowest_ = true;
-    const bool wide = precision_ != 0 && width_ > 10 && !narrowest_;
-    if (wide && (width_ > kExactFloatWidth || width_ - precision_ - 1 > 10))
-      return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
-    if (narrowest_) width_ = 10;
-    else if (!wide) Pad(10, Fill());
-    // A float of 2^32 or more is a whole number longer than the field: the
-    // 32-bit routine leaves it in the scratch bytes for PRINTF_WHOLE_.
-    EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a, OPERAND_CONST(precision_),
-                              OPERAND_CONST(Long32Format() + 16 * rounded));
+    const int point = precision_ ? precision_ + 1 : 0;
+    const int field = narrowest_ ? 0 : std::max(0, width_ - point);
+    EMIT_DEFINED_ROUTINE_CALL(r_, PRINTF_L32_ROUTINE(out_, true, L32Form::Float), a,
+                              OPERAND_CONST(precision_ + 16 * rounded + 64 * zero_), OPERAND_CONST(field));
     const OPERAND_RECORD exponent = ByteOfArgument(a, 0);
     if (exponent.kind == OK_CONST && exponent.value < PRINTF_WHOLE_EXPONENT) return;
-    const uint16_t whole = PRINTF_WHOLE_ROUTINE(out_);
+    if (field > kFewestWholeDigits) {
+      EMIT_FUNCTION_CALL(r_, PRINTF_WHOLE_ROUTINE(out_, true), OPERAND_CONST(field), OPERAND_NONE(),
+                         OPERAND_CONST(precision_ + 16 * zero_));
+      return;
+    }
+    const uint16_t whole = PRINTF_WHOLE_ROUTINE(out_, false);
     c_.Literal(IC_MOVLW, precision_);
     EMIT_FUNCTION_CALL(r_, whole, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
   }

@@ -16,8 +16,10 @@
 //   PRINTF_L32U_, _L32D_   value (32 bits, or the float in the FPF form),
 //                          format: bits 0-5 the field width, bit 6 zero
 //                          fill, bit 7 the narrowest field (the FPF form:
-//                          bit 4 rounds); the FP forms then take the digits
-//                          after the point
+//                          the integer part's field, its sign included);
+//                          the FP forms then take the digits after the
+//                          point (the FPF form: bit 4 rounds, bit 6 fills
+//                          with zeros)
 // The 12-bit core's FSR has unimplemented bits and carries the bank
 // bits, so the format byte travels as a parameter and not in FSR.
 #include <cstdint>
@@ -41,8 +43,6 @@ struct PRINTF_OUTPUT {
 // does; a float of 2^32 or more is left in the scratch bytes for
 // PRINTF_WHOLE_, else the first of them is 0.
 enum class L32Form { Integer, Point, Float };
-// The widest field the FPF form's format holds (bits 0-3).
-constexpr int kExactFloatWidth = 15;
 
 uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
 uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);
@@ -52,22 +52,20 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
 // "PRINTF_WHOLE_" (the places in W), called after the FPF form: nothing
 // when the first scratch byte is 0, else the float of 2^32 or more that the
 // FPF form left in the scratch bytes (printing nothing), a whole number,
-// with its sign and all its digits as C prints them, then the point and that many zeros
-// when there are places. The exponent byte (byte 0) of a float of 2^32 or
-// more is PRINTF_WHOLE_EXPONENT or above.
+// with its sign and all its digits as C prints them, then the point and
+// that many zeros when there are places. For an integer part's field
+// that such a number may not fill (more than ten positions, its sign
+// included), "PRINTF_WHOLEF_" (the field; the places plus 16 for zero
+// fill) prints it in that field. The exponent byte (byte 0) of a float of
+// 2^32 or more is PRINTF_WHOLE_EXPONENT or above.
 constexpr int PRINTF_WHOLE_EXPONENT = 159;
-uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out);
+uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out, bool fielded);
 // A float to print in exponent form with `places` digits after the point:
 // brought into 1 .. 10 by "PRINTF_E_", which counts the steps in the
 // global `exponent` names, then scaled by 10 `places` times in the float
 // routines and converted to a 32-bit integer, left in the scratch bytes.
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
                                     OPERAND_RECORD& exponent);
-// A float in a field wider than 10 positions with places after the point:
-// a call of "PRINTF_F_", which prints the digits of the float itself, any
-// magnitude. `format` is the places (1 .. 9) plus 128 for zero fill, plus
-// 256 times the positions of the integer part and its sign.
-void PRINTF_WIDE_FLOAT(EXPR_RECORD& record, const PRINTF_OUTPUT& out, const OPERAND_RECORD& value, int format);
 // "SPRINTF" (character): stores the character where `@sprintf_string`
 // points, a 0 after it, and moves the pointer on.
 uint16_t SPRINTF_ROUTINE();

@@ -61,6 +61,8 @@ class Printer {
 
 // Flag bits of the 32-bit routines.
 constexpr int kStarted32 = 4, kNegative32 = 5, kZeroFill32 = 6, kNarrowest32 = 7;
+// The decimal positions of a 32-bit number.
+constexpr int kPositions32 = 10;
 
 // The exact float form's working bytes: they follow the float as
 // parameters from its parameter byte kFloatWorkFirst on.

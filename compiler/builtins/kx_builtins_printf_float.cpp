@@ -1,6 +1,6 @@
 // The printing routines of the printf family for floats: the float brought
 // into 1 .. 10 with its decimal exponent, the exact fixed-point form of
-// %f and %g, floats of 2^32 and more, and the wide float fields.
+// %f and %g, and floats of 2^32 and more.
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +38,9 @@ using printf_code::kFloatWorkFirst;
 using printf_code::kMinus;
 using printf_code::kNegative32;
 using printf_code::kPoint;
+using printf_code::kPositions32;
 using printf_code::kStarted32;
+using printf_code::kZeroFill32;
 using printf_code::Name;
 using printf_code::OperandBytes;
 using printf_code::Pairs;
@@ -96,15 +98,6 @@ void RestoreSign(Code& c, const OPERAND_RECORD& sign) {
   c.Bit(IC_BSF, OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE), 7);
 }
 
-// PRINTF_NORM_: the float in the scratch bytes normalised, its sign kept,
-// the steps counted in `exponent`.
-void BuildNormalise(Code& c, const OPERAND_RECORD& exponent) {
-  const uint16_t done = NEW_LABEL();
-  const OPERAND_RECORD sign = NormaliseMagnitude(c, exponent, done);
-  c.Label(done);
-  RestoreSign(c, sign);
-}
-
 // PRINTF_E_: the float in the scratch bytes normalised, then times 10 as
 // often as W says and converted to its 32-bit integer part, left in the
 // scratch bytes. The value stays where each float routine leaves its
@@ -142,11 +135,11 @@ OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RE
   return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_SDWORD);
 }
 
-// Bits of the exact float form: the format's bit 4 asks for rounding; the
-// routine keeps the last bit shifted out of the scaled value and whether
-// any bit below it was set in bits 0 and 1 of its flags, then the places
-// in bits 0-3. The negative flag, of no more use once the places are
-// printed, then says so.
+// Bits of the exact float form: bit 4 of the places byte asks for
+// rounding, bit 6 for zero fill; both go to the flags, where the routine
+// keeps the last bit shifted out of the scaled value and whether any bit
+// below it was set in bits 0 and 1, then the places in bits 0-3. The
+// negative flag, of no more use once the places are printed, then says so.
 constexpr int kRounded = 4, kHalfBit = 0, kBitsBelowHalf = 1, kPlacesBits = 0x0F, kPrintingPlaces = kNegative32;
 // The exponent of a float whose mantissa, hidden bit included, is its value.
 constexpr int kIntegerExponent = 150;
@@ -207,8 +200,8 @@ void Multiply(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERA
 // float 0, shifts the product 150 places right, which leaves 0 and nothing
 // to round (the product is below 2^62). The float is below 2^32 and d at most 10^9, so that the value stays
 // below 2^62.
-void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& format,
-                  const OPERAND_RECORD& flags, const OPERAND_RECORD& shift, const OPERAND_RECORD& count) {
+void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const OPERAND_RECORD& flags,
+                  const OPERAND_RECORD& shift, const OPERAND_RECORD& count) {
   Printer p(c, 0);
   const uint16_t positive = NEW_LABEL(), right = NEW_LABEL(), left = NEW_LABEL();
   const uint16_t up = NEW_LABEL(), done = NEW_LABEL();
@@ -243,7 +236,7 @@ void ScaleExactly(Code& c, const OperandBytes& n, const OperandBytes& d, const O
   c.F(IC_DECFSZ_F, shift);
   c.Goto(right);
   // Half a unit or more rounds up, exactly half only to an even number.
-  p.GotoIfClear(format, kRounded, done);
+  p.GotoIfClear(flags, kRounded, done);
   p.GotoIfClear(flags, kHalfBit, done);
   p.GotoIfSet(flags, kBitsBelowHalf, up);
   p.GotoIfClear(n[0], 0, done);
@@ -284,24 +277,42 @@ void SplitAtThePoint(Code& c, const OperandBytes& n, const OperandBytes& d, cons
   c.Goto(bit);
 }
 
+// While `width` is at least the number `limit` puts in W: the fill, which
+// `fill` puts in W, printed and `width` one less.
+void FillBeyond(Code& c, Printer& p, const OPERAND_RECORD& width, const std::function<void()>& limit,
+                const std::function<void()>& fill) {
+  const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
+  c.Label(loop);
+  limit();
+  c.F(IC_SUBWF_W, width);
+  p.GotoIfClear(Status(), kCarry, done);
+  fill();
+  p.Out(OPERAND_W());
+  c.F(IC_DECF_F, width);
+  c.Goto(loop);
+  c.Label(done);
+}
+
 // The field of the exact float form's integer part, in `width`: the
-// format's width less the sign, the point and the places.
+// format's field less the sign. The ten positions fill at most ten of it;
+// the rest is filled in front, with zeros after the sign.
 void IntegerPartField(Code& c, Printer& p, const OPERAND_RECORD& m, const OPERAND_RECORD& flags,
-                      const OPERAND_RECORD& places, const OPERAND_RECORD& width) {
-  const uint16_t positive = NEW_LABEL();
-  c.F(IC_MOVF_W, m);
-  c.Literal(IC_ANDLW, kExactFloatWidth);
-  c.F(IC_MOVWF, width);
+                      const OPERAND_RECORD& width) {
+  const uint16_t positive = NEW_LABEL(), fill = NEW_LABEL();
+  p.Copy(width, m);
   p.GotoIfClear(flags, kNegative32, positive);
   p.DecrementToZero(width);
   c.Label(positive);
-  // W := the places and the point, none without places.
-  c.F(IC_MOVF_W, places);
-  c.Bit(IC_BTFSS, Status(), kZero);
-  c.F(IC_INCF_W, places);
-  c.F(IC_SUBWF_F, width);
-  c.Bit(IC_BTFSS, Status(), kCarry);
-  c.F(IC_CLRF, width);
+  p.GotoIfBelow(width, kPositions32 + 1, fill);
+  p.GotoIfClear(flags, kZeroFill32, fill);
+  p.OutSignIf(flags, kNegative32);
+  c.Bit(IC_BCF, flags, kNegative32);
+  c.Label(fill);
+  FillBeyond(c, p, width, [&] { c.Literal(IC_MOVLW, kPositions32 + 1); }, [&] {
+    c.Literal(IC_MOVLW, kBlank);
+    c.Bit(IC_BTFSC, flags, kZeroFill32);
+    c.Literal(IC_MOVLW, kDigitZero);
+  });
 }
 
 // ---- floats of 2^32 and more ----------------------------------------------
@@ -387,25 +398,59 @@ void TimesTenInPlace(Code& c, const OperandBytes& n, const OPERAND_RECORD& fives
   c.Goto(loop);
 }
 
+// PRINTF_WHOLEF_'s start: flags := the places; `fill` := the fill
+// character; a negative float (`sign` bit 7) takes a position of the
+// field, its sign printed at once before zeros, or waiting for the first
+// digit after blanks.
+constexpr int kZerosWhole = 4, kSignWaits = 7;
+void StartWholeField(Code& c, Printer& p, const OPERAND_RECORD& field, const OPERAND_RECORD& fill,
+                     const OPERAND_RECORD& flags, const OPERAND_RECORD& sign) {
+  const uint16_t positive = NEW_LABEL(), waits = NEW_LABEL();
+  c.F(IC_MOVF_W, fill);
+  c.Literal(IC_ANDLW, 0x0F);
+  c.F(IC_MOVWF, flags);
+  c.F(IC_XORWF_F, fill);
+  c.Literal(IC_MOVLW, kBlank);
+  c.F(IC_IORWF_F, fill);
+  p.GotoIfClear(sign, 7, positive);
+  p.DecrementToZero(field);
+  p.GotoIfClear(fill, kZerosWhole, waits);
+  p.OutChar(kMinus);
+  c.Goto(positive);
+  c.Label(waits);
+  c.Bit(IC_BSF, fill, kSignWaits);
+  c.Label(positive);
+}
+
 // PRINTF_WHOLE_: the float (2^32 or more) printed whole: its sign, the
 // digits of N, and a point with as many zeros as W says. Y takes the
 // float's bytes and the temporaries but `flags` and `counter`; flags holds
 // the places, bit 4 while Y is complemented, and while Y becomes m * 5^j
 // the j still to go in its high four bits; counter counts the positions
 // after the current one, plus 64, bit 7 set once a digit is printed.
-void BuildWholeFloat(Code& c, uint16_t out) {
+// PRINTF_WHOLEF_, made for fields that N may not fill, prints N in the
+// field its first parameter gives the integer part (the sign included);
+// its second parameter gives the places in bits 0-3 and zero fill in bit
+// 4, and becomes the fill character, bit 7 set while a sign waits for the
+// first digit after blanks.
+void BuildWholeFloat(Code& c, uint16_t routine, uint16_t out, bool fielded) {
   constexpr int kDigitSeen = 7, kLastPosition = 6, kComplemented = 4, kStepOfJ = 16;
   Printer p(c, out);
+  const OPERAND_RECORD field = code::Parameter(routine, 1, TC_BYTE), fill = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD value = c.Temporary(TC_DWORD), flags = c.Temporary(TC_BYTE), counter = c.Temporary(TC_BYTE);
   const OPERAND_RECORD low = c.Temporary(TC_DWORD), high = c.Temporary(TC_DWORD), top = c.Temporary(TC_WORD);
   const uint16_t done = NEW_LABEL();
-  c.F(IC_MOVWF, flags);
+  if (!fielded) c.F(IC_MOVWF, flags);
   // counter := the exponent; 0 is no float.
   c.F(IC_MOVF_W, ByteOf(ScaledFloat(), 0));
   p.GotoIfSet(Status(), kZero, done);
   c.F(IC_MOVWF, counter);
   for (int k = 1; k < 4; ++k) p.Copy(ByteOf(value, k), ByteOf(ScaledFloat(), k));
-  p.OutSignIf(ByteOf(value, 1), 7);
+  if (!fielded) {
+    p.OutSignIf(ByteOf(value, 1), 7);
+  } else {
+    StartWholeField(c, p, field, fill, flags, ByteOf(value, 1));
+  }
   OperandBytes y = {ByteOf(value, 3), ByteOf(value, 2), ByteOf(value, 1), ByteOf(value, 0)};
   for (const OPERAND_RECORD& b : BytesOf(low, 4, &high)) y.push_back(b);
   y.push_back(ByteOf(top, 0));
@@ -415,7 +460,7 @@ void BuildWholeFloat(Code& c, uint16_t out) {
   const uint16_t shift = NEW_LABEL(), start = NEW_LABEL(), position = NEW_LABEL();
   const uint16_t flip = NEW_LABEL(), count = NEW_LABEL(), borrowed = NEW_LABEL();
   const uint16_t found = NEW_LABEL(), next = NEW_LABEL(), times = NEW_LABEL();
-  const uint16_t zeros = NEW_LABEL();
+  const uint16_t zeros = NEW_LABEL(), show = NEW_LABEL(), print = NEW_LABEL();
   c.Bit(IC_BSF, ByteOf(value, 1), 7);
   for (size_t k = 3; k < y.size(); ++k) c.F(IC_CLRF, y[k]);
   // counter := s - 19: shifted left that far, or j = 19 - s for m * 5^j.
@@ -429,7 +474,21 @@ void BuildWholeFloat(Code& c, uint16_t out) {
   c.F(IC_DECF_F, counter);
   c.Goto(shift);
   c.Label(start);
-  // counter is -j, or 0 once shifted.
+  // counter is -j, or 0 once shifted. While Y becomes m * 5^j the first j
+  // positions pass unprinted; PRINTF_WHOLEF_ fills its field beyond the
+  // other 39 - j first.
+  if (fielded) {
+    FillBeyond(
+        c, p, field,
+        [&] {
+          c.Literal(IC_MOVLW, kWidePositions + 1);
+          c.F(IC_ADDWF_W, counter);
+        },
+        [&] {
+          c.F(IC_MOVF_W, fill);
+          c.Literal(IC_ANDLW, 0x7F);
+        });
+  }
   c.Negate(counter, 1);
   c.F(IC_SWAPF_W, counter);
   c.F(IC_IORWF_F, flags);
@@ -460,11 +519,31 @@ void BuildWholeFloat(Code& c, uint16_t out) {
   c.F(IC_ADDWF_F, digit);
   c.Goto(flip);
   c.Label(found);
-  // Leading zeros are not printed.
+  // Leading zeros are not printed; in PRINTF_WHOLEF_'s field (counter
+  // below the field plus 64) they are a zero or a blank, the digit that
+  // "0" makes a blank.
   c.F(IC_MOVF_F, digit);
   c.Bit(IC_BTFSS, Status(), kZero);
   c.Bit(IC_BSF, counter, kDigitSeen);
-  p.GotoIfClear(counter, kDigitSeen, next);
+  if (!fielded) {
+    p.GotoIfClear(counter, kDigitSeen, next);
+  } else {
+    p.GotoIfSet(counter, kDigitSeen, show);
+    c.Literal(IC_MOVLW, 1 << kLastPosition);
+    c.F(IC_ADDWF_W, field);
+    c.F(IC_SUBWF_W, counter);
+    p.GotoIfSet(Status(), kCarry, next);
+    p.GotoIfSet(fill, kZerosWhole, print);
+    p.Load(digit, kBlank - kDigitZero);
+    c.Goto(print);
+    // The sign that waits; the digit kept in the fill's byte over its call.
+    c.Label(show);
+    p.GotoIfClear(fill, kSignWaits, print);
+    p.Copy(fill, digit);
+    p.OutChar(kMinus);
+    p.Copy(digit, fill);
+  }
+  c.Label(print);
   p.OutDigit(digit);
   c.Label(next);
   c.F(IC_DECF_F, counter);
@@ -497,14 +576,15 @@ namespace printf_code {
 
 // PRINTF_L32D_ ... FPF, the exact float form: the float's magnitude times
 // 10 to the places, exactly, split at the point into the integer part and
-// the places. The integer part goes through the ten positions, its field
-// less the point and the places; after the point the places go through
+// the places. The integer part goes through the ten positions in the
+// field the format's byte gives it (the sign included, any width the
+// format allows); after the point the places go through
 // their own positions, from 10 to the places less one. Both powers of ten
 // come from one loop, which ends in either part. A float of 2^32 or more
 // is left for PRINTF_WHOLE_ in the scratch bytes, else the first of them is
 // cleared. The digit goes in the format's byte, the bits are counted in a
-// scratch byte; while the integer part prints, the places wait in the flags' low bits and the field's width
-// takes their byte. The working bytes (flags, counter, divisor, fraction)
+// scratch byte; while the integer part prints, the places wait in the
+// flags' low bits and the field's width takes their byte. The working bytes (flags, counter, divisor, fraction)
 // are parameters no call passes: placed a byte at a time right after the
 // float, they share its bank as far as it has room, where a run of ten
 // temporaries would go whole to the next bank, and most instructions need
@@ -528,18 +608,20 @@ void BuildFloatDecimal(Code& c, uint16_t routine, const PRINTF_OUTPUT& out) {
   for (int k = 0; k < 4; ++k) p.Copy(ByteOf(ScaledFloat(), k), ByteOf(value, k));
   c.Goto(left);
   c.Label(below);
-  c.F(IC_MOVF_W, m);
-  c.Literal(IC_ANDLW, 0xC0);
+  // The rounding and zero fill bits of the places byte go to the flags.
+  c.F(IC_MOVF_W, places);
+  c.Literal(IC_ANDLW, (1 << kRounded) | (1 << kZeroFill32));
   c.F(IC_MOVWF, flags);
+  c.F(IC_XORWF_F, places);
   p.Copy(counter, places);
   c.Label(power);
   EMIT_FUNCTION_CALL(c.record(), PowerOfTenStep(out, divisor, counter), OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
   p.GotoIfSet(flags, kPrintingPlaces, places_power);
-  ScaleExactly(c, wide, divisor, m, flags, counter, fraction[0]);
+  ScaleExactly(c, wide, divisor, flags, counter, fraction[0]);
   SplitAtThePoint(c, wide, divisor, fraction, counter);
-  IntegerPartField(c, p, m, flags, places, counter);
+  IntegerPartField(c, p, m, flags, counter);
   c.F(IC_MOVF_W, flags);
-  c.Literal(IC_ANDLW, 0xF0);
+  c.Literal(IC_ANDLW, (1 << kNegative32) | (1 << kZeroFill32));
   c.F(IC_IORWF_W, places);
   c.F(IC_MOVWF, flags);
   p.Copy(places, counter);
@@ -570,224 +652,6 @@ void BuildFloatDecimal(Code& c, uint16_t routine, const PRINTF_OUTPUT& out) {
 
 namespace {
 
-// ---- wide float fields ----------------------------------------------------
-
-// Subroutines inside one routine. Where the part's stack has a level to
-// spare they are entered with CALL and left with RETLW 0, which leaves 0 in
-// W; they lie at the routine's start, and each CALL reaches its step
-// through a stub in the first half of the page. Otherwise each call point
-// sets its own bit in the step's selector byte and jumps to the step, whose
-// end jumps back to the point whose bit is set; the point clears its bit
-// again. W passes into a step, STATUS both ways; a step's result goes in a
-// byte.
-class InnerSteps {
- public:
-  using Body = std::function<void()>;
-  InnerSteps(Code& c, uint16_t routine, std::vector<Body> bodies)
-      : c_(c), by_call_(HARDWARE_STACK_LEVELS() >= 3), bodies_(std::move(bodies)), steps_(bodies_.size()) {
-    for (Step& s : steps_) s.label = NEW_LABEL();
-    if (by_call_) {
-      ENTRY(routine).attributes |= Attr(kAttrOwnCalls);
-      const uint16_t main = NEW_LABEL();
-      c_.Goto(main);
-      for (size_t k = 0; k < steps_.size(); ++k) {
-        c_.Label(steps_[k].label);
-        bodies_[k]();
-        c_.Literal(IC_RETLW, 0);
-      }
-      c_.Label(main);
-      return;
-    }
-    for (Step& s : steps_) {
-      s.selector = c_.Temporary(TC_BYTE);
-      c_.F(IC_CLRF, s.selector);
-    }
-  }
-
-  void Enter(size_t k) {
-    Step& s = steps_[k];
-    if (by_call_) {
-      c_.F(IC_CALL_LABEL, OPERAND_LABEL(s.label));
-      return;
-    }
-    if (s.returns.size() == 8) throw Ecerror(kInternalError, "inner step return points");
-    const int bit = int(s.returns.size());
-    s.returns.push_back(NEW_LABEL());
-    c_.Bit(IC_BSF, s.selector, bit);
-    c_.Goto(s.label);
-    c_.Label(s.returns.back());
-    c_.Bit(IC_BCF, s.selector, bit);
-  }
-
-  // The end of the routine's own code: the selector form's steps follow.
-  void Finish() {
-    if (by_call_) return;
-    const uint16_t exit = NEW_LABEL();
-    c_.Goto(exit);
-    for (size_t k = 0; k < steps_.size(); ++k) {
-      c_.Label(steps_[k].label);
-      bodies_[k]();
-      for (size_t point = 0; point < steps_[k].returns.size(); ++point) {
-        c_.Bit(IC_BTFSC, steps_[k].selector, int(point));
-        c_.Goto(steps_[k].returns[point]);
-      }
-    }
-    c_.Label(exit);
-  }
-
- private:
-  struct Step {
-    uint16_t label = 0;
-    OPERAND_RECORD selector;
-    std::vector<uint16_t> returns;
-  };
-  Code& c_;
-  bool by_call_;
-  std::vector<Body> bodies_;
-  std::vector<Step> steps_;
-};
-
-// Format bits of PRINTF_F_: bits 0-3 the places, bit 7 zero fill; the
-// routine keeps the sign in bit 6.
-constexpr int kPlacesMask = 0x0F, kNegativeWide = 6, kZeroFillWide = 7;
-
-// PRINTF_F_: the float in the scratch bytes, brought into 1 .. 10 before
-// the call (PRINTF_NORM_, the steps counted in a decimal exponent E),
-// becomes an exact fixed-point number X with its integer part in the top byte. Each
-// digit is that top byte, the fraction then multiplied by 10; a value
-// below 1 first gives -E zeros. The integer digits (E + 1, at least one)
-// stand in a field of the format's width less the sign, filled in front
-// with blanks (then the sign) or after the sign with zeros; the places
-// follow the point. The digits are truncated.
-void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECORD& e) {
-  Printer p(c, out);
-  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
-  const OPERAND_RECORD format = code::Parameter(routine, 1, TC_WORD);
-  const OPERAND_RECORD flags = ByteOf(format, 0), width = ByteOf(format, 1);
-  const OPERAND_RECORD count = c.Temporary(TC_BYTE), x = c.Temporary(TC_DWORD);
-  const OPERAND_RECORD s1 = ByteOf(scaled, 0), s2 = ByteOf(scaled, 1);
-  enum { kPut, kDigit };
-  // Digit: the width byte, free by then, := "0" + the next digit.
-  const auto digit = [&] {
-    const uint16_t from_x = NEW_LABEL(), done = NEW_LABEL();
-    p.Load(width, kDigitZero);
-    c.F(IC_MOVF_F, e);
-    p.GotoIfSet(Status(), kZero, from_x);
-    c.F(IC_DECF_F, e);
-    c.Goto(done);
-    c.Label(from_x);
-    c.F(IC_MOVF_W, ByteOf(x, 3));
-    c.F(IC_ADDWF_F, width);
-    c.F(IC_CLRF, ByteOf(x, 3));
-    // X := X * 2 + X * 8, the copy in the scratch bytes.
-    const auto twice = [&] {
-      c.Bit(IC_BCF, Status(), kCarry);
-      for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
-    };
-    twice();
-    for (int k = 0; k < 4; ++k) p.Copy(ByteOf(scaled, k), ByteOf(x, k));
-    twice();
-    twice();
-    code::AddBytes(c, {{ByteOf(x, 0), ByteOf(scaled, 0)},
-                       {ByteOf(x, 1), ByteOf(scaled, 1)},
-                       {ByteOf(x, 2), ByteOf(scaled, 2)},
-                       {ByteOf(x, 3), ByteOf(scaled, 3)}});
-    c.Label(done);
-  };
-  InnerSteps steps(c, routine, {[&] { p.Out(OPERAND_W()); }, digit});
-  const auto sign = [&] {
-    const uint16_t none = NEW_LABEL();
-    p.GotoIfClear(flags, kNegativeWide, none);
-    c.Literal(IC_MOVLW, kMinus);
-    steps.Enter(kPut);
-    c.Bit(IC_BCF, flags, kNegativeWide);
-    c.Label(none);
-  };
-  // A zero exponent is zero whatever the sign bit says.
-  const uint16_t positive = NEW_LABEL();
-  c.Bit(IC_BCF, flags, kNegativeWide);
-  c.F(IC_MOVF_F, s1);
-  c.Bit(IC_BTFSC, Status(), kZero);
-  c.Bit(IC_BCF, s2, 7);
-  p.GotoIfClear(s2, 7, positive);
-  c.Bit(IC_BSF, flags, kNegativeWide);
-  p.DecrementToZero(width);
-  c.Label(positive);
-  // X := the mantissa with its hidden bit, shifted left by exponent - 126
-  // (1 to 4 places); zero stays 0.
-  const uint16_t shift = NEW_LABEL(), formed = NEW_LABEL();
-  c.F(IC_CLRF, ByteOf(x, 3));
-  c.F(IC_CLRF, ByteOf(x, 2));
-  c.F(IC_CLRF, ByteOf(x, 1));
-  c.F(IC_CLRF, ByteOf(x, 0));
-  c.F(IC_MOVF_F, s1);
-  p.GotoIfSet(Status(), kZero, formed);
-  c.F(IC_MOVF_W, s2);
-  c.Literal(IC_IORLW, 0x80);
-  c.F(IC_MOVWF, ByteOf(x, 2));
-  p.Copy(ByteOf(x, 1), ByteOf(scaled, 2));
-  p.Copy(ByteOf(x, 0), ByteOf(scaled, 3));
-  c.Literal(IC_MOVLW, 126);
-  c.F(IC_SUBWF_F, s1);
-  c.Label(shift);
-  c.Bit(IC_BCF, Status(), kCarry);
-  for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
-  c.F(IC_DECFSZ_F, s1);
-  c.Goto(shift);
-  c.Label(formed);
-  // count := the integer digits; e := the zeros a value below 1 starts with.
-  const uint16_t counted = NEW_LABEL(), below_one = NEW_LABEL();
-  c.F(IC_INCF_W, e);
-  c.F(IC_MOVWF, count);
-  p.GotoIfSet(e, 7, below_one);
-  c.F(IC_CLRF, e);
-  c.Goto(counted);
-  c.Label(below_one);
-  c.Negate(e, 1);
-  p.Load(count, 1);
-  c.Label(counted);
-  // The fill: width - count positions, the sign before zeros, after blanks.
-  const uint16_t fill = NEW_LABEL(), filled = NEW_LABEL();
-  c.F(IC_MOVF_W, count);
-  c.F(IC_SUBWF_F, width);
-  c.Bit(IC_BTFSS, Status(), kCarry);
-  c.F(IC_CLRF, width);
-  p.GotoIfClear(flags, kZeroFillWide, fill);
-  sign();
-  c.Label(fill);
-  c.F(IC_MOVF_F, width);
-  p.GotoIfSet(Status(), kZero, filled);
-  c.Literal(IC_MOVLW, kBlank);
-  c.Bit(IC_BTFSC, flags, kZeroFillWide);
-  c.Literal(IC_MOVLW, kDigitZero);
-  steps.Enter(kPut);
-  c.F(IC_DECF_F, width);
-  c.Goto(fill);
-  c.Label(filled);
-  sign();
-  // `count` digits (at least one).
-  const auto digits = [&] {
-    const uint16_t loop = NEW_LABEL();
-    c.Label(loop);
-    steps.Enter(kDigit);
-    c.F(IC_MOVF_W, width);
-    steps.Enter(kPut);
-    c.F(IC_DECFSZ_F, count);
-    c.Goto(loop);
-  };
-  const uint16_t done = NEW_LABEL();
-  digits();
-  c.F(IC_MOVF_W, flags);
-  c.Literal(IC_ANDLW, kPlacesMask);
-  c.F(IC_MOVWF, count);
-  p.GotoIfSet(Status(), kZero, done);
-  c.Literal(IC_MOVLW, kPoint);
-  steps.Enter(kPut);
-  digits();
-  c.Label(done);
-  steps.Finish();
-}
-
 // The global `@printf_exponent`, the decimal exponent of a normalised float.
 OPERAND_RECORD ExponentVariable() {
   int32_t& var = LIBRARY_STATE().printf_exponent_var;
@@ -797,10 +661,10 @@ OPERAND_RECORD ExponentVariable() {
 
 }  // namespace
 
-uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out) {
+uint16_t PRINTF_WHOLE_ROUTINE(const PRINTF_OUTPUT& out, bool fielded) {
   return code::LIBRARY_ROUTINE(
-      Name("PRINTF_WHOLE_", out), 0, 0, TC_BYTE, 0, TC_BYTE,
-      [&](Code& c, uint16_t) { BuildWholeFloat(c, out.symbol); }, 0, true);
+      Name(fielded ? "PRINTF_WHOLEF_" : "PRINTF_WHOLE_", out), 0, fielded ? 2 : 0, TC_BYTE, 0, TC_BYTE,
+      [&](Code& c, uint16_t routine) { BuildWholeFloat(c, routine, out.symbol, fielded); }, 0, true);
 }
 
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
@@ -810,19 +674,6 @@ OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& v
   const uint16_t routine = code::LIBRARY_ROUTINE(
       "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildExponentForm(c, e); }, 0, true);
   return CallScale(record, routine, value, places);
-}
-
-void PRINTF_WIDE_FLOAT(EXPR_RECORD& record, const PRINTF_OUTPUT& out, const OPERAND_RECORD& value, int format) {
-  const OPERAND_RECORD e = ExponentVariable();
-  const uint16_t normalise = code::LIBRARY_ROUTINE(
-      "PRINTF_NORM_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildNormalise(c, e); }, 0, true);
-  const uint16_t routine = code::LIBRARY_ROUTINE(
-      Name("PRINTF_F_", out), 0, 1, TC_WORD, 0, TC_BYTE,
-      [&](Code& c, uint16_t routine) { BuildWideFloat(c, routine, out.symbol, e); }, 0, true);
-  Code c(record);
-  c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
-  EMIT_FUNCTION_CALL(record, normalise, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-  EMIT_FUNCTION_CALL(record, routine, OPERAND_CONST_TYPED(format, TC_WORD), OPERAND_NONE(), OPERAND_NONE());
 }
 
 }  // namespace lusk

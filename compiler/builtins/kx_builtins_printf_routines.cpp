@@ -38,6 +38,7 @@ using printf_code::kFloatWorkBytes;
 using printf_code::kNarrowest32;
 using printf_code::kNegative32;
 using printf_code::kPoint;
+using printf_code::kPositions32;
 using printf_code::kStarted32;
 using printf_code::kZeroFill32;
 using printf_code::Name;
@@ -348,7 +349,7 @@ void DecimalPositions(Code& c, Printer& p, const OperandBytes& number, const Ope
                       const OPERAND_RECORD& digit, const OPERAND_RECORD& bits, const OPERAND_RECORD& places,
                       uint16_t loop) {
   for (int k = 0; k < 4; ++k) p.Load(divisor[k], int((1000000000u >> (8 * k)) & 0xFF));
-  p.Load(counter, 10);
+  p.Load(counter, kPositions32);
   const uint16_t show = NEW_LABEL(), put = NEW_LABEL(), print = NEW_LABEL(), next = NEW_LABEL();
   c.Label(loop);
   DigitBySubtraction(c, number, divisor, digit);

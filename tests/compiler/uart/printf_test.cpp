@@ -10,14 +10,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,9 +41,9 @@ struct Case {
 // One program: each case's statement, then its printf with "|" after the
 // conversion; the run's text split at "|".
 std::vector<std::string> RunTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles,
-                                  std::string& messages, const std::string& part) {
+                                  std::string& messages, const std::string& part, const std::string& device) {
   std::string source =
-      "#device PIC" + part + "\n#fuses NOWDT\nchar out;\n#locate out = 0x30\n"
+      "#device PIC" + part + device + "\n#fuses NOWDT\nchar out;\n#locate out = 0x30\n"
       "void put(char c) { out = c; }\n" +
       declarations + "\nvoid main(void) {\n";
   for (const Case& c : cases) source += "  " + c.statement + "\n  printf(put, " + c.call + ");\n";
@@ -65,14 +63,15 @@ std::vector<std::string> RunTable(const std::string& declarations, const std::ve
 }
 
 // The cases in programs of `chunk` cases each (one page holds main), each
-// program run for `cycles` per case.
+// program run for `cycles` per case; `device` follows the part on its
+// #device line.
 void ExpectTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles, size_t chunk,
-                 const std::string& part = "16F505") {
+                 const std::string& part = "16F505", const std::string& device = "") {
   for (size_t first = 0; first < cases.size(); first += chunk) {
     const std::vector<Case> some(cases.begin() + long(first),
                                  cases.begin() + long(std::min(cases.size(), first + chunk)));
     std::string messages;
-    const std::vector<std::string> got = RunTable(declarations, some, cycles * some.size() + 2000, messages, part);
+    const std::vector<std::string> got = RunTable(declarations, some, cycles * some.size() + 2000, messages, part, device);
     ASSERT_EQ(got.size(), some.size()) << messages;
     for (size_t k = 0; k < some.size(); ++k)
       EXPECT_EQ(got[k], some[k].want) << some[k].statement << " printf(put, " << some[k].call << ")";
@@ -164,7 +163,7 @@ struct FixedForm {
   bool zero, rounded;
 };
 
-// %f and %g in a field of 10 or fewer: C's text.
+// %f and %g in their field: C's text.
 std::string FixedFormText(float x, const FixedForm& f) { return CFixedText(x, f.width, f.places, f.zero, f.rounded); }
 
 // The floats next to 2^31 and 2^32 divided by 10 to the places, 0 to 6.
@@ -378,36 +377,56 @@ std::string PortBText(const std::string& part, const pic12::ProgramWords& words,
   return text;
 }
 
+// A refusal for RAM that names what lacks room and by how much.
+const std::regex& NoRoomMessage() {
+  static const std::regex message(
+      "Not enough RAM for all variables  .+: [0-9]+ bytes? wanted, at most [0-9]+ free together \\([0-9]+ short\\)");
+  return message;
+}
+
 // The float program every user writes, as written: the part's header, the
-// clock, a stream, nothing placed by hand, 8-bit pointers. On the 16F505
-// and the 16F57 it builds wherever the compiler puts the float, and the
-// pin carries the host's digits. (gpsim's 16F505 garbles a stream called
-// from main in the second page, so the rig's simulator runs it.)
+// clock, a stream, nothing placed by hand. On the 16F505 and the 16F57
+// with 8-bit pointers it builds wherever the compiler puts the float, and
+// the pin carries the host's digits. (gpsim's 16F505 garbles a stream
+// called from main in the second page, so the rig's simulator runs it.)
+// Without them the data lie in bank 0's 24 bytes, which cannot hold the
+// float multiplication's frame beside main's nor the float print's: the
+// refusal names what lacks room and by how much.
 TEST(Printf, TheUsersFloatProgram) {
-  for (const char* part : {"16F505", "16F57"}) {
-    testsupport::TempDir dir;
-    const uarttest::Built built = uarttest::Compile(
-        dir, std::string("#include <") + part +
-                 ".h>\n#device *=8\n#fuses NOWDT\n#use delay(clock=4000000)\n"
-                 "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nfloat t; int8 raw;\n"
-                 "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
-    ASSERT_TRUE(built.ok) << part << "\n" << built.messages;
-    EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 12 + 60000), uarttest::HostText("t=%5.1f\r\n", 77 * 0.5))
-        << part;
-  }
+  for (const char* part : {"16F505", "16F57"})
+    for (const char* pointers : {"#device *=8\n", ""}) {
+      testsupport::TempDir dir;
+      const uarttest::Built built = uarttest::Compile(
+          dir, std::string("#include <") + part + ".h>\n" + pointers +
+                   "#fuses NOWDT\n#use delay(clock=4000000)\n"
+                   "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nfloat t; int8 raw;\n"
+                   "void main() { raw = 77; t = raw * 0.5; printf(\"t=%5.1f\\r\\n\", t); while(1); }\n");
+      if (*pointers == 0) {
+        EXPECT_FALSE(built.ok) << part;
+        EXPECT_TRUE(std::regex_search(built.messages, NoRoomMessage())) << part << "\n" << built.messages;
+        continue;
+      }
+      ASSERT_TRUE(built.ok) << part << "\n" << built.messages;
+      EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 12 + 60000), uarttest::HostText("t=%5.1f\r\n", 77 * 0.5))
+          << part;
+    }
 }
 
 // The user's program on every 12-bit part of the installed database, with
 // and without 8-bit pointers, through the narrow and wide float forms (the
-// host's format for the dialect's text beside each). Each builds, and runs
-// in the rig's simulator where it models the part, or is refused for its
-// size by name: ROM or RAM, never another error.
+// host's format for the dialect's text beside each), printed by printf,
+// by printf through a function and by sprintf, in turn. Each builds, and
+// runs in the rig's simulator where it models the part, or is refused for
+// its size by name: ROM, or RAM with what lacks room and by how much,
+// never another error.
 TEST(Printf, TheUsersFloatProgramOnEveryPart) {
   struct Form {
     const char* dialect;
     const char* host;
   };
-  const Form forms[] = {{"%f", "%.2f"}, {"%g", "%.2f"}, {"%.2g", "%.2f"}, {"%5.1f", "%5.1f"}, {"%12.1f", "%12.1f"}};
+  const Form forms[] = {{"%f", "%.2f"},         {"%g", "%.2f"},       {"%.2g", "%.2f"},     {"%5.1f", "%5.1f"},
+                        {"%12.1f", "%12.1f"},   {"%20.1f", "%20.1f"}, {"%016.3f", "%016.3f"}};
+  const std::string calls[] = {"printf(\"t=", "printf(put, \"t=", "sprintf(s, \"t="};
   std::vector<std::string> parts;
   kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
   kx::ForEachDevice([&](const kx::TChipRecord& r) { return parts.push_back(r.Name().substr(3)), true; }, kx::FamilyBit(0));
@@ -420,23 +439,26 @@ TEST(Printf, TheUsersFloatProgramOnEveryPart) {
     const bool port_b = text.find("PIN_B0") != std::string::npos;
     const std::string fuses = text.find(",NOWDT") != std::string::npos ? "#fuses NOWDT\n" : "";
     for (const char* pointers : {"", "#device *=8\n"})
-      for (const Form& form : forms) {
+      for (size_t k = 0; k < std::size(forms); ++k) {
+        const Form& form = forms[k];
+        const std::string& call = calls[k % std::size(calls)];
+        const bool to_text = call[0] == 's';
         testsupport::TempDir dir;
         const uarttest::Built built = uarttest::Compile(
             dir, "#include <" + part + ".h>\n" + pointers + fuses + "#use delay(clock=4000000)\n#use rs232(baud=9600, " +
-                     (port_b ? "xmit=PIN_B0, rcv=PIN_B1" : "xmit=48, rcv=49") +
-                     ")\nfloat t; int8 raw;\nvoid main() { raw = 77; t = raw * 0.5; printf(\"t=" + form.dialect +
-                     "\\r\\n\", t); while(1); }\n");
-        const std::string what = part + " " + pointers + form.dialect;
+                     (port_b ? "xmit=PIN_B0, rcv=PIN_B1" : "xmit=48, rcv=49") + ")\nfloat t; int8 raw;\n" +
+                     (to_text ? "char s[26];\n" : k % std::size(calls) == 1 ? "void put(char c) { putchar(c); }\n" : "") +
+                     "void main() { raw = 77; t = raw * 0.5; " + call + form.dialect + "\\r\\n\", t); " +
+                     (to_text ? "printf(\"%s\", s); " : "") + "while(1); }\n");
+        const std::string what = part + " " + pointers + call + form.dialect;
         if (!built.ok) {
-          EXPECT_TRUE(built.messages.find("Out of ROM") != std::string::npos ||
-                      built.messages.find("Not enough RAM") != std::string::npos)
+          EXPECT_TRUE(built.messages.find("Out of ROM") != std::string::npos || std::regex_search(built.messages, NoRoomMessage()))
               << what << "\n" << built.messages;
           continue;
         }
         ++built_count;
         if (pic12::FindPart(part) == nullptr) continue;
-        EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 16 + 60000), "t=" + uarttest::HostText(form.host, 38.5) + "\r\n")
+        EXPECT_EQ(PortBText(part, built.words, 0, 104 * 12 * 28 + 90000), "t=" + uarttest::HostText(form.host, 38.5) + "\r\n")
             << what;
       }
   }
@@ -589,171 +611,37 @@ TEST(Printf, FloatFormsOverManyValues) {
 
 namespace {
 
-// A %W.Pf form wider than 10, with zero fill or blanks.
-struct WideForm {
-  const char* format;
-  int width, places;
-  bool zero;
-};
-
-// %W.Pf in a field wider than 10: the normalised magnitude's exact digits
-// (its integer part first, each further digit the fraction times 10),
-// after as many zeros as a value below 1 needs; truncated at the places.
-// The integer part and its sign fill W - P - 1 positions.
-std::string WideFixedText(float x, int width, int places, bool zero) {
-  int exponent = 0;
-  const pic12::MchpFloat m = Normalised(x, exponent);
-  uint64_t fixed = m[0] == 0 ? 0 : (uint64_t((m[1] | 0x80) << 16 | m[2] << 8 | m[3]) << (m[0] - 126));
-  int zeros = exponent < 0 ? -exponent : 0;
-  const auto digit = [&] {
-    if (zeros > 0) return --zeros, '0';
-    const char d = char('0' + (fixed >> 24));
-    fixed = (fixed & 0xFFFFFF) * 10;
-    return d;
-  };
-  const int whole = exponent < 0 ? 1 : exponent + 1;
-  std::string digits;
-  for (int k = 0; k < whole; ++k) digits += digit();
-  digits += '.';
-  for (int k = 0; k < places; ++k) digits += digit();
-  const bool negative = m[0] != 0 && x < 0;
-  const int fill = std::max(0, width - places - 1 - whole - int(negative));
-  const std::string sign = negative ? "-" : "";
-  return zero ? sign + std::string(fill, '0') + digits : std::string(fill, ' ') + sign + digits;
-}
-
-// Fields wider than 10 with places up to 15 positions, whose integer part
-// and sign fit the exact form's ten positions, print C's digits (cut for
-// %f, rounded for %g), values next to 2^24, 2^31, 2^32 and 1e10 and
-// negatives included; wider ones print the normalised float's own digits:
-// C's text where its digits are exact and need no rounding, the model's
-// elsewhere (values of 2^32 and more, tiny values, a fraction that C
-// rounds up).
+// %f and %g in fields wider than ten, up to the widest the format reads,
+// in gpsim against C's text: the digits (cut for %f, rounded for %g) and
+// the fill (blanks before the sign, zeros after it) of floats next to
+// 2^24, 2^31, 2^32 and 1e10, of negative, small and the largest floats,
+// the float where the compiler puts it.
 TEST(Printf, FloatWideFields) {
-  const std::vector<FixedForm> exact = {{"%11.2f", 11, 2, false, false},  {"%12.1f", 12, 1, false, false},
-                                        {"%012.1f", 12, 1, true, false},  {"%11.9f", 11, 9, false, false},
-                                        {"%11.2g", 11, 2, false, true},   {"%15.4f", 15, 4, false, false},
-                                        {"%014.3g", 14, 3, true, true}};
-  const std::vector<WideForm> forms = {{"%15.3f", 15, 3, false}, {"%016.2f", 16, 2, true}};
+  // Every value through each of the first forms and three of the others,
+  // apart: the others need the whole number's fielded routine.
+  const std::vector<FixedForm> forms = {
+      {"%11.2f", 11, 2, false, false},  {"%12.1f", 12, 1, false, false}, {"%012.1f", 12, 1, true, false},
+      {"%11.9f", 11, 9, false, false},  {"%11.2g", 11, 2, false, true},  {"%15.4f", 15, 4, false, false},
+      {"%014.3g", 14, 3, true, true}};
+  const std::vector<FixedForm> wider = {
+      {"%20.1f", 20, 1, false, false}, {"%16.3f", 16, 3, false, false}, {"%016.3g", 16, 3, true, true},
+      {"%15.0f", 15, 0, false, false}, {"%011.0g", 11, 0, true, true},  {"%45.2f", 45, 2, false, false},
+      {"%050.9f", 50, 9, true, false}, {"%99.1g", 99, 1, false, true},  {"%016.2f", 16, 2, true, false}};
+  const std::vector<float> values = {16777215.0f,   16777216.0f,    -16777215.0f,  2147483520.0f, 2147483648.0f,
+                                     -2147483648.0f, 4294967040.0f, 4294967296.0f, -4294967296.0f, 9999999488.0f,
+                                     1e10f,         -1e10f,         38.5f,         123.4375f,      -0.0625f,
+                                     9.995f,        0.1f,           0.0f,          -0.001f,        -1e-30f,
+                                     0.99999994f,   3e12f,          FLT_MAX,       -FLT_MAX};
   std::vector<Case> cases, wide;
-  const auto value = [](float x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(x));
-    return std::string(text);
-  };
-  for (float x : {16777215.0f, 16777216.0f, -16777215.0f, 2147483520.0f, 2147483648.0f, -2147483648.0f, 4294967040.0f,
-                  4294967296.0f, 9999999488.0f, 1e10f, -1e10f, 38.5f, 123.4375f, -0.0625f, 9.995f, 0.1f, 0.0f})
-    for (const FixedForm& f : exact) cases.push_back(Conv("x", value(x), f.format, FixedFormText(x, f)));
-  ExpectTable("float x;\n#locate x = 0x31", cases, 120000, 7);
-  // Normalised exactly (only steps by 10 that lose nothing), no digit that
-  // C rounds up: C's text.
-  for (float x : {1.5f, -2.25f, 0.0f, 0.125f, -0.25f, 12.5f, 1e10f, -50000.0f, 1000.0f})
-    for (const WideForm& f : forms) {
-      char text[64];
-      std::snprintf(text, sizeof text, f.zero ? "%0*.*f" : "%*.*f", f.width, f.places, double(x));
-      wide.push_back(Conv("x", value(x), f.format, text));
-    }
-  for (float x : {123.4375f, -0.0625f, 1000.125f, -65536.5f, 9.995f, 9.999f, 0.1f, -1e-30f, 1e-5f, 4294967296.0f, 3e12f,
-                  -1e30f, 3.4e38f, 0.99999994f})
-    for (const WideForm& f : forms) wide.push_back(Conv("x", value(x), f.format, WideFixedText(x, f.width, f.places, f.zero)));
-  ExpectTable("float x;\n#locate x = 0x31", wide, 60000, 8);
-}
-
-}  // namespace
-
-namespace {
-
-// A device database of the user's own, which the compiler reads before the
-// installed one, whose PIC16F505 has a third stack level. No part of the
-// core has one; on such a part the wide-float routine enters its steps with
-// CALL.
-class ThreeLevelPart {
- public:
-  ThreeLevelPart() {
-    const std::string file = config_.MakeDir("suite") + "/devices4B.dat";
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", file);
-    const std::string installed = kx::DEVICE_DATABASE_PATH();
-    kx::SetDeviceFile(file);
-    kx::TDeviceFileRecord record;
-    kx::RecordPos pos = 0;
-    if (kx::FindDeviceRecord("PIC16F505", record, &pos)) {
-      kx::TChipRecord chip(record);
-      chip.SetU8(kx::chip::kStack, 3);
-      kx::RewriteDeviceRecord(pos, "PIC16F505", 'C', chip);
-    }
-    kx::SetDeviceFile(installed);
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
-  }
-  ~ThreeLevelPart() {
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
-
- private:
-  testsupport::TempDir config_;
-  std::optional<std::string> saved_;
-};
-
-// The characters land one after another in a buffer of bank 2 through a
-// routine with two callers (so it is called, not expanded in line). A
-// filler function ahead of the routine pushes it past the first half of
-// page 0, where a CALL does not reach its steps but through the stubs.
-std::string CallFormProgram(const std::string& statement, const std::string& call) {
-  std::string source =
-      "#device PIC16F505\n#fuses NOWDT\nchar n;\n#locate n = 0x30\nfloat x;\n#locate x = 0x31\n"
-      "char buf[16];\n#locate buf = 0x50\nchar g;\n#locate g = 0x35\n"
-      "void put(char c) { buf[n] = c; n++; }\nvoid filler(void) {\n";
-  for (int k = 0; k < 120; ++k) source += "  g += " + std::to_string(k) + ";\n";
-  return source + "}\nvoid main(void) {\n  n = 0;\n  filler();\n  " + statement + "\n  printf(put, " + call +
-         ");\n  if (n == 99) put(0);\n  while (1) ;\n}\n";
-}
-
-struct PrintRun {
-  std::string text;
-  int deepestCall = 0, stackOverflows = 0;
-};
-
-PrintRun RunPrinting(const pic12::ProgramWords& words, int stackLevels) {
-  pic12::Simulator sim(*pic12::FindPart("16F505"), stackLevels);
-  sim.Load(words);
-  pic12::RunOptions options;
-  options.maxCycles = 300000;
-  sim.Run(options);
-  const int count = std::min<int>(sim.ReadRegister(0x30), 16);
-  PrintRun run{"", sim.deepestCall, sim.stackOverflows};
-  for (int k = 0; k < count; ++k) run.text += char(sim.ReadRegister(0x50 + k));
-  return run;
-}
-
-// The wide %f on a part with three stack levels: its steps are entered
-// with CALL, one level deeper than the selector form of the real part, and
-// print the same text.
-TEST(Printf, WideFloatStepsByCallOnAThreeLevelStack) {
-  const WideForm forms[] = {{"%15.2f", 15, 2, false}, {"%016.1f", 16, 1, true}, {"%16.4f", 16, 4, false}};
-  int k = 0;
-  for (float x : {123.4375f, -0.0625f, 9.999f, 4294967296.0f}) {
-    const WideForm& f = forms[k++ % 3];
+  for (size_t k = 0; k < values.size(); ++k) {
     char value[32];
-    std::snprintf(value, sizeof value, "%.9g", double(x));
-    const std::string source =
-        CallFormProgram(std::string("x = ") + value + ";", std::string("\"") + f.format + "\", x");
-    const std::string want = WideFixedText(x, f.width, f.places, f.zero);
-    testsupport::TempDir dir, plain;
-    uarttest::Built by_call;
-    {
-      ThreeLevelPart three;
-      by_call = uarttest::Compile(dir, source);
-    }
-    const uarttest::Built by_selector = uarttest::Compile(plain, source);
-    ASSERT_TRUE(by_call.ok && by_selector.ok) << by_call.messages << by_selector.messages;
-    const PrintRun call = RunPrinting(by_call.words, 3), selector = RunPrinting(by_selector.words, 2);
-    EXPECT_EQ(call.text, want) << f.format << " of " << value;
-    EXPECT_EQ(selector.text, want) << f.format << " of " << value << " (selector form)";
-    EXPECT_EQ(call.stackOverflows + selector.stackOverflows, 0);
-    EXPECT_EQ(call.deepestCall, selector.deepestCall + 1);
+    std::snprintf(value, sizeof value, "%.9g", double(values[k]));
+    for (const FixedForm& f : forms) cases.push_back(Conv("x", value, f.format, FixedFormText(values[k], f)));
+    for (size_t f : {k % wider.size(), (k + 3) % wider.size(), (k + 5) % wider.size()})
+      wide.push_back(Conv("x", value, wider[f].format, FixedFormText(values[k], wider[f])));
   }
+  ExpectTable("float x;", cases, 150000, 7, "16F505", " *=8");
+  ExpectTable("float x;", wide, 250000, 4, "16F505", " *=8");
 }
 
 }  // namespace
-
