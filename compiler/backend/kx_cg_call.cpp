@@ -559,12 +559,6 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
     EMIT_CODE(static_cast<INSTRUCTION_CODE>(c), 0);
     return;
   }
-  if (c == IC_CALL_LABEL && operand.kind == OK_LAB) {
-    if (const uint16_t stub = OWN_LABEL_STUB(static_cast<uint16_t>(operand.value))) {
-      EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub);
-      return;
-    }
-  }
   EMIT_ON_OPERAND(static_cast<INSTRUCTION_CODE>(c), operand);
 }
 

@@ -655,14 +655,6 @@ uint16_t STUB_LABEL_FOR(uint16_t callee) {
                      FUNCTION(callee).kind == FK_SEPARATE_ASM);
 }
 
-// A step of a library routine entered by CALL: its stub is a jump of the
-// same page.
-uint16_t OWN_LABEL_STUB(uint16_t label) {
-  const PlacementState& p = P();
-  if (!(ENTRY(FUNCTION(p.generating).symbol).attributes & Attr(kAttrOwnCalls))) return 0;
-  return StubLabelOf(label, p.currentImage, false);
-}
-
 void ADD_EXPANSION_BLOCK(uint16_t callee, uint16_t start, uint16_t end) {
   const uint16_t caller = FUNCTION(P().generating).symbol;
   P().blocks.push_back({callee, uint16_t(0x8000 | (caller & 0x7FFF)), start, end});

@@ -57,10 +57,6 @@ uint16_t STUB_LABEL_FOR(uint16_t function);
 // Notes a call by jump from it into `function` that selects the page itself
 // and jumps straight to the entry (no stub).
 void NOTE_JUMP_INTO(uint16_t function);
-// The stub label a CALL of one of its own labels takes (a step of a library
-// routine whose steps are entered by CALL and may lie beyond the first half
-// of the page); 0 lets the call target the label.
-uint16_t OWN_LABEL_STUB(uint16_t label);
 // The code block of an in-line expansion of `callee` in its code, from label
 // `start` to label `end`.
 void ADD_EXPANSION_BLOCK(uint16_t callee, uint16_t start, uint16_t end);

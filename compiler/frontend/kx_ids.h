@@ -31,10 +31,7 @@ enum SymbolAttribute : uint8_t {
   kAttrEnum = 7, kAttrInline = 8, kAttrSeparate = 9, kAttrRefs = 10, kAttrRefi = 11, kAttrBank1 = 12,
   kAttrIforced = 13, kAttrChar = 14, kAttrAll = 15, kAttrAl = 16, kAttrInvis = 17, kAttrOpenArray = 18,
   kAttrVol = 19, kAttrGate = 20, kAttrTypeM = 21, kAttrUGate = 22, kAttrNoRoom = 23, kAttrRegister = 24,
-  kAttrOverLoad = 25, kAttrPrototype = 26, kAttrReadOnly = 27, kAttrBank2 = 28, kAttrBank3 = 29,
-  // A library routine whose code CALLs labels of its own: the calls go
-  // through stubs of the page's first half, which is all a CALL reaches.
-  kAttrOwnCalls = 30
+  kAttrOverLoad = 25, kAttrPrototype = 26, kAttrReadOnly = 27, kAttrBank2 = 28, kAttrBank3 = 29
 };
 constexpr uint32_t Attr(SymbolAttribute a) { return uint32_t(1) << a; }
 
