@@ -34,6 +34,7 @@ namespace {
 constexpr uint32_t kRangeWords = 32768;
 constexpr size_t kLineEntries = 84;  // the readers of the format take 84 to a block
 constexpr size_t kMapEntries = 128;
+constexpr size_t kDirSourceLength = 40;
 constexpr uint16_t kFirstUserEntry = 33;
 
 // Directory fields.
@@ -83,7 +84,7 @@ class CodWriter {
 
   uint16_t NewDirectory(uint8_t range) {
     DebugBlock d{};
-    PutShortString(&d[kDirSource], source_name_, 40);
+    PutShortString(&d[kDirSource], source_name_, kDirSourceLength);
     const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
     char date[16];
     std::snprintf(date, sizeof date, "%02d%s%02d", t.day, plat::MonthShortName(t.month), t.year % 100);
@@ -396,10 +397,24 @@ class CodWriter {
 
 }  // namespace
 
+namespace {
+
+// The directory's source name: the full path, as readers that open the
+// source take it wherever they run; a path longer than the field gives way
+// to the file name, found beside the COD file.
+std::string DirectorySourceName(const std::string& source) {
+  std::error_code ec;
+  const std::string full = std::filesystem::weakly_canonical(std::filesystem::absolute(source, ec), ec).string();
+  if (ec || full.empty()) return source;
+  return full.size() <= kDirSourceLength ? full : std::filesystem::path(full).filename().string();
+}
+
+}  // namespace
+
 void WRITE_COD_FILE(const std::string& output_base, const std::string& extension, uint8_t type) {
   OutputTextFile file(output_base + ".cod", type == 1 ? "Debug/COD" : "Debug/eCOD");
   if (!file.IsOpen()) return;
-  file.Text(CodWriter(output_base + "." + extension, type).Build());
+  file.Text(CodWriter(DirectorySourceName(output_base + "." + extension), type).Build());
   file.Finish();
 }
 

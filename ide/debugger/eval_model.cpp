@@ -1,5 +1,6 @@
 #include "eval_model.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "dbg_proxy.h"
@@ -13,7 +14,13 @@ namespace dbg {
 
 namespace {
 constexpr const char* kEvalSection = "debugexpr";
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
 }
+}  // namespace
 
 bool TEvalModel::Evaluate() {
   const std::string text = plat::Trim(expression);
@@ -69,11 +76,19 @@ int TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
     const int start = before[size_t(address)] >= 0 ? before[size_t(address)] : *fetched;
     if (ram.Byte(address, TRamImage::kWatchState) <= 1 || *cached == start) continue;
     std::string err;
-    if (!proxy || !proxy->WriteRam(uint16_t(address), 1, cached, err)) {
+    uint8_t held = 0;
+    if (!proxy || !proxy->WriteRam(uint16_t(address), 1, cached, err) ||
+        !proxy->ReadRam(uint16_t(address), 1, &held, err)) {
       if (proxy) scope_.Session().ReportError(err);
       return -1;
     }
-    *fetched = *cached;
+    // A register the debugger cannot write (PCL, whose value is the halted
+    // program counter's) or only in part: the user is told what it holds.
+    if (held != *cached)
+      scope_.Session().ReportError("The expression wrote " + Hex(*cached, 2) + " to the register at " +
+                                   Hex(unsigned(address), 3) + ", but it holds " + Hex(held, 2) +
+                                   ": the register cannot be written that way.");
+    *fetched = held;
     ++written;
   }
   return written;

@@ -87,6 +87,9 @@ TSnapshotWriter::TSnapshotWriter(TDbgSession& session, TSnapshotSettings& settin
 std::string TSnapshotWriter::GetSourceLineText(int fileIndex, int line) const {
   const std::string file = session_.GetSourceFileName(fileIndex);
   if (file.empty() || file[0] == '[') return "File number is invalid.";
+  // The debug file's line 0: code the compiler put before the file's first
+  // line (the start-up at the reset address).
+  if (line == 0) return "No source line: the compiler's start-up code.";
   std::ifstream in(file, std::ios::binary);
   if (!in) return "Error loading the source file " + file;
   std::string text;

@@ -487,8 +487,38 @@ void TTargetSteps::LoadDebugSymbols() {
     session_.ReportError(e.what());
   }
   ReadSourceFiles(*watch);
+  const std::string misplaced = MisplacedSource();
+  if (!misplaced.empty()) {
+    session_.ReportError("The debug file " + DebugFileName() + " names the source " + misplaced +
+                         ", not the project's: the program was compiled in another folder, or its source was "
+                         "moved or deleted since. Compile the project to debug it.");
+    session_.SetSessionState(dsNotReady);
+    return;
+  }
   session_.NoteProgramDownloaded();
   session_.SetSessionState(dsHalted);
+}
+
+std::string TTargetSteps::DebugFileName() const {
+  return session_.ProjectBasePath() + (session_.ProjectDebugFormat() == 4 ? ".cof" : ".cod");
+}
+
+// The lines a session shows must be the project's: a source the debug file
+// names that is not there, or the program's source named in another folder
+// while the project's folder holds its own, would leave the editor and the
+// target apart.
+std::string TTargetSteps::MisplacedSource() const {
+  const std::string base = session_.ProjectBasePath();
+  const std::string folder = plat::FullPath(plat::FolderOf(base));
+  for (const std::string& file : session_.sourceFiles) {
+    if (!plat::FileExists(file)) return file;
+    const std::string name = plat::NameOf(file);
+    const std::string stem = name.substr(0, name.rfind('.'));
+    if (plat::EqualsIgnoreCase(stem, plat::NameOf(base)) && !plat::EqualsIgnoreCase(plat::FolderOf(file), folder) &&
+        plat::FileExists(plat::JoinPath(folder, name)))
+      return file;
+  }
+  return "";
 }
 
 bool TTargetSteps::LoadSymbolFile(TWatchProxy& watch) {

@@ -89,6 +89,10 @@ class TTargetSteps : public ITargetSteps {
   bool ReapplySlots(TDbgProxy& proxy);
   bool LoadSymbolFile(TWatchProxy& watch);
   void ReadSourceFiles(TWatchProxy& watch);
+  std::string DebugFileName() const;
+  // The first source the debug file names that is not the project's, empty
+  // when every one is.
+  std::string MisplacedSource() const;
   bool Fail(const std::string& text, TDbgSessionState state);
   template <typename Body>
   void Guard(bool reraise, Body&& body);

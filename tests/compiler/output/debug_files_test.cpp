@@ -13,6 +13,7 @@
 #include "output_fixture.h"
 #include "pic12_parts.h"
 #include "platform/dynlib.h"
+#include "platform/paths.h"
 #include "run_tool.h"
 #include "vixwatch.h"
 
@@ -136,6 +137,33 @@ TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
       const std::string messages = Tool({"gpvc", "-m", cod}, "messages.txt");
       EXPECT_EQ(messages.find("VIX Inc. 2") != std::string::npos, type == 3) << messages;
     }
+  }
+}
+
+// Vixc run from the folder above the project's, as "proj/dbg.c": gpvc's
+// directory names the source by the path that opens it from anywhere, or,
+// where the field is too short for it, by its name beside the COD file; the
+// file table names it from the COD file's folder, where gpvc lists its lines.
+TEST_F(DebugFileTest, CodDirectoryNamesTheSourceWhereItIs) {
+  const std::string shortFolder = dir / "proj";
+  const std::string longFolder = dir / "a folder whose name takes the field";
+  for (const std::string& folder : {shortFolder, longFolder}) {
+    SCOPED_TRACE(folder);
+    const std::string source = folder + "/dbg.c";
+    dir.Write(source.substr(dir.path().size() + 1), "#device PIC12F508\nint n;\nvoid main(void) {\n  n = 3;\n}\n");
+    const std::string relative = plat::NameOf(folder) + "/dbg.c";
+    Tool({"env", "-C", dir.path(), SUITE_ROOT_DIR "/Vixc", "+CC", "+DC", relative}, "vixc.txt");
+    const std::string cod = folder + "/dbg.cod";
+    static const std::regex named(R"(Source file:\s+(.*\S)\s*$)");
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(Tool({"gpvc", cod}, "directory.txt"))) {
+      std::smatch m;
+      if (std::regex_search(line, m, named)) names.push_back(m[1]);
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) EXPECT_EQ(name, source.size() <= 40 ? source : "dbg.c");
+    const std::string lines = Tool({"env", "-C", folder, "gpvc", "-l", cod}, "lines.txt");
+    EXPECT_NE(lines.find("  n = 3;"), std::string::npos) << lines;
   }
 }
 

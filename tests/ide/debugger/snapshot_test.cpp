@@ -246,7 +246,7 @@ TEST_F(Snapshot, SourceLineTexts) {
   dbg::TSnapshotWriter writer(*session, settings, sources);
   EXPECT_EQ(writer.GetSourceLineText(0, 2), "/* line 2 */");
   EXPECT_EQ(writer.GetSourceLineText(0, 13), "Line number is invalid; probably the source file has changed.");
-  EXPECT_EQ(writer.GetSourceLineText(0, 0), "Line number is invalid; probably the source file has changed.");
+  EXPECT_EQ(writer.GetSourceLineText(0, 0), "No source line: the compiler's start-up code.");
   EXPECT_EQ(writer.GetSourceLineText(1, 1), "Error loading the source file " + (dir / "src/other.c"));
   EXPECT_EQ(writer.GetSourceLineText(7, 1), "File number is invalid.");
 }

@@ -270,10 +270,11 @@ class Evaluations : public ScopedTarget {
     return r.text.empty() ? -1 : int(std::stoul(r.text, nullptr, 16));
   }
   // The target's RAM as the fake driver serves it.
-  void ServeRam(const std::map<int, uint8_t>& bytes) {
+  // `more` answers further calls (a read of one address after a write).
+  void ServeRam(const std::map<int, uint8_t>& bytes, const std::string& more = "") {
     std::vector<uint8_t> ram(size_t(session->Ram().Size()));
     for (const auto& [address, value] : bytes) ram[size_t(address)] = value;
-    script.Set(dbgtest::kGoodUnit + RamScript(ram));
+    script.Set(dbgtest::kGoodUnit + RamScript(ram) + more);
   }
   std::vector<std::string> Calls(const std::string& name) { return script.Calls("vixmirelo " + name); }
 
@@ -311,7 +312,8 @@ TEST_F(Evaluations, KeepSideEffectsWritesOnlyTheBytesTheEvaluationChanged) {
   ASSERT_TRUE(session->Ram().ReadAllRam(true));
   // The target moved on since the RAM window's read: values[1] is now 9.
   session->Ram().InvalidateRamCache();
-  ServeRam({{counter, 1}, {values + 1, 9}});
+  // The write holds: the target gives it back.
+  ServeRam({{counter, 1}, {values + 1, 9}}, "[DBG_READ_RAM " + std::to_string(counter) + "]\ndata = 09\n");
   dbg::TEvalModel eval(*scope);
   eval.expression = "  counter = values[1]  ";
   eval.keepSideEffects = true;

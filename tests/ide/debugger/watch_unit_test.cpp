@@ -260,3 +260,50 @@ TEST_F(EndToEnd, WatchesAndEvalAtTheSessionsStop) {
 }
 
 }  // namespace
+
+namespace {
+
+using dbgtest::EndToEnd;
+
+// Eval with "Keep side effects" on a register the debugger cannot write:
+// PCL reads as the halted program counter's low byte whatever was sent.
+// Eval names what the register holds; the RAM window reads the target again
+// and shows the same. A variable's write says nothing.
+TEST_F(EndToEnd, EvalSaysWhatARegisterItWroteHolds) {
+  std::string source = dbgtest::kPortProgram;
+  source.insert(source.find('\n') + 1, "#byte PCL = 2\n");
+  ASSERT_NO_FATAL_FAILURE(CompileForDebugger(3, source.c_str()));
+  ASSERT_NO_FATAL_FAILURE(Enable());
+  run->StepOver();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  const int pc = session->pc;
+  ASSERT_NE(pc & 0xFF, 5);
+  dbg::TSessionScope scope(*session);
+  dbg::TEvalModel eval(scope);
+  eval.keepSideEffects = true;
+  eval.TargetWritten = [&] { ASSERT_TRUE(session->Ram().ReadAllRam(true)); };
+  char held[8];
+  std::snprintf(held, sizeof held, "0x%02X", unsigned(pc & 0xFF));
+  const struct {
+    const char* expression;
+    int address;
+    std::string message;
+  } cases[] = {
+      {"PCL = 5", 2, "error: The expression wrote 0x05 to the register at 0x002, but it holds " + std::string(held) +
+                         ": the register cannot be written that way."},
+      {"counter = 5", dbgtest::SymFileAddress(testsupport::ReadFile(Base() + ".sym"), "counter"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    dialogs.log.clear();
+    eval.expression = c.expression;
+    ASSERT_TRUE(eval.Evaluate());
+    EXPECT_EQ(dialogs.log, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    const uint8_t holds = c.address == 2 ? uint8_t(pc) : 5;
+    if (c.address != 2) EXPECT_EQ(Chip().ReadRam(uint32_t(c.address)), holds);
+    EXPECT_EQ(session->Ram().Byte(c.address, dbg::TRamImage::kImage), holds) << "the RAM window shows the target's";
+  }
+  EXPECT_EQ(session->pc, pc) << "the program counter stays";
+}
+
+}  // namespace
