@@ -320,11 +320,12 @@ ResumeCache::Entry& ResumeCache::Fetch(const SyntaxScanner& scanner, int line, s
     entries_.emplace_back();
     it = entries_.end() - 1;
   }
-  if (it->points.empty() || it->start != start) {
+  if (it->points.empty() || it->start != start || it->settings != scanner.Settings()) {
     *it = Entry{};
     it->line = line;
     it->text.assign(text);
     it->start = start;
+    it->settings = scanner.Settings();
     it->points = {{0, start}};
   } else if (it->text != text) {
     Follow(scanner, *it, text);

@@ -50,6 +50,14 @@ struct ResumeNotes {
   bool Note(int column, const LineState& state);
 };
 
+// What a cut depends on besides the text.
+struct ScanSettings {
+  const TAdvCustomMemoStyler* styler = nullptr;
+  bool caseSensitive = false;
+  bool urlAware = false;
+  bool operator==(const ScanSettings&) const = default;
+};
+
 class SyntaxScanner {
  public:
   // `styler` may be null (no styler in use).
@@ -69,6 +77,7 @@ class SyntaxScanner {
   // How far past the end of a segment its cut looks: resume points more than
   // this before the first changed column of a line still hold.
   int LookAhead() const { return lookAhead_; }
+  ScanSettings Settings() const { return {styler_, caseSensitive_, urlAware_}; }
 
  private:
   // Cuts text[pos, stop...) of one piece (a line or the part between two
@@ -121,6 +130,7 @@ class ResumeCache {
     int line = 0;
     std::string text;  // the text the points were found in
     LineState start;
+    ScanSettings settings;
     std::vector<ResumePoint> points;  // ascending columns, the first at 0
     bool complete = false;            // points found up to the end; `end` holds
     LineState end;

@@ -620,7 +620,7 @@ TEST_F(EditorControl, ALongLineShowsTheColoursOfTheWholeLine) {
   std::string longLine = "still in a comment */ ";
   for (int i = 0; longLine.size() < 5 * size_t(ResumeCache::kSpacing); ++i)
     longLine += "while (x" + std::to_string(i) + " < 0x1F)\t{ s = \"a /* b */ c\"; /* note " + std::string(size_t(i % 40), '-') +
-                " */ y = 1.5e3; #define Z" + std::string(size_t(i % 7), ' ') + "'q'; }";
+                " */ y = 1.5e3; #define Z" + std::string(size_t(i % 7), ' ') + "'q'; } www.x.y/*q";
   memo.Lines().Assign({"int a; /* open", longLine + " /* on to the next line", "x */ int b; /* c */"});
   memo.UpdateScrollBars(false);
   auto expectWholeLineColours = [&](int leftCol) {
@@ -647,6 +647,8 @@ TEST_F(EditorControl, ALongLineShowsTheColoursOfTheWholeLine) {
     SCOPED_TRACE("after the edit at column " + std::to_string(e.column));
     for (int leftCol : {0, 1020, 1990, 2990, end - 40}) expectWholeLineColours(leftCol);
   }
+  memo.UrlAware = false;  // links are cut otherwise: what was found with them no longer holds
+  for (int leftCol : {1100, 2200, 3300, 4400, end - 40}) expectWholeLineColours(leftCol);
 }
 
 }  // namespace
