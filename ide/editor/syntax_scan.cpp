@@ -323,6 +323,7 @@ ResumeCache::Entry& ResumeCache::Fetch(const SyntaxScanner& scanner, int line, s
   if (it->points.empty() || it->start != start || it->settings != scanner.Settings()) {
     *it = Entry{};
     it->line = line;
+    it->text.reserve(text.size() + text.size() / 8);  // room for the typing to come
     it->text.assign(text);
     it->start = start;
     it->settings = scanner.Settings();
@@ -370,7 +371,7 @@ void ResumeCache::Follow(const SyntaxScanner& scanner, Entry& entry, std::string
     if (p.column >= firstKept) entry.moved.push_back({int(p.column + shift), p.state});
   points.erase(stale, points.end());
   entry.complete = false;
-  entry.text.assign(text);
+  entry.text.replace(same, old.size() - tail - same, text.substr(same, text.size() - tail - same));
 }
 
 void ResumeCache::Extend(const SyntaxScanner& scanner, Entry& entry, int to) {
