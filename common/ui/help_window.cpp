@@ -51,7 +51,15 @@ class HelpWindow : public QObject, public kx::HelpBackend {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) return PressHelpButton(watched, *static_cast<QKeyEvent*>(event));
+    // F1 in a window with a help button is that window's: taken before a
+    // shortcut of the window it belongs to (a tool window's owner) sees it.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+      QAbstractButton* button = HelpButtonFor(watched, *static_cast<QKeyEvent*>(event));
+      if (!button) return false;
+      if (event->type() == QEvent::ShortcutOverride) event->accept();
+      else button->click();
+      return true;
+    }
     // The dialog it belonged to closes: the window stays, with the dialog's owner.
     if (event->type() == QEvent::Hide && !event->spontaneous() && browser_ && watched == browser_->parentWidget()) {
       const QWidget* dialog = browser_->parentWidget();
@@ -105,16 +113,13 @@ class HelpWindow : public QObject, public kx::HelpBackend {
     browser_->activateWindow();
   }
 
-  // F1 in a window (or a panel) with a help button presses it.
-  static bool PressHelpButton(QObject* watched, const QKeyEvent& key) {
+  // The help button F1 presses in a window (or a panel): the nearest one.
+  static QAbstractButton* HelpButtonFor(QObject* watched, const QKeyEvent& key) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || key.key() != Qt::Key_F1 || key.modifiers() != Qt::NoModifier) return false;
+    if (!widget || key.key() != Qt::Key_F1 || key.modifiers() != Qt::NoModifier) return nullptr;
     for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-      if (QAbstractButton* button = OwnHelpButton(*w)) {
-        button->click();
-        return true;
-      }
-    return false;
+      if (QAbstractButton* button = OwnHelpButton(*w)) return button;
+    return nullptr;
   }
 
   QPointer<QTextBrowser> browser_;  // gone with an owner deleted while it showed

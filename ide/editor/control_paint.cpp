@@ -23,6 +23,39 @@ TColor Mix(TColor from, TColor to, int n, int steps) {
 }
 
 TColor Background(TColor style, TColor fallback) { return style == clNone ? fallback : style; }
+
+// Screen columns of a line as painted: a tab reaches the next stop.
+int ColumnOfByte(std::string_view text, int byte, int tab) {
+  int column = 0;
+  size_t at = 0;
+  const size_t end = std::min(size_t(std::max(byte, 0)), text.size());
+  for (size_t t = text.find('\t'); t < end; t = text.find('\t', at)) {
+    column = ((column + int(t - at)) / tab + 1) * tab;
+    at = t + 1;
+  }
+  return column + int(end - at);
+}
+
+// The byte that covers screen column `column` (the line's length past its end).
+int ByteAtColumn(std::string_view text, int column, int tab) {
+  int reached = 0;
+  size_t at = 0;
+  for (size_t t = text.find('\t'); t != std::string_view::npos; t = text.find('\t', at)) {
+    if (reached + int(t - at) > column) break;
+    reached = ((reached + int(t - at)) / tab + 1) * tab;
+    if (reached > column) return int(t);
+    at = t + 1;
+  }
+  return int(std::min(text.size(), at + size_t(std::max(0, column - reached))));
+}
+
+// True when every byte in every style advances by `width`.
+bool EvenWidths(const TextMetrics& m, int width) {
+  for (unsigned style = 0; style < 16; ++style)
+    for (int c = 0; c < 256; ++c)
+      if (m.Advance(static_cast<unsigned char>(c), style) != width) return false;
+  return true;
+}
 }  // namespace
 
 struct MemoControl::PaintState {
@@ -276,8 +309,26 @@ void MemoControl::PaintTextLine(Canvas& canvas, PaintState& ps, LineState& state
     state = ComputeLineState(ps.line + 1);
     return;
   }
+  if (PaintVisiblePart(canvas, ps, state)) return;
   for (const Segment& s : Scanner().Tokenize(*ps.text, state))
     PaintSegment(canvas, ps, s.start, s.length, s.kind, s.styleIndex);
+}
+
+bool MemoControl::PaintVisiblePart(Canvas& canvas, PaintState& ps, LineState& state) {
+  const std::string& text = *ps.text;
+  if (ps.mode != PaintMode::Screen || int(text.size()) < ResumeCache::kLongLine || OnLineColor || charWidth_ <= 0 ||
+      !EvenWidths(*ps.metrics, charWidth_))
+    return false;
+  const int tab = std::max(1, TabSize());
+  const int from = ByteAtColumn(text, LeftCol, tab);
+  const int to = ByteAtColumn(text, LeftCol + ps.rect.Width() / charWidth_ + 2, tab);
+  const SyntaxScanner scanner = Scanner();
+  const LineState start = state;
+  const std::vector<Segment> segments = resumeCache_.Segments(scanner, ps.line, text, start, from, to);
+  ps.x = ps.lineStartX + ColumnOfByte(text, segments.empty() ? from : segments.front().start, tab) * charWidth_;
+  for (const Segment& s : segments) PaintSegment(canvas, ps, s.start, s.length, s.kind, s.styleIndex);
+  state = resumeCache_.EndState(scanner, ps.line, text, start);
+  return true;
 }
 
 void MemoControl::PaintSegment(Canvas& canvas, PaintState& ps, int start, int length, SegmentKind kind,

@@ -426,6 +426,12 @@ bool TAdvCustomMemo::ApplyTextChange(TextChange& change, bool forward) {
   if (oldEnd.y >= lines.Count() || oldEnd.x > lines.Length(oldEnd.y) || TextRange(change.at, oldEnd) != oldText)
     return false;
 
+  if (oldEnd.y == y && newText.find("\r\n") == std::string::npos) {  // within one line: no copy of the line
+    lines.RawReplace(y, change.at.x, int(oldText.size()), newText);
+    leaving.clear();
+    arriving.clear();
+    return true;
+  }
   const std::string head = lines.Get(y).substr(0, size_t(change.at.x));
   const std::string tail = lines.Get(oldEnd.y).substr(size_t(oldEnd.x));
   const int removedLines = oldEnd.y - y;

@@ -249,7 +249,10 @@ class TAdvCustomMemo : public UndoTarget {
   LineState ComputeLineState(int line);
   bool GetCachedLineState(int line, LineState& state);
   void SetCachedLineState(int line, const LineState& state);
-  void ClearLineStates() { ActiveLines().InvalidateStatesFrom(0); }
+  void ClearLineStates() {
+    ActiveLines().InvalidateStatesFrom(0);
+    resumeCache_.Clear();
+  }
   // Segments of a line, from the state at its start.
   std::vector<Segment> TokenizeLine(int line);
   SyntaxScanner Scanner() const;
@@ -339,6 +342,7 @@ class TAdvCustomMemo : public UndoTarget {
   TCodeFolding codeFolding_;
   VisibleRowMap rowMap_;
   TAdvCustomMemoStyler* syntaxStyles_ = nullptr;
+  ResumeCache resumeCache_;  // where colouring long lines starts again
   TAdvMemoSource* memoSource_ = nullptr;
   int tabSize_ = 4;
   int rightMargin_ = 80;

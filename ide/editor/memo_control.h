@@ -349,6 +349,9 @@ class MemoControl : public TAdvMemo {
   void DrawPart(Canvas& canvas, PaintState& ps, int start, int length, TColor color, TColor brush, unsigned style,
                 bool lineColorHook);
   void PaintTextLine(Canvas& canvas, PaintState& ps, LineState& state);
+  // Paints only the visible part of a long line on the screen; false when
+  // the line is painted whole (short, a font of uneven widths, a colour hook).
+  bool PaintVisiblePart(Canvas& canvas, PaintState& ps, LineState& state);
   void PaintDecorations(Canvas& canvas, PaintState& ps);
   int PrintRowHeight(Canvas& canvas) const;
   int LinesPerPage(Canvas& canvas, int height);

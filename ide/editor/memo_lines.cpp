@@ -90,6 +90,14 @@ void TAdvMemoStrings::RawPut(int index, std::string text) {
   InvalidateStatesFrom(index);
 }
 
+void TAdvMemoStrings::RawReplace(int index, int at, int count, std::string_view text) {
+  if (!ValidIndex(index)) return;
+  int old = DisplayLength(index);
+  lines_[size_t(index)].text.replace(size_t(at), size_t(count), text);
+  NoteLengthChange(old, DisplayLength(index));
+  InvalidateStatesFrom(index);
+}
+
 void TAdvMemoStrings::RawInsert(int index, std::string text, LineSlot slot) {
   index = std::clamp(index, 0, Count());
   lines_.insert(lines_.begin() + index, Line{std::move(text), std::move(slot)});

@@ -95,6 +95,8 @@ class TAdvMemoStrings {
   // Raw operations for the control's editing core: no routing, no
   // notification; they keep the length cache and the colouring cache.
   void RawPut(int index, std::string text);
+  // Replaces `count` bytes at `at` of a line in place.
+  void RawReplace(int index, int at, int count, std::string_view text);
   void RawInsert(int index, std::string text, LineSlot slot = {});
   LineSlot RawRemove(int index);
   // Removes `count` lines from `index` in one move; returns their slots.

@@ -185,44 +185,56 @@ class RegionTokenizer {
         if (!s->empty()) names_.push_back(plat::UpperCase(*s));
   }
 
-  std::vector<std::string> Tokens(std::string line) {
+  std::vector<std::string> Tokens(const std::string& line) {
     std::vector<std::string> tokens;
     const std::string& left = styler_.MultiCommentLeft;
     const std::string& right = styler_.MultiCommentRight;
     const bool multi = !left.empty() && !right.empty();
+    size_t pos = 0;
     if (inComment_) {
       const size_t close = multi ? line.find(right) : std::string::npos;
       if (close == std::string::npos) return tokens;
-      line.erase(0, close + right.size());
+      pos = close + right.size();
       inComment_ = false;
     }
+    // The line without its comments, each block comment standing as a blank;
+    // each search goes on from the last, so a long line costs no more per comment.
+    std::string code;
+    bool blank = true;  // the code so far is blanks only
+    const std::string& mark = styler_.LineComment;
+    size_t lineComment = mark.empty() ? std::string::npos : line.find(mark, pos);
     for (;;) {
-      const size_t lineComment = styler_.LineComment.empty() ? std::string::npos : line.find(styler_.LineComment);
-      const size_t open = multi ? line.find(left) : std::string::npos;
+      if (lineComment != std::string::npos && lineComment < pos) lineComment = line.find(mark, pos);
+      const size_t open = multi ? line.find(left, pos) : std::string::npos;
       if (lineComment != std::string::npos && (open == std::string::npos || lineComment < open)) {
-        line.erase(lineComment);
+        code.append(line, pos, lineComment - pos);
         break;
       }
-      if (open == std::string::npos) break;
+      if (open == std::string::npos) {
+        code.append(line, pos);
+        break;
+      }
+      code.append(line, pos, open - pos);
+      blank = blank && line.find_first_not_of(" \t", pos) >= open;
       const size_t close = line.find(right, open + left.size());
       if (close == std::string::npos) {
-        line.erase(open);
         inComment_ = true;
         break;
       }
-      if (line.find_first_not_of(" \t") == open) {
+      if (blank) {
         std::string inner = plat::UpperCase(plat::Trim(line.substr(open + left.size(), close - open - left.size())));
         std::string word = inner.substr(0, inner.find_first_of(" \t"));
         if (std::find(names_.begin(), names_.end(), word) != names_.end()) tokens.push_back(word);
       }
-      line = line.substr(0, open) + " " + line.substr(close + right.size());
+      code += ' ';
+      pos = close + right.size();
     }
     std::string word;
     auto flush = [&] {
       if (!word.empty()) tokens.push_back(plat::UpperCase(word));
       word.clear();
     };
-    for (char c : line) {
+    for (char c : code) {
       if (c == ' ' || c == '\t' || c == ':' || c == ';') {
         flush();
       } else if (delimiters_.find(c) != std::string::npos) {

@@ -1,6 +1,7 @@
 #include "syntax_scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -76,6 +77,9 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
   hexPrefix_ = plat::UpperCase(styler_->HexIdentifier);
   for (size_t c = 0; c < numberStartTable_.size(); ++c)
     numberStartTable_[c] = numberStart_.find(plat::ToUpperAscii(char(c))) != std::string::npos;
+  for (size_t mark : {styler_->LineComment.size(), styler_->MultiCommentLeft.size(),
+                      styler_->MultiCommentRight.size(), hexPrefix_.size()})
+    lookAhead_ = std::max(lookAhead_, int(mark) + 1);
 }
 
 bool SyntaxScanner::AtBoundary(std::string_view text, size_t pos) const {
@@ -107,39 +111,68 @@ int SyntaxScanner::NumberLength(std::string_view text, size_t pos) const {
 
 std::vector<Segment> SyntaxScanner::Tokenize(std::string_view text, LineState& state) const {
   std::vector<Segment> out;
-  if (!styler_) {
-    Emit(out, 0, int(text.size()), SegmentKind::Plain, -1);
-    return out;
-  }
-  size_t from = 0;
-  if (urlAware_) {
-    for (auto [start, length] : LinkPieces(text)) {
-      TokenizePiece(text.substr(from, size_t(start) - from), int(from), state, out);
-      Emit(out, start, length, SegmentKind::Link, -1);
-      from = size_t(start + length);
-    }
-  }
-  TokenizePiece(text.substr(from), int(from), state, out);
+  ResumePoint at{0, state};
+  TokenizeRange(text, at, int(text.size()), &out);
+  state = at.state;
   return out;
 }
 
-void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& state,
-                                  std::vector<Segment>& out) const {
+bool ResumeNotes::Note(int column, const LineState& state) {
+  if (known) {
+    while (nextKnown < known->size() && (*known)[nextKnown].column < column) ++nextKnown;
+    met = nextKnown < known->size() && (*known)[nextKnown] == ResumePoint{column, state};
+    if (met) return true;
+  }
+  if (points && (points->empty() || column >= points->back().column + spacing)) points->push_back({column, state});
+  return false;
+}
+
+void SyntaxScanner::TokenizeRange(std::string_view text, ResumePoint& at, int to, std::vector<Segment>* out,
+                                  ResumeNotes* notes) const {
+  const size_t n = text.size();
+  size_t pos = std::min(size_t(std::max(at.column, 0)), n);
+  const size_t stop = std::min(size_t(std::max(to, 0)), n);
+  if (!styler_) {
+    if (out) Emit(*out, int(pos), int(n - pos), SegmentKind::Plain, -1);
+    at.column = int(n);
+    return;
+  }
+  std::vector<std::pair<int, int>> links;
+  if (urlAware_) links = LinkPieces(text);
+  size_t next = 0, pieceStart = 0;
+  for (; next < links.size() && size_t(links[next].first + links[next].second) <= pos; ++next)
+    pieceStart = size_t(links[next].first + links[next].second);
+  while (pos < n && pos < stop && !(notes && notes->met)) {
+    if (next < links.size() && pos >= size_t(links[next].first)) {
+      const auto [start, length] = links[next++];
+      if (out) Emit(*out, start, length, SegmentKind::Link, -1);
+      pos = pieceStart = size_t(start + length);
+      continue;
+    }
+    const size_t pieceEnd = next < links.size() ? size_t(links[next].first) : n;
+    pos = pieceStart + TokenizePiece(text.substr(pieceStart, pieceEnd - pieceStart), int(pieceStart),
+                                     pos - pieceStart, stop - pieceStart, at.state, out, notes);
+  }
+  at.column = int(pos);
+}
+
+size_t SyntaxScanner::TokenizePiece(std::string_view text, int base, size_t pos, size_t stop, LineState& state,
+                                    std::vector<Segment>* out, ResumeNotes* notes) const {
   const auto& s = *styler_;
   const bool multi = !s.MultiCommentLeft.empty() && !s.MultiCommentRight.empty();
   const char esc = s.EscapeChar();
   const size_t n = text.size();
-  size_t pos = 0;
   auto emit = [&](size_t start, size_t length, SegmentKind kind, int style) {
-    Emit(out, base + int(start), int(length), kind, style);
+    if (out) Emit(*out, base + int(start), int(length), kind, style);
   };
   while (pos < n) {
+    if (pos >= stop || (notes && notes->Note(base + int(pos), state))) return pos;
     if (multi && !state.inBracket) {
       if (state.inComment) {
         size_t close = text.find(s.MultiCommentRight, pos);
         if (close == std::string_view::npos) {
           emit(pos, n - pos, SegmentKind::Comment, -1);
-          return;
+          return n;
         }
         size_t end = close + s.MultiCommentRight.size();
         emit(pos, end - pos, SegmentKind::Comment, -1);
@@ -156,7 +189,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
     }
     if (!state.inComment && !state.inBracket && StartsAt(text, pos, s.LineComment)) {
       emit(pos, n - pos, SegmentKind::Comment, -1);
-      return;
+      return n;
     }
     const char c = text[pos];
     if (state.inBracket) {
@@ -206,10 +239,13 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
     }
     size_t end = pos + 1;
     // A word also ends where a bracketed run starts, so that the state a
-    // line leaves is the one the line-state scan finds.
-    while (end < n && !wordStop_[static_cast<unsigned char>(text[end])]) ++end;
+    // line leaves is the one the line-state scan finds. Cut for showing
+    // only, a word is followed no further than the stop and its keyword
+    // length: past them it is plain and nothing after it is shown.
+    const size_t limit = out && !notes ? std::min(n, std::max(stop, pos + longestKeyword_ + 1)) : n;
+    while (end < limit && !wordStop_[static_cast<unsigned char>(text[end])]) ++end;
     int keywordStyle = -1;
-    if (boundary && end - pos <= longestKeyword_) {
+    if (out && boundary && end - pos <= longestKeyword_) {
       std::string word(text.substr(pos, end - pos));
       keywordStyle = s.FindKeywordStyle(caseSensitive_ ? word : plat::LowerCase(word));
     }
@@ -217,6 +253,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
     if (keywordStyle >= 0 && s.KeywordHookEnabled) s.KeywordHook(state, text.substr(pos, end - pos), keywordStyle);
     pos = end;
   }
+  return pos;
 }
 
 void SyntaxScanner::ScanLine(std::string_view text, LineState& state) const {
@@ -271,6 +308,105 @@ void SyntaxScanner::ScanLine(std::string_view text, LineState& state) const {
     }
     ++i;
   }
+}
+
+ResumeCache::Entry& ResumeCache::Fetch(const SyntaxScanner& scanner, int line, std::string_view text,
+                                       const LineState& start) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.line == line; });
+  if (it == entries_.end()) {
+    if (entries_.size() >= kMaxLines)
+      entries_.erase(std::min_element(entries_.begin(), entries_.end(),
+                                      [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+    entries_.emplace_back();
+    it = entries_.end() - 1;
+  }
+  if (it->points.empty() || it->start != start || it->settings != scanner.Settings()) {
+    *it = Entry{};
+    it->line = line;
+    it->text.reserve(text.size() + text.size() / 8);  // room for the typing to come
+    it->text.assign(text);
+    it->start = start;
+    it->settings = scanner.Settings();
+    it->points = {{0, start}};
+  } else if (it->text != text) {
+    Follow(scanner, *it, text);
+  }
+  it->used = ++clock_;
+  return *it;
+}
+
+namespace {
+// The length of the common start of two texts, or of their common end,
+// compared a block at a time.
+size_t CommonLength(std::string_view a, std::string_view b, bool fromEnd) {
+  constexpr size_t kBlock = 4096;
+  const size_t most = std::min(a.size(), b.size());
+  auto at = [&](std::string_view t, size_t from, size_t n) { return t.data() + (fromEnd ? t.size() - from - n : from); };
+  size_t same = 0;
+  while (same + kBlock <= most && std::memcmp(at(a, same, kBlock), at(b, same, kBlock), kBlock) == 0) same += kBlock;
+  while (same < most && *at(a, same, 1) == *at(b, same, 1)) ++same;
+  return same;
+}
+}  // namespace
+
+void ResumeCache::Follow(const SyntaxScanner& scanner, Entry& entry, std::string_view text) {
+  const std::string& old = entry.text;
+  const size_t same = CommonLength(old, text, false);
+  const size_t tail = std::min(std::min(old.size(), text.size()) - same, CommonLength(old, text, true));
+  const int reach = scanner.LookAhead();
+  auto& points = entry.points;
+  const auto stale = std::find_if(points.begin() + 1, points.end(),
+                                  [&](const ResumePoint& p) { return size_t(p.column + reach) > same; });
+  // Points well inside the unchanged end move with it.
+  std::vector<ResumePoint> moved;
+  if (entry.complete) {
+    moved.assign(stale, points.end());
+    entry.movedEnd = entry.end;
+  } else {
+    moved = std::move(entry.moved);
+  }
+  const long firstKept = long(old.size() - tail) + reach, shift = long(text.size()) - long(old.size());
+  entry.moved.clear();
+  for (const ResumePoint& p : moved)
+    if (p.column >= firstKept) entry.moved.push_back({int(p.column + shift), p.state});
+  points.erase(stale, points.end());
+  entry.complete = false;
+  entry.text.replace(same, old.size() - tail - same, text.substr(same, text.size() - tail - same));
+}
+
+void ResumeCache::Extend(const SyntaxScanner& scanner, Entry& entry, int to) {
+  if (entry.complete || (entry.points.back().column >= to && size_t(to) < entry.text.size())) return;
+  ResumePoint at = entry.points.back();
+  ResumeNotes notes{&entry.points, kSpacing, &entry.moved};
+  scanner.TokenizeRange(entry.text, at, to, nullptr, &notes);
+  if (notes.met) {
+    entry.points.insert(entry.points.end(), entry.moved.begin() + long(notes.nextKnown), entry.moved.end());
+    entry.end = entry.movedEnd;
+  } else if (size_t(at.column) >= entry.text.size()) {
+    entry.end = at.state;
+  } else {
+    return;
+  }
+  entry.complete = true;
+  entry.moved.clear();
+}
+
+std::vector<Segment> ResumeCache::Segments(const SyntaxScanner& scanner, int line, std::string_view text,
+                                           const LineState& start, int from, int to) {
+  Entry& entry = Fetch(scanner, line, text, start);
+  Extend(scanner, entry, from);
+  ResumePoint at = *std::prev(std::upper_bound(entry.points.begin(), entry.points.end(), from,
+                                               [](int column, const ResumePoint& p) { return column < p.column; }));
+  std::vector<Segment> out;
+  scanner.TokenizeRange(entry.text, at, to, &out);
+  return out;
+}
+
+LineState ResumeCache::EndState(const SyntaxScanner& scanner, int line, std::string_view text,
+                                const LineState& start) {
+  Entry& entry = Fetch(scanner, line, text, start);
+  Extend(scanner, entry, int(text.size()));
+  return entry.end;
 }
 
 }  // namespace editor

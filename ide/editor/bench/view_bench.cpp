@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include "large_c_file.h"
 #include "offscreen_main.h"
@@ -39,18 +42,31 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond);
 
-// Typing and deleting a character in turn at (column, line), each with its repaint.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Typing and deleting a character in turn at (column, line), each with its
+// repaint; the median and the worst key in CPU of the window thread.
 void TypeWithRepaint(benchmark::State& state, const std::string& text, int column, int line) {
   View v(text);
   auto& c = v.widget.Control();
   c.MoveCursorTo(column, line);
   Repaint(v.widget);
   bool type = true;
+  std::vector<double> keys;
   for (auto _ : state) {
+    const double before = ThreadCpuMs();
     type ? c.KeyPress('a') : c.KeyDown(editor::vkBack, 0);
     type = !type;
     Repaint(v.widget);
+    keys.push_back(ThreadCpuMs() - before);
   }
+  std::sort(keys.begin(), keys.end());
+  state.counters["median_ms"] = keys[keys.size() / 2];
+  state.counters["worst_ms"] = keys.back();
 }
 
 void BM_KeystrokeAtLine50000WithRepaint(benchmark::State& state) {
@@ -122,12 +138,28 @@ BENCHMARK(BM_KeystrokeInAMillionCharacterLine)->Unit(benchmark::kMicrosecond);
 
 // A million characters of C on one line (a minified or generated source):
 // keywords, numbers, strings, symbols and block comments all the way along.
-void BM_KeystrokeInAMillionCharacterCodeLine(benchmark::State& state) {
+std::string MillionCharacterCodeLine() {
   std::string line;
   while (line.size() < 1000000) line += "int x = 0x1F + a; /* c */ if (a > 3) printf(\"%d\", x); ";
-  TypeWithRepaint(state, line + "\r\nint a;\r\n", 500000, 0);
+  return line + "\r\nint a;\r\n";
+}
+
+void BM_KeystrokeInAMillionCharacterCodeLine(benchmark::State& state) {
+  TypeWithRepaint(state, MillionCharacterCodeLine(), 500000, 0);
 }
 BENCHMARK(BM_KeystrokeInAMillionCharacterCodeLine)->Unit(benchmark::kMicrosecond);
+
+// The same keys at the line's start: the rest of the line is coloured anew.
+void BM_KeystrokeAtTheStartOfAMillionCharacterCodeLine(benchmark::State& state) {
+  TypeWithRepaint(state, MillionCharacterCodeLine(), 0, 0);
+}
+BENCHMARK(BM_KeystrokeAtTheStartOfAMillionCharacterCodeLine)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenAMillionCharacterCodeLine(benchmark::State& state) {
+  const std::string text = MillionCharacterCodeLine();
+  for (auto _ : state) View view(text);
+}
+BENCHMARK(BM_OpenAMillionCharacterCodeLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 #include "control_fixture.h"
 
@@ -594,6 +595,60 @@ TEST_F(EditorControlHints, TokenHintAndRowHintAndGutterClick) {
   EXPECT_EQ(memo.ScrollHintText(41), "Row : 42");
   memo.MouseDown(MouseButton::Left, ssLeft, 10, Y(4));  // in the gutter: the default handler moves the cursor
   EXPECT_EQ(memo.CurY(), 4);
+}
+
+// The characters painted in the text area: place, character, colour, style.
+std::map<std::pair<int, int>, std::tuple<char, TColor, unsigned>> PaintedCells(MemoControl& memo, int width) {
+  FixedMetrics metrics;
+  RecordingCanvas canvas(metrics);
+  memo.Paint(canvas);
+  std::map<std::pair<int, int>, std::tuple<char, TColor, unsigned>> cells;
+  for (const Run& r : canvas.RunsOf(FontRole::Editor))
+    for (size_t i = 0; i < r.text.size(); ++i) cells[{r.x + int(i) * width, r.y}] = {r.text[i], r.color, r.style};
+  return cells;
+}
+
+// A long line is painted from the part in view only: at every scroll place
+// and after edits before, in and after the view, it shows what the whole
+// line's colouring shows (a colour hook makes the control paint lines whole),
+// and the line below gets the state the long line leaves.
+TEST_F(EditorControl, ALongLineShowsTheColoursOfTheWholeLine) {
+  TAdvCustomMemoStyler styler = CreateCStyler();
+  Size(50, 4);
+  memo.SetKeepTabs(true);
+  memo.SetSyntaxStyles(&styler);
+  std::string longLine = "still in a comment */ ";
+  for (int i = 0; longLine.size() < 5 * size_t(ResumeCache::kSpacing); ++i)
+    longLine += "while (x" + std::to_string(i) + " < 0x1F)\t{ s = \"a /* b */ c\"; /* note " + std::string(size_t(i % 40), '-') +
+                " */ y = 1.5e3; #define Z" + std::string(size_t(i % 7), ' ') + "'q'; } www.x.y/*q";
+  memo.Lines().Assign({"int a; /* open", longLine + " /* on to the next line", "x */ int b; /* c */"});
+  memo.UpdateScrollBars(false);
+  auto expectWholeLineColours = [&](int leftCol) {
+    memo.SetLeftCol(leftCol);
+    const auto part = PaintedCells(memo, 8);
+    memo.OnLineColor = [](Canvas&, std::string&, TColor&, TColor&, unsigned&) {};
+    const auto whole = PaintedCells(memo, 8);
+    memo.OnLineColor = nullptr;
+    ASSERT_FALSE(part.empty());
+    EXPECT_EQ(part, whole) << "scrolled to column " << leftCol;
+  };
+  const int end = memo.Lines().DisplayLength(1);
+  for (int leftCol : {0, 1000, 1023, 1024, 1030, 2047, 3333, end - 60, end - 20}) expectWholeLineColours(leftCol);
+  struct Edit {
+    int column;
+    std::string typed;
+    int backspaces;
+  };
+  for (const Edit& e : {Edit{30, "/*", 0}, Edit{32, "", 2}, Edit{1500, "\"", 0}, Edit{2000, "", 5}, Edit{3000, "*/", 0},
+                        Edit{end - 30, "//", 0}, Edit{end - 10, "", 3}}) {
+    memo.MoveCursorTo(e.column, 1);
+    for (char c : e.typed) memo.KeyPress(c);
+    for (int k = 0; k < e.backspaces; ++k) memo.KeyDown(vkBack, 0);
+    SCOPED_TRACE("after the edit at column " + std::to_string(e.column));
+    for (int leftCol : {0, 1020, 1990, 2990, end - 40}) expectWholeLineColours(leftCol);
+  }
+  memo.UrlAware = false;  // links are cut otherwise: what was found with them no longer holds
+  for (int leftCol : {1100, 2200, 3300, 4400, end - 40}) expectWholeLineColours(leftCol);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fold regions, the visible-row map and the control's own region scan.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <random>
 
 #include "editor_fixture.h"
@@ -163,6 +165,38 @@ TEST_F(RegionScan, IdentifierBlocksFoldAndBareBlocksDoNot) {
   memo.ScanRegions();
   EXPECT_EQ(Regions(), (std::vector<std::pair<int, int>>{{0, 4}, {7, 9}}));
   EXPECT_EQ(memo.RegionCount(), 2);
+}
+
+// Comments on a line: a region name counts only in a comment that opens
+// the line (after blanks and other comments), nothing inside a comment
+// counts, and a comment left open runs on to its end on a later line.
+TEST_F(RegionScan, CommentsHideTokensAndNameRegionsOnlyFirstOnTheLine) {
+  Load(memo, {
+                 "/* a */ /* namespace */ {  // }",  // 0 named by the comment
+                 "  x; /* { */ y; /* open",         // 1
+                 "   } still comment */ }",         // 2 ends the region of line 0
+                 "x /* namespace */ {",              // 3 not first: an unnamed level
+                 "}",                                // 4
+                 "public /* c */ // {",              // 5
+                 "{",                                // 6
+                 "}",                                // 7
+             });
+  memo.ScanRegions();
+  EXPECT_EQ(Regions(), (std::vector<std::pair<int, int>>{{0, 2}, {5, 7}}));
+}
+
+// The scan of a million characters of comments and code on one line takes
+// a blink, not seconds: every search goes on from where the last stopped.
+TEST_F(RegionScan, ALongLineOfCommentsIsScannedInOnePass) {
+  std::string line;
+  while (line.size() < 1000000) line += "int x = 1; /* c */ if (a) { b(); } ";
+  Load(memo, {"namespace n", "{", line, "}"});
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  memo.ScanRegions();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  EXPECT_EQ(Regions(), (std::vector<std::pair<int, int>>{{0, 3}}));
+  EXPECT_LT(double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9, 1.0) << "seconds of CPU";
 }
 
 TEST_F(RegionScan, CollapsedStateSurvivesARescan) {

@@ -1,6 +1,7 @@
 // Styler model, tokenizer segments, line states and their cache.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "editor_fixture.h"
@@ -269,6 +270,83 @@ TEST(Styler, KeywordHookSeesEveryColouredKeywordWhenEnabled) {
   styler.KeywordHookEnabled = true;
   scanner.Tokenize("int x; /* for */ while", state);
   EXPECT_EQ(styler.seen, (std::vector<std::string>{"int", "while"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The colour (kind and style) of each column a segment list covers.
+std::vector<std::pair<SegmentKind, int>> ColumnColours(const std::vector<Segment>& segments, size_t size) {
+  std::vector<std::pair<SegmentKind, int>> colours(size, {SegmentKind::Plain, -2});
+  for (const auto& s : segments)
+    for (int c = s.start; c < s.start + s.length && c < int(size); ++c) colours[size_t(c)] = {s.kind, s.styleIndex};
+  return colours;
+}
+
+// Long lines of C pieces, cut in windows through the resume cache while
+// random edits change them: every window shows the colours of a whole-line
+// cut, and the end state is the whole-line one.
+TEST(ResumeCache, WindowsColourAsTheWholeLineThroughEdits) {
+  const std::vector<std::string> pieces{"int ", "x", " = ", "0x1F", "1.5", "2.3.4", "; ", "/* c */", "/*", "*/",
+                                        "\"s /* t */\"", "\"", "'a'", "'", "\\", "#define ", "while", "(", ")",
+                                        "\t", "  ", "www.a.b ", "http://x ", "a", "e5", "/", "*", "0", "x", "whil", "e"};
+  std::mt19937 rng(7);
+  TAdvCustomMemoStyler styler = CreateCStyler();
+  styler.PrepareKeywords(false);
+  auto piece = [&] { return pieces[rng() % pieces.size()]; };
+  for (bool urlAware : {false, true}) {
+    SCOPED_TRACE(urlAware ? "links" : "no links");
+    const SyntaxScanner scanner(&styler, false, urlAware);
+    ResumeCache cache;
+    for (const LineState start : {LineState{}, LineState{true}}) {
+      std::string text;
+      while (text.size() < 6 * size_t(ResumeCache::kSpacing)) text += piece();
+      for (int round = 0; round < 40; ++round) {
+        LineState end = start;
+        const auto whole = ColumnColours(scanner.Tokenize(text, end), text.size());
+        for (int from = 0, to; from < int(text.size()); from = to) {  // windows over the whole line
+          to = from + 1 + int(rng() % 300);
+          const auto part = ColumnColours(cache.Segments(scanner, 1, text, start, from, to), text.size());
+          for (int c = from; c < std::min(to, int(text.size())); ++c)
+            ASSERT_EQ(part[size_t(c)], whole[size_t(c)]) << "column " << c << " of window " << from << "-" << to;
+        }
+        ASSERT_EQ(cache.EndState(scanner, 1, text, start), end);
+        // Half the edits land just around where resume points are noted.
+        const size_t near = (1 + rng() % 5) * size_t(ResumeCache::kSpacing) + rng() % 24 - 12;
+        const size_t at = std::min(rng() % 2 ? near : rng() % text.size(), text.size() - 1);
+        if (round % 2) text.insert(at, piece());
+        else text.erase(at, 1 + rng() % 3);
+      }
+    }
+  }
+}
+
+// A line of one-column segments has its resume points every spacing
+// columns exactly; a change right at a point joins the segment before it
+// with the new text, and the point no longer holds.
+TEST(ResumeCache, AChangeRightAtAResumePointReachesBackOverIt) {
+  struct Case {
+    const char* before;  // ends where a resume point is
+    const char* typed;   // at that point
+  };
+  TAdvCustomMemoStyler styler = CreateCStyler();
+  styler.PrepareKeywords(false);
+  const SyntaxScanner scanner(&styler, false, true);
+  for (const Case& c : {Case{"/", "*"}, Case{"whil", "e"}, Case{"0", "x1F"}, Case{"www", ".a"}, Case{"\"", "x\""}}) {
+    SCOPED_TRACE(std::string(c.before) + "|" + c.typed);
+    const int point = 2 * ResumeCache::kSpacing;
+    std::string text(3 * size_t(ResumeCache::kSpacing), ';');
+    text.replace(size_t(point) - strlen(c.before), strlen(c.before), c.before);
+    ResumeCache cache;
+    cache.EndState(scanner, 0, text, {});
+    text.insert(size_t(point), c.typed);
+    LineState state;
+    const auto whole = ColumnColours(scanner.Tokenize(text, state), text.size());
+    const auto part = ColumnColours(cache.Segments(scanner, 0, text, {}, point, point + 8), text.size());
+    for (int col = point; col < point + 8; ++col) EXPECT_EQ(part[size_t(col)], whole[size_t(col)]) << col;
+    EXPECT_EQ(cache.EndState(scanner, 0, text, {}), state);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QTextBrowser>
+#include <QWindow>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -115,9 +116,14 @@ class WmWindowTest : public ::testing::Test {
     testsupport::RunXTool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"});
   }
   // Where a window stands in the manager's stacking, bottom 0; -1 when not listed.
+  // The window's place in the manager's stacking, from the bottom; -1 not
+  // there. The native window is asked of the window handle: a window whose
+  // flags changed (a help window leaving a dialog that stays on top) has a
+  // new one that the widget's own id does not follow.
   int StackPlace(QWidget& w) {
     const std::vector<unsigned long> order = testsupport::XStacking();
-    const auto it = std::find(order.begin(), order.end(), static_cast<unsigned long>(w.winId()));
+    const WId id = w.windowHandle() ? w.windowHandle()->winId() : w.winId();
+    const auto it = std::find(order.begin(), order.end(), static_cast<unsigned long>(id));
     return it == order.end() ? -1 : int(it - order.begin());
   }
   // A floating side-by-side host with the Output and Debug windows.
@@ -353,7 +359,8 @@ class HelpWmTest : public WmWindowTest, public ::testing::WithParamInterface<Hel
     WmWindowTest::SetUp();
     if (!window) return;
     std::filesystem::copy(SUITE_ROOT_DIR "/help", kx::GetInstallDir() + "help", std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", kx::GetInstallDir() + "devices4.dat");
+    for (const char* file : {"devices4.dat", "fuses.txt", "ints.txt"})  // the part lists' descriptions too
+      std::filesystem::copy_file(std::string(SUITE_ROOT_DIR "/") + file, kx::GetInstallDir() + file);
     dir.Write("work/main.c", "#device PIC16F54\nvoid main(void) {\n}\n");
     dir.Write("work/main.pjt",
               "[PROJECT]\nTarget=main.hex\nProcessor_Text=PIC16F54\n[Target Data]\nFileList=main.c\n");
@@ -442,6 +449,16 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"CompareFiles", Run("ActionToolsFileCompare"), "Compare Files"},
         HelpCase{"TechnicalSupport", Run("HelpTechSupport"), "Technical Support Information"},
         HelpCase{"GenerateDocumentation", Run("GenDocumentationAct"), "Generate Documentation"},
+        HelpCase{"FindInFiles", Run("ActionProjectFindText"), "Find in Files"},
+        HelpCase{"FuseReview", Run("ActionViewFuses"), "Part Information"},
+        HelpCase{"ValidInterrupts", Run("ActionViewInterrupts"), "Part Information"},
+        HelpCase{"SxWizard",
+                 [](shell_qt::Tfteskmain& w) {
+                   testsupport::ScriptedDialogs answers;  // the main file's name, asked first
+                   answers.Text(kx::GetInstallDir() + "sx.c");
+                   shelltest::RunAction(w, "sxwizardaction");
+                 },
+                 "Project Wizard"},
         HelpCase{"Snapshot",
                  [](shell_qt::Tfteskmain& w) {
                    dbg::TSnapshotSettings settings;
