@@ -316,6 +316,15 @@ void LoadsOfWhatWHolds(int first, int& last) {
   }
 }
 
+// The register operand of an instruction made r's, named as r names it
+// (temporary, variable or scratch byte).
+void ReadsRegisterOf(INSTRUCTION_RECORD& reader, const INSTRUCTION_RECORD& r) {
+  reader.reg = r.reg;
+  reader.operand = IS_BIT_INSTRUCTION(reader.code) ? static_cast<uint16_t>(r.reg * 8 + (reader.operand & 7)) : r.reg;
+  reader.reference = r.reference;
+  reader.flags = static_cast<uint16_t>((reader.flags & 0xD9) | (r.flags & 0x26) | (reader.flags & 0xFF00));
+}
+
 void TemporaryRules(int first, int& last, bool endsFunction) {
   const CodegenLinks& t = CodegenHooks();
   for (int i = first; i <= last - 2; ++i) {
@@ -356,11 +365,7 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
       INSTRUCTION_RECORD& r = At(k);
       if (!IS_FILE_INSTRUCTION(r.code)) continue;
       if (r.reg == tmp && r.code == IC_MOVWF) break;
-      if (r.reg != tmp) continue;
-      r.reg = x;
-      r.operand = IS_BIT_INSTRUCTION(r.code) ? static_cast<uint16_t>(x * 8 + (r.operand & 7)) : x;
-      r.reference = load.reference;
-      r.flags = static_cast<uint16_t>((r.flags & 0xD9) | (load.flags & 0x26) | (r.flags & 0xFF00));
+      if (r.reg == tmp) ReadsRegisterOf(r, load);
     }
     bool wWanted = false;
     for (int k = i + 2; k <= last; ++k) {
@@ -374,6 +379,51 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
     if (wWanted || ZStillTested(i, last)) Delete(i + 1, i + 1, last);
     else Delete(i, i + 1, last);
     --i;
+  }
+}
+
+// Whether an access through FSR comes in [from, to] before FSR is loaded
+// with a new pointer: FSR may point at a scratch byte or temporary then (a routine's
+// wide result or remainder is read where it left it).
+bool ReadsThroughFsrFirst(int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (IS_FILE_INSTRUCTION(r.code) && r.reg == REG_INDF) return true;
+    if (r.code == IC_MOVWF && r.reg == REG_FSR && !(r.flags & IF_FSR_RELOAD) && !IsSkip(k - 1)) return false;
+  }
+  return false;
+}
+
+// A byte formed into W from a scratch byte s (OP s,W) and parked in a
+// temporary t only for a literal to be combined with it (MOVWF t; MOVLW k;
+// OP2 t,W) is formed in s itself (OP s,F), which OP2 then reads: the same
+// W and flags, one word and the temporary less, and no bank to select for
+// t. Neither s's old value nor t may be read after (an element's address
+// worked out as index times size plus the array's place is the common case).
+void FormedInScratchByte(int first, int& last, bool endsFunction) {
+  const CodegenLinks& links = CodegenHooks();
+  for (int i = first; i + 3 <= last; ++i) {
+    INSTRUCTION_RECORD &form = At(i), &park = At(i + 1), &literal = At(i + 2), &combine = At(i + 3);
+    const uint16_t s = form.reg, t = park.reg;
+    const bool formsFromScratch = form.code < IC_BCF && form.code % 2 == 1 && form.code != IC_MOVF_W &&
+                                  form.code != IC_CLRW && form.code != IC_DECFSZ_W && form.code != IC_INCFSZ_W &&
+                                  (form.flags & IF_SCRATCH) && s != links.save_byte1 && s != links.save_byte2;
+    const bool combinesWithT = (combine.code == IC_ADDWF_W || combine.code == IC_SUBWF_W || combine.code == IC_ANDWF_W ||
+                                combine.code == IC_IORWF_W || combine.code == IC_XORWF_W) &&
+                               combine.reg == t;
+    if (!formsFromScratch || park.code != IC_MOVWF || !(park.flags & (IF_TEMPORARY | IF_SCRATCH)) || t == s ||
+        literal.code != IC_MOVLW || !combinesWithT)
+      continue;
+    const int words[] = {i, i + 1, i + 2, i + 3};
+    if (std::any_of(std::begin(words), std::end(words), [](int k) {
+          return !SafeToChange(k) || Flag(k, IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND);
+        }))
+      continue;
+    if (endsFunction || StillNeeded(s, i + 4, last) || StillNeeded(t, i + 4, last) || ReadsThroughFsrFirst(i + 4, last))
+      continue;
+    form.code = static_cast<INSTRUCTION_CODE>(form.code - 1);
+    ReadsRegisterOf(combine, form);
+    Delete(i + 1, i + 1, last);
   }
 }
 
@@ -685,6 +735,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       ZeroByteRules(first, last);
       ReloadsOfStoredLiterals(first, last);
       TemporaryRules(first, last, endsFunction);
+      FormedInScratchByte(first, last, endsFunction);
       ResultStraightToW(first, last, endsFunction);
     }
     if (level >= 6) LoadsOfWhatWHolds(first, last);

@@ -224,6 +224,35 @@ bool AlikeUpToTemporaries(const OPERAND_RECORD& a, const OPERAND_RECORD& b, std:
   }
 }
 
+// An instruction of a multiply by a constant worked out in line (an
+// element's size above 2 that is no power of two): it changes W, STATUS
+// and the scratch byte it names alone, and reads that byte and the carry
+// only after the steps before have set them (`known` holds the scratch
+// bytes set so far, by their offset from the first, and kCarryKnown). The
+// same steps on the same W give the same result.
+constexpr uint16_t kCarryKnown = 0x100;
+
+bool IsInlineMultiplyStep(const OP_RECORD& op, uint16_t& known) {
+  const OPERAND_RECORD& f = op.operand3;
+  if (op.op_code != OP_MACH_CODE || op.operand2.kind != OK_CONST || f.kind != OK_ADDR) return false;
+  const auto code = INSTRUCTION_CODE(op.operand2.value);
+  if (code == IC_BCF) {
+    known |= kCarryKnown;
+    return f.value == ADDR_STATUS && f.bit == BIT_ADDRESS_MARK && f.offset == 0;  // the carry
+  }
+  const int32_t scratch = f.value - SCRATCH_ADDRESS_0;
+  if (scratch < 0 || scratch >= 8 || f.offset != 0 || f.bit != 0) return false;
+  const uint16_t byte = uint16_t(1u << scratch);
+  if (code == IC_MOVWF) {
+    known |= byte;
+    return true;
+  }
+  const bool add = code == IC_ADDWF_F || code == IC_ADDWF_W, rotate = code == IC_RLF_F || code == IC_RLF_W;
+  if ((!add && !rotate) || (known & byte) == 0 || (rotate && (known & kCarryKnown) == 0)) return false;
+  known |= kCarryKnown;
+  return true;
+}
+
 // Whether the right side of a store into the bit at a pointer is the
 // negation of that same bit: its address worked out again, by the same
 // operations on the same plain variables, into FSR just before the test.
@@ -238,12 +267,24 @@ bool IsNegationOfPointerTarget(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& tar
   const uint16_t length = uint16_t(r.op_count - right_start);
   if (length == 0 || length > target.position) return false;
   std::map<int32_t, int32_t> temporaries;
+  uint16_t mine_known = 0, again_known = 0;
   for (uint16_t k = 0; k < length; ++k) {
     const OP_RECORD& mine = r.operations[target.position - length + 1 + k];
     const OP_RECORD& again = r.operations[right_start + k];
+    if (mine.label != 0 || again.label != 0) return false;
+    if (again.op_code == OP_MACH_CODE) {
+      if (!IsInlineMultiplyStep(mine, mine_known) || !IsInlineMultiplyStep(again, again_known) ||
+          mine.operand2.value != again.operand2.value || mine.operand3.value != again.operand3.value ||
+          mine.operand3.offset != again.operand3.offset)
+        return false;
+      continue;
+    }
+    // W named as the value just worked out: no code.
+    const bool marks_w = again.op_code == OP_NOP && again.operand1.kind == OK_W && again.operand2.kind == OK_NONE &&
+                         again.operand3.kind == OK_NONE;
     const bool pure = again.op_code == OP_MOVE || again.op_code == OP_ADD || again.op_code == OP_SUB ||
-                      again.op_code == OP_SHIFT_LEFT || again.op_code == OP_MUL;
-    if (!pure || mine.op_code != again.op_code || mine.label != 0 || again.label != 0) return false;
+                      again.op_code == OP_SHIFT_LEFT || again.op_code == OP_MUL || marks_w;
+    if (!pure || mine.op_code != again.op_code) return false;
     const bool last = k + 1 == length;
     if (last) {
       const OPERAND_RECORD& fsr = again.operand1;

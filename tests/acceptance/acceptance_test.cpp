@@ -80,6 +80,10 @@ const Case kCases[] = {
     {"statics", "12F509", Route::Vixc, nullptr},
     {"overlays", "16F505", Route::Library, nullptr},
     {"large", "16F57", Route::Vixc, nullptr},
+    {"bitmembers", "16F505", Route::Vixc, nullptr},
+    {"bitmembers", "16F57", Route::Library, nullptr},
+    {"bitarrays", "16F505", Route::Library, nullptr},
+    {"bitarrays", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

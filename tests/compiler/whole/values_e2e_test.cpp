@@ -3013,11 +3013,29 @@ TEST(VariablesStoredJustBefore, ReadFromW) {
 TEST(BitMembersThroughFsr, NegatedByOneXor) {
   ExpectStatementWordsAtMost(
       "struct cell { int1 on; int1 busy; int8 level; };\nstruct cell d[4];\nstruct cell* p;\nint8 i;\n"
-      "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n",
+      "struct relay { int1 on; int8 level; int1 dirty; };\nstruct relay e[3];\n"
+      "#locate d = 0x18\n#locate i = 0x10\n#locate p = 0x11\n#locate e = 0x12\n",
       {
           {"d[i].on = !d[i].on;", 8},
           {"d[i].busy = !d[i].busy;", 8},
           {"p->busy = !p->busy;", 4},
+          // Elements of three bytes: the index times 3 is formed in line.
+          {"e[i].on = !e[i].on;", 9},
+          {"e[i].dirty = !e[i].dirty;", 9},
+      });
+}
+
+// The address of an element of three bytes, the index times 3 formed in
+// line in a scratch byte plus the array's place, goes into FSR without a
+// temporary. Words of the statement (the program with it less the program
+// without it).
+TEST(ElementsOfThreeBytes, AddressFormedInTheScratchByte) {
+  ExpectStatementWordsAtMost(
+      "struct relay { int1 on; int8 level; int1 dirty; };\nstruct relay e[3];\nint8 i;\n"
+      "#locate i = 0x10\n#locate e = 0x12\n",
+      {
+          {"e[i].level = 5;", 9},
+          {"e[i].dirty = 1;", 8},
       });
 }
 
