@@ -1,7 +1,5 @@
 #include "icd_mainwindow.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <QAction>
@@ -29,6 +27,7 @@
 #include <tuple>
 
 #include "icd_windows.h"
+#include "kx_dirs.h"
 #include "icdmessages.h"
 #include "targetstate.h"
 
@@ -418,7 +417,9 @@ ControlWindow::~ControlWindow() {
   model_.hooks.editPictureSettings = nullptr;
 }
 
-QString ControlWindow::ServerName() { return "icd-control-program-" + QString::number(getuid()); }
+// In the user's data folder, as the IDE's: a copy run with other settings
+// (another user, another installation) is another program's.
+QString ControlWindow::ServerName() { return QString::fromLocal8Bit(kx::GetUserDataDir() + "icd.instance"); }
 
 // The program's "registered window message": another copy that connects
 // brings this window to the front.
