@@ -19,7 +19,6 @@ inline void ReadyDialog(Tfteskwizard& dialog) { dialog.BuildNavigationTree(); }
 template <typename Core>
 int WizardMain(int argc, char** argv, const char* program) {
   kxui::WindowApplication app(argc, argv, program);
-  app.setQuitOnLastWindowClosed(false);
   kxui::InstallQtServices();
   return WizardProgram<Core>(WizardFolders::FromInstallation(), [](Core& core) {
     Tfteskwizard dialog(core);
