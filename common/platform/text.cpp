@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace plat {
 
@@ -74,6 +75,12 @@ bool ParseInteger(std::string_view s, long long& value) {
   if (ec != std::errc() || end != v.data() + v.size()) return false;
   value = negative ? -static_cast<long long>(u) : static_cast<long long>(u);
   return true;
+}
+
+std::string PrefixedHex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, unsigned(value));
+  return text;
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
 // Small byte-string helpers shared by every module. Texts are 8-bit bytes;
 // case folding is ASCII only, as the suite's files are ASCII.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ std::string TrimRight(std::string_view s);
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
 // Parses a decimal or hexadecimal ("$1F", "0x1F") integer; false on junk.
 bool ParseInteger(std::string_view s, long long& value);
+// "0x" and `value` in upper-case hexadecimal, at least `digits` digits.
+std::string PrefixedHex(uint32_t value, int digits);
 
 }  // namespace plat

@@ -1,7 +1,6 @@
 #include "adv_break_form.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "breakpoints.h"
 #include "dbg_session.h"
@@ -9,16 +8,6 @@
 #include "utility.h"
 
 namespace dbg {
-
-namespace {
-
-std::string PrefixedHex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
-}  // namespace
 
 void TAdvBreakForm::Show(int shownSlot) {
   romGroup = ramGroup = false;
@@ -38,17 +27,17 @@ void TAdvBreakForm::SelectSlot(int s) {
     case TAdvBreakSlot::kRom:
       choice = kRomBreak;
       romGroup = true;
-      romAddress = PrefixedHex(held.RomAddress, 8);
+      romAddress = plat::PrefixedHex(held.RomAddress, 8);
       passCount = std::to_string(held.PassCount);
       break;
     case TAdvBreakSlot::kRam:
       choice = kRamBreak;
       ramGroup = true;
-      ramAddress = PrefixedHex(held.RamAddress, 4);
+      ramAddress = plat::PrefixedHex(held.RamAddress, 4);
       passCount = std::to_string(held.PassCount);
       write = held.Mode == 3 || held.Mode == 4;
       valueEquals = valueEnabled = held.Mode == 2 || held.Mode == 4;
-      if (valueEquals) value = PrefixedHex(held.Value, 2);
+      if (valueEquals) value = plat::PrefixedHex(held.Value, 2);
       break;
     default:
       choice = kBreakDisabled;

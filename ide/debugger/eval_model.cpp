@@ -1,6 +1,5 @@
 #include "eval_model.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "dbg_proxy.h"
@@ -14,12 +13,6 @@ namespace dbg {
 
 namespace {
 constexpr const char* kEvalSection = "debugexpr";
-
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
 }  // namespace
 
 bool TEvalModel::Evaluate() {
@@ -85,8 +78,9 @@ int TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
     // A register the debugger cannot write (PCL, whose value is the halted
     // program counter's) or only in part: the user is told what it holds.
     if (held != *cached)
-      scope_.Session().ReportError("The expression wrote " + Hex(*cached, 2) + " to the register at " +
-                                   Hex(unsigned(address), 3) + ", but it holds " + Hex(held, 2) +
+      scope_.Session().ReportError("The expression wrote " + plat::PrefixedHex(*cached, 2) + " to the register at " +
+                                   plat::PrefixedHex(unsigned(address), 3) + ", but it holds " +
+                                   plat::PrefixedHex(held, 2) +
                                    ": the register cannot be written that way.");
     *fetched = held;
     ++written;
