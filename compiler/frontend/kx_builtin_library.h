@@ -77,9 +77,10 @@ class BuiltinLibrary {
   // each (integers to Float by size and sign; Float to 16 or 32 bits).
   virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status);
   virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status);
-  // The bit-array routines, called with (bit number[, value], array
-  // address): the bit number is a byte for arrays of up to 256 bits and 16
-  // bits for the B forms; a read leaves the bit in bit 0 of scratch byte 2.
+  // The bit-array routines, a read called with (bit number, array address),
+  // a write with (value, array address, bit number): the bit number is a
+  // byte for arrays of up to 256 bits and 16 bits for the B forms; a read
+  // leaves the bit in bit 0 of scratch byte 2.
   virtual uint16_t READBITA_ROUTINE();
   virtual uint16_t READBBITA_ROUTINE();
   virtual uint16_t WRITEBITA_ROUTINE();

@@ -363,6 +363,34 @@ void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<
   record.pending_pointer_op = uint8_t(record.op_count);
 }
 
+namespace {
+
+// An index the op just before worked out into a temporary of its own, for
+// this read alone: that op works it out into the routine's first parameter
+// instead, which the call then leaves as it is. The temporary stays taken
+// until the statement ends, as it did.
+OPERAND_RECORD IndexIntoParameter(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t routine,
+                                  uint8_t& status) {
+  OP_RECORD& before = record.operations[record.op_count];
+  const auto is_index = [&index](const OPERAND_RECORD& o) {
+    return o.kind == OK_DYN && o.value == index.value && o.offset == 0;
+  };
+  const OP_CODE c = before.op_code;
+  const bool computes = c == OP_MOVE || c == OP_ADD || c == OP_SUB || c == OP_BIT_AND || c == OP_BIT_OR || c == OP_XOR;
+  if (record.op_count == 0 || !computes || index.kind != OK_DYN || index.offset != 0 || !is_index(before.operand1) ||
+      before.operand1.type != index.type || is_index(before.operand2) || is_index(before.operand3))
+    return index;
+  const uint16_t function = FIND_FUNCTION_SYMBOL(routine, status);
+  if (status != STATUS_NO_ERROR || function == 0) return index;
+  const OPERAND_RECORD parameter = OPERAND_VAR(function + 1, ENTRY(uint16_t(function + 1)).type);
+  if (TYPE_SIZE(parameter.type) != TYPE_SIZE(index.type)) return index;
+  before.operand1 = parameter;
+  before.operand1.type = index.type;
+  return before.operand1;
+}
+
+}  // namespace
+
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR || record.op_count == 0) return;
   OP_RECORD element = record.operations[record.op_count];
@@ -372,7 +400,10 @@ void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE_POINTER, 0, 0);
   --record.op_count;
   const uint16_t routine = SYMBOL_BITS(array) <= 256 ? Builtins().READBITA_ROUTINE() : Builtins().READBBITA_ROUTINE();
-  EMIT_ROUTINE_CALL(record, routine, {element.operand3, address}, status);
+  const OPERAND_RECORD index = element.label == 0 ? IndexIntoParameter(record, element.operand3, routine, status)
+                                                  : element.operand3;
+  if (status != STATUS_NO_ERROR) return;
+  EMIT_ROUTINE_CALL(record, routine, {index, address}, status);
   // Bit 0 of scratch byte 2, by its bit address.
   OPERAND_RECORD bit = OPERAND_ADDR_TYPED(SCRATCH_BIT_ADDRESS_0 + 8, TC_BIT);
   bit.bit = BIT_ADDRESS_MARK;
@@ -382,21 +413,13 @@ void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
 void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t array, uint8_t& status) {
   EXPR_TO_VALUE(record, status);
   if (status != STATUS_NO_ERROR) return;
-  OPERAND_RECORD value = CURRENT_VALUE(record);
+  // The value is the first argument: one in W is moved before W is needed.
+  const OPERAND_RECORD value = CURRENT_VALUE(record);
   --record.op_count;
-  // A value in W would be lost to the index moved in before it.
-  const bool in_w = value.kind == OK_W;
-  if (in_w) {
-    const uint8_t temp = ALLOC_TEMP(record, value.type, status);
-    if (status != STATUS_NO_ERROR) return;
-    EMIT_MOVE(record, OPERAND_TEMP_TYPED(temp, value.type), value);
-    value = OPERAND_TEMP_TYPED(temp, value.type);
-  }
   OPERAND_RECORD address;
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE, 0, 0);
   const uint16_t routine = SYMBOL_BITS(array) <= 256 ? Builtins().WRITEBITA_ROUTINE() : Builtins().WRITEBBITA_ROUTINE();
-  EMIT_ROUTINE_CALL(record, routine, {index, value, address}, status);
-  if (in_w) FREE_TEMP(record, value.value, value.type);
+  EMIT_ROUTINE_CALL(record, routine, {value, address, index}, status);
   NEW_OP(record);
 }
 
