@@ -596,6 +596,7 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
   } else {
     if (target.kind == VD_POINTER) LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
     else if (target.kind == VD_SPACE) PUSH_SPACE_READ(r, target.operand);
+    else if (target.kind == VD_BIT_ARRAY) LOAD_BIT_ARRAY_TARGET_FOR_UPDATE(r, target, status);
     else r.operations[NEW_OP(r)].operand1 = target.operand;
     VALUE_DESCRIPTOR left;
     SAVE_LEFT_OPERAND(r, left, status);

@@ -410,6 +410,20 @@ void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   record.operations[NEW_OP(record)].operand1 = bit;
 }
 
+void LOAD_BIT_ARRAY_TARGET_FOR_UPDATE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status) {
+  OPERAND_RECORD index = target.operand;
+  if (index.kind == OK_DYN) {
+    // The read takes a copy: the store behind it needs the index as well.
+    const uint8_t copy = ALLOC_TEMP(record, index.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_MOVE(record, OPERAND_TEMP_TYPED(copy, index.type), index);
+    index = OPERAND_TEMP_TYPED(copy, index.type);
+  }
+  OP_RECORD& element = record.operations[NEW_OP(record)];
+  SET_OPERAND(element.operand1, OK_BITA, target.extra, TC_BIT, 0, 0);
+  element.operand3 = index;
+}
+
 void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t array, uint8_t& status) {
   EXPR_TO_VALUE(record, status);
   if (status != STATUS_NO_ERROR) return;

@@ -28,10 +28,13 @@ void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& targe
 // itself. False when the record stays.
 bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
                                     uint8_t& status);
-// Bit-array elements through the library's routines, called with (index[,
-// value], address of the array).
+// Bit-array elements through the library's routines: a read called with
+// (index, address of the array), a write with (value, address, index).
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status);
 void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t array, uint8_t& status);
+// The element a compound assignment updates (a bit-array target), as the
+// value to work on; the target keeps its index for the store.
+void LOAD_BIT_ARRAY_TARGET_FOR_UPDATE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status);
 // Variables of user address spaces: the access is a USA operation (op 43)
 // whose destination names it (kind USA, value the operation's index),
 // operand 2 the space number (bits 24-30) and address, operand 3 the offset

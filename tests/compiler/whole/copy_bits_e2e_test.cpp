@@ -40,6 +40,21 @@ TEST(BitArrays, EveryBitWrittenAndReadBack) {
   EXPECT_EQ(acceptance::RunThroughTheLibrary(BitArrayProgram(128, "0x50"), "16F57"), "");
 }
 
+// A compound assignment reads the element it updates (not its index), at a
+// plain and at a worked-out index, and stores back at the same element.
+TEST(BitArrays, CompoundAssignmentsUpdateTheElement) {
+  const char* program =
+      "int1 f[16];\nint8 r[4], i;\n#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+      "void main(void) {\n"
+      "  for (i = 0; i < 16; i++) f[i] = i % 3 == 0;\n"
+      "  i = 3; f[i] ^= 1; f[i + 3] ^= 1; f[i + 1] |= 1; f[i * 3] &= 0; f[i - 3] += 1;\n"
+      "  r[0] = 0; r[1] = 0;\n"
+      "  for (i = 0; i < 8; i++) {\n    if (f[i]) r[0] |= 1 << i;\n    if (f[i + 8]) r[1] |= 1 << i;\n  }\n"
+      "  r[2] = f[3]; r[3] = f[9];\n}\n";
+  for (const char* part : {"16F505", "16F57"})
+    EXPECT_EQ(acceptance::RunThroughTheLibrary(program, part), "") << part;
+}
+
 TEST(BitArrays, LargerThanAnyBankIsRefused) {
   testsupport::TempDir dir;
   const acceptance::CompileOutcome outcome = acceptance::CompileForPart(
