@@ -293,10 +293,20 @@ void Follow(KnownW& w, int k) {
   }
 }
 
+// Whether Z at i stands as a MOVF of W's value would set it: an
+// instruction set Z from the value it left in W, and since then only
+// stores of W (not into STATUS) ran, nothing skipped and no label between.
+bool ZStandsForW(int i) {
+  int k = i - 1;
+  while (k >= 1 && !Flag(k + 1, IF_LABEL_BEFORE) && At(k).code == IC_MOVWF && FileField(At(k)) != REG_STATUS) --k;
+  if (k < 1 || Flag(k + 1, IF_LABEL_BEFORE) || IsSkip(k - 1)) return false;
+  return SetsZFromW(At(k).code) && !(At(k).flags & (IF_PROTECTED | IF_RAW_WORD));
+}
+
 // A load of W with what it already holds goes: MOVLW of the literal W has,
 // MOVF f,W of a register W was stored into or loaded from (unless its Z is
-// tested). What W holds is followed from a few instructions before the
-// statement, through no label, call or jump.
+// tested and Z does not already stand for W). What W holds is followed from
+// a few instructions before the statement, through no label, call or jump.
 void LoadsOfWhatWHolds(int first, int& last) {
   constexpr int kLookBack = 12;
   KnownW w;
@@ -306,7 +316,8 @@ void LoadsOfWhatWHolds(int first, int& last) {
     const bool plain = !(r.flags & (IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) &&
                        SafeToChange(i);
     const bool sameLiteral = r.code == IC_MOVLW && w.literal == (r.operand & 0xFF);
-    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && HoldsWhatWasStored(r) && !ZStillTested(i, last);
+    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && HoldsWhatWasStored(r) &&
+                           (!ZStillTested(i, last) || ZStandsForW(i));
     if (plain && (sameLiteral || sameCopy)) {
       Delete(i, i, last);
       --i;

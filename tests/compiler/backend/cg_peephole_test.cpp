@@ -282,6 +282,27 @@ TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
     E(IC_BTFSC, BIT_Z);
     v(IC_INCF_F, 0x12);
   }, {IC_MOVF_W, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
+  // A reload whose Z is tested goes where the load or XOR that left the
+  // value in W set Z and only stores ran since; not when that load may have
+  // been skipped.
+  for (const INSTRUCTION_CODE load : {IC_MOVF_W, IC_XORWF_W}) {
+    ExpectRule(6, [&] {
+      v(load, 0x11);
+      v(IC_MOVWF, 0x10);
+      v(IC_MOVWF, 0x14);
+      v(IC_MOVF_W, 0x10);
+      E(IC_BTFSC, BIT_Z);
+      v(IC_INCF_F, 0x12);
+    }, {load, IC_MOVWF, IC_MOVWF, IC_BTFSC, IC_INCF_F});
+  }
+  ExpectRule(6, [&] {
+    E(IC_BTFSS, 0x13 * 8);
+    v(IC_MOVF_W, 0x11);
+    v(IC_MOVWF, 0x10);
+    v(IC_MOVF_W, 0x10);
+    E(IC_BTFSC, BIT_Z);
+    v(IC_INCF_F, 0x12);
+  }, {IC_BTFSS, IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
 }
 
 TEST(Peephole, StoreIntoATemporaryWrittenAgainUnreadGoes) {
