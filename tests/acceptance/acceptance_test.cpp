@@ -78,6 +78,7 @@ const Case kCases[] = {
     {"elements", "16F57", Route::Library, nullptr},
     {"sparse", "16C54", Route::Vixc, nullptr},
     {"switches", "16F57", Route::Vixc, nullptr},
+    {"controller", "16F57", Route::Library, nullptr},
     {"statics", "12F509", Route::Vixc, nullptr},
     {"overlays", "16F505", Route::Library, nullptr},
     {"large", "16F57", Route::Vixc, nullptr},
