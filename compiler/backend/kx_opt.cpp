@@ -101,6 +101,7 @@ using peephole::At;
 using peephole::FileField;
 using peephole::Flag;
 using peephole::IsControl;
+using peephole::LabelAt;
 using peephole::IsPlainRam;
 using peephole::IsSkip;
 using peephole::ReadsFile;
@@ -293,10 +294,20 @@ void Follow(KnownW& w, int k) {
   }
 }
 
+// Whether Z at i stands as a MOVF of W's value would set it: an
+// instruction set Z from the value it left in W, and since then only
+// stores of W (not into STATUS) ran, nothing skipped and no label between.
+bool ZStandsForW(int i) {
+  int k = i - 1;
+  while (k >= 1 && !Flag(k + 1, IF_LABEL_BEFORE) && At(k).code == IC_MOVWF && FileField(At(k)) != REG_STATUS) --k;
+  if (k < 1 || Flag(k + 1, IF_LABEL_BEFORE) || IsSkip(k - 1)) return false;
+  return SetsZFromW(At(k).code) && !(At(k).flags & (IF_PROTECTED | IF_RAW_WORD));
+}
+
 // A load of W with what it already holds goes: MOVLW of the literal W has,
 // MOVF f,W of a register W was stored into or loaded from (unless its Z is
-// tested). What W holds is followed from a few instructions before the
-// statement, through no label, call or jump.
+// tested and Z does not already stand for W). What W holds is followed from
+// a few instructions before the statement, through no label, call or jump.
 void LoadsOfWhatWHolds(int first, int& last) {
   constexpr int kLookBack = 12;
   KnownW w;
@@ -306,7 +317,8 @@ void LoadsOfWhatWHolds(int first, int& last) {
     const bool plain = !(r.flags & (IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) &&
                        SafeToChange(i);
     const bool sameLiteral = r.code == IC_MOVLW && w.literal == (r.operand & 0xFF);
-    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && HoldsWhatWasStored(r) && !ZStillTested(i, last);
+    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && HoldsWhatWasStored(r) &&
+                           (!ZStillTested(i, last) || ZStandsForW(i));
     if (plain && (sameLiteral || sameCopy)) {
       Delete(i, i, last);
       --i;
@@ -746,6 +758,54 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
     }
   }
   DecrementAndTest(first, last);
+}
+
+namespace {
+
+bool WritesPageBit(const INSTRUCTION_RECORD& r) {
+  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_STATUS && (r.operand & 7) >= 5;
+}
+
+// Whether the word at k may run between two writes of page bit `bit`
+// without needing it: no jump, call or return, no label, no word the walks
+// know nothing of, no write of PCL, and of STATUS nothing but tests and
+// writes of its other bits.
+bool LeavesPageBitUnread(int k, uint16_t bit) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (LabelAt(k) || UnknownWord(r) || IsControl(r.code) || r.code == IC_SLEEP) return false;
+  if (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && FileField(r) == REG_PCL) return false;
+  if (!IS_FILE_INSTRUCTION(r.code) || FileField(r) != REG_STATUS) return true;
+  return IS_BIT_INSTRUCTION(r.code) && (r.operand & 7) != (bit & 7);
+}
+
+// The page-select words a jump to another page has in front of it, which
+// label resolution writes.
+bool SelectsOfAFarJump(int k) {
+  const int count = EMISSION().count;
+  return (k + 1 <= count && At(k + 1).code == IC_GOTO_LABEL_FAR) ||
+         (k + 2 <= count && At(k + 2).code == IC_GOTO_LABEL_FAR);
+}
+
+}  // namespace
+
+// A page bit written and written again before any jump or call reads it
+// (a page restored behind a call, then another selected for the next
+// jump): the first write takes the second's value and the second goes.
+// Neither behind a skip, no label between.
+void PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION() {
+  for (int i = 2; i <= EMISSION().count; ++i) {
+    const INSTRUCTION_RECORD& later = At(i);
+    if (!WritesPageBit(later) || IsSkip(i - 1) || LabelAt(i) || SelectsOfAFarJump(i)) continue;
+    if (later.flags & (IF_PROTECTED | IF_RAW_WORD)) continue;
+    int k = i - 1;
+    while (k >= 1 && !(WritesPageBit(At(k)) && At(k).operand == later.operand) && LeavesPageBitUnread(k, later.operand))
+      --k;
+    if (k < 1 || !WritesPageBit(At(k)) || At(k).operand != later.operand || IsSkip(k - 1)) continue;
+    if (At(k).flags & (IF_PROTECTED | IF_RAW_WORD)) continue;
+    At(k).code = later.code;
+    DELETE_INSTRUCTIONS(static_cast<uint16_t>(i), static_cast<uint16_t>(i));
+    --i;
+  }
 }
 
 void INVERT_SKIPS_IN_FUNCTION() {

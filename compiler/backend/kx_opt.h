@@ -8,6 +8,8 @@ namespace lusk {
 
 void PEEPHOLE_STATEMENT(uint16_t first, uint16_t last, bool endsFunction, uint16_t nextLabel);
 void INVERT_SKIPS_IN_FUNCTION();
+// Drops the first of two writes of a page bit that no jump or call reads between.
+void PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
 // Stores into scratch bytes that no instruction of the function (nor
 // anything it calls, returns or jumps to) reads before they are written
 // again.

@@ -140,6 +140,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   if (EMISSION().optLevel > 8) {
     SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
     INVERT_SKIPS_IN_FUNCTION();
+    if (!CodegenHooks().debugger_mode) PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();
   }
 }

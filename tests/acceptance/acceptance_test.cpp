@@ -77,6 +77,8 @@ const Case kCases[] = {
     {"flags", "16F505", Route::Vixc, nullptr},
     {"elements", "16F57", Route::Library, nullptr},
     {"sparse", "16C54", Route::Vixc, nullptr},
+    {"switches", "16F57", Route::Vixc, nullptr},
+    {"controller", "16F57", Route::Library, nullptr},
     {"statics", "12F509", Route::Vixc, nullptr},
     {"overlays", "16F505", Route::Library, nullptr},
     {"large", "16F57", Route::Vixc, nullptr},

@@ -282,6 +282,27 @@ TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
     E(IC_BTFSC, BIT_Z);
     v(IC_INCF_F, 0x12);
   }, {IC_MOVF_W, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
+  // A reload whose Z is tested goes where the load or XOR that left the
+  // value in W set Z and only stores ran since; not when that load may have
+  // been skipped.
+  for (const INSTRUCTION_CODE load : {IC_MOVF_W, IC_XORWF_W}) {
+    ExpectRule(6, [&] {
+      v(load, 0x11);
+      v(IC_MOVWF, 0x10);
+      v(IC_MOVWF, 0x14);
+      v(IC_MOVF_W, 0x10);
+      E(IC_BTFSC, BIT_Z);
+      v(IC_INCF_F, 0x12);
+    }, {load, IC_MOVWF, IC_MOVWF, IC_BTFSC, IC_INCF_F});
+  }
+  ExpectRule(6, [&] {
+    E(IC_BTFSS, 0x13 * 8);
+    v(IC_MOVF_W, 0x11);
+    v(IC_MOVWF, 0x10);
+    v(IC_MOVF_W, 0x10);
+    E(IC_BTFSC, BIT_Z);
+    v(IC_INCF_F, 0x12);
+  }, {IC_BTFSS, IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
 }
 
 TEST(Peephole, StoreIntoATemporaryWrittenAgainUnreadGoes) {
@@ -352,6 +373,51 @@ TEST(Peephole, FunctionPassInvertsSkipsOverOneInstruction) {
     std::map<uint16_t, uint8_t> ram{{0x10, v}, {0x11, 7}, {0x12, 9}};
     const auto x = RunOwn(part, before, ram).ram, y = RunOwn(part, after, ram).ram;
     for (uint8_t a : part.Gprs()) EXPECT_EQ(x[a], y[a]) << int(a);
+  }
+}
+
+// A page bit restored behind a call and selected again for the next jump
+// is written once, with the second value; a label, jump, call, write of
+// STATUS or skip between, or the select words of a far jump, keep both.
+TEST(Peephole, PageBitWrittenTwiceBeforeAnyJumpIsWrittenOnce) {
+  UseTarget(*pic12::FindPart("16F57"), 9);
+  constexpr uint16_t pa1 = 3 * 8 + 6, pa0 = 3 * 8 + 5;
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    INSTRUCTION_CODE second;  // IC_GOTO_LABEL_FAR: the second write is a far jump's select
+    bool merged;
+  };
+  const Case cases[] = {
+      {"straight code and the other page bit", [] { E(IC_INCF_F, 0x11); E(IC_BSF, pa0); }, IC_GOTO_LABEL, true},
+      {"a bit test of STATUS's flags", [] { E(IC_BTFSC, BIT_Z); E(IC_INCF_F, 0x11); }, IC_GOTO_LABEL, true},
+      {"a label", [] { PLACE_LABEL(NEW_LABEL()); E(IC_INCF_F, 0x11); }, IC_GOTO_LABEL, false},
+      {"a call", [] { E(IC_CALL, 0x20); }, IC_GOTO_LABEL, false},
+      {"a write of STATUS", [] { E(IC_MOVWF, REG_STATUS); }, IC_GOTO_LABEL, false},
+      {"a write of PCL", [] { E(IC_ADDWF_F, REG_PCL); }, IC_GOTO_LABEL, false},
+      {"a skip before the second", [] { E(IC_BTFSS, 0x10 * 8); }, IC_GOTO_LABEL, false},
+      {"nothing, the second a far jump's select", [] {}, IC_GOTO_LABEL_FAR, false},
+  };
+  for (const Case& c : cases) {
+    RESET_EMISSION();
+    E(IC_CALL, 0x10);
+    E(IC_BSF, pa1);
+    c.between();
+    const uint16_t target = NEW_LABEL();
+    if (c.second == IC_GOTO_LABEL_FAR) {
+      EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, 0, IF_JUMP_CALL, 1, 3);
+    } else {
+      E(IC_BCF, pa1);
+      E(IC_GOTO_LABEL, target, IF_LABEL_OPERAND);
+    }
+    std::vector<INSTRUCTION_CODE> expected = EmittedCodes();
+    PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
+    if (c.merged) {
+      expected[1] = IC_BCF;
+      expected.erase(expected.end() - 2);
+    }
+    EXPECT_EQ(EmittedCodes(), expected) << c.what;
+    EXPECT_EQ(EMISSION().buffer[2].operand, pa1) << c.what;
   }
 }
 
