@@ -84,6 +84,8 @@ const Case kCases[] = {
     {"bitmembers", "16F57", Route::Library, nullptr},
     {"bitarrays", "16F505", Route::Library, nullptr},
     {"bitarrays", "16F57", Route::Vixc, nullptr},
+    {"stores", "16F505", Route::Library, nullptr},
+    {"stores", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

@@ -2833,6 +2833,28 @@ TEST(WordElementsUpdated, InPlace) {
       });
 }
 
+// A value stored through FSR is worked out first and waits in the scratch
+// bytes; the element's address goes into FSR after it, not parked in FSR's
+// save byte and loaded back. A shift whose first step reads the carry the
+// address left keeps the address first. Words of the statement behind
+// another (the program with it less the program without it).
+TEST(StoresThroughFsr, AddressFormedBehindTheValue) {
+  ExpectWordsAtMost(
+      [](const std::string& statement) {
+        return "int8 a[6];\nint16 w[3];\nint8 u, v, i;\nint8* p;\n#locate a = 0x10\n#locate w = 0x16\n"
+               "#locate i = 0x30\n#locate u = 0x31\n#locate v = 0x32\n#locate p = 0x33\n"
+               "void main(void) {\n  v = i ^ u;\n  " + statement + "\n}\n";
+      },
+      {
+          {"a[i] = u;", 7},
+          {"a[i] = u + v;", 7},
+          {"a[i - 1] = u ^ v;", 11},
+          {"*p = u - v;", 6},
+          {"w[i] = u;", 14},
+          {"a[i] = u >> 1;", 8},
+      });
+}
+
 // An element compared with a constant or a byte every bank shares, or less
 // a constant, is read by the comparison or the subtraction itself, never
 // copied into a temporary first, also where a wide element goes through
