@@ -562,25 +562,27 @@ bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
   return !CG_SPECIAL_REGISTER(r.reg) && !((r.flags & IF_VARIABLE) && CG_IS_VOLATILE(r.reference));
 }
 
-// Whether the straight code [from, to] reads C, DC or Z before setting it
-// itself, or reads STATUS whole.
+// Whether the code [from, to] reads C, DC or Z before setting it itself,
+// or reads STATUS whole; a label or jump on the way counts as reading the
+// flags not yet set.
 bool ReadsFlagsItFound(int from, int to) {
-  bool setC = false, setZ = false;
+  bool setC = false, setDC = false, setZ = false;
   for (int k = from; k <= to; ++k) {
     const INSTRUCTION_RECORD& r = At(k);
-    if (Flag(k, IF_LABEL_BEFORE) || UnknownWord(r)) return true;
+    if (Flag(k, IF_LABEL_BEFORE) || UnknownWord(r)) return !(setC && setDC && setZ);
     const bool status = IS_FILE_INSTRUCTION(r.code) && FileField(r) == REG_STATUS;
     if (status && !IS_BIT_INSTRUCTION(r.code)) return true;
     const bool bitOfStatus = status && IS_BIT_INSTRUCTION(r.code);
     const uint16_t bit = r.operand & 7;
     if (bitOfStatus && (r.code == IC_BTFSC || r.code == IC_BTFSS)) {
-      if (bit == 1 || (bit == 0 && !setC) || (bit == 2 && !setZ)) return true;
+      if ((bit == 0 && !setC) || (bit == 1 && !setDC) || (bit == 2 && !setZ)) return true;
       continue;
     }
     if ((r.code >= IC_RLF_F && r.code <= IC_RRF_W) && !setC) return true;
     if (IsSkip(k - 1)) continue;  // a skipped word sets nothing for sure
-    setC = setC || r.code <= IC_ADDWF_W || r.code == IC_SUBWF_F || r.code == IC_SUBWF_W ||
-           (r.code >= IC_RLF_F && r.code <= IC_RRF_W) || (bitOfStatus && bit == 0);
+    const bool arithmetic = r.code <= IC_ADDWF_W || r.code == IC_SUBWF_F || r.code == IC_SUBWF_W;
+    setC = setC || arithmetic || (r.code >= IC_RLF_F && r.code <= IC_RRF_W) || (bitOfStatus && bit == 0);
+    setDC = setDC || arithmetic || (bitOfStatus && bit == 1);
     setZ = setZ || SetsZ(r.code) || (bitOfStatus && bit == 2);
   }
   return false;
@@ -594,16 +596,21 @@ bool SelectsBank(const INSTRUCTION_RECORD& r) {
 
 // The words [start, end) that form an element's address into W from a
 // literal and plain RAM alone: MOVLW k or MOVF x,W, then at most two
-// ADDWF/SUBWF/ANDWF/IORWF/XORWF x,W, bank selects between. Returns start,
-// or 0 when there is none.
+// ADDWF/SUBWF/ANDWF/IORWF/XORWF x,W, with bank selects only ahead of every
+// register read (they stay where they are, ahead of the value's code).
+// Returns start, or 0 when there is none.
 int AddressFormedBefore(int end) {
+  bool selected = false;
   for (int start = end - 1, words = 0; start >= 1 && words < 3; --start) {
     const INSTRUCTION_RECORD& r = At(start);
     if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) return 0;
-    if (SelectsBank(r) && start != end - 1) continue;
+    if (SelectsBank(r) && start != end - 1) {
+      selected = true;
+      continue;
+    }
     const bool file = r.code == IC_MOVF_W || r.code == IC_ADDWF_W || r.code == IC_SUBWF_W || r.code == IC_ANDWF_W ||
                       r.code == IC_IORWF_W || r.code == IC_XORWF_W;
-    if (file && (FileField(r) <= REG_FSR || !IsOrdinaryRam(r))) return 0;
+    if (file && (selected || FileField(r) <= REG_FSR || !IsOrdinaryRam(r))) return 0;
     if (r.code == IC_MOVLW || r.code == IC_MOVF_W) return start;
     if (!file) return 0;
     ++words;

@@ -1,8 +1,8 @@
 // Elements stored a value worked out from variables, other elements and
 // comparisons: by a variable index, an index expression and through a
 // pointer; bytes and 16-bit words; the value read back in the next
-// statement.
-int8 r_fill, r_mix, r_last, r_flags, r_ptr;
+// statement. Elements compared with variables, signed and unsigned.
+int8 r_fill, r_mix, r_last, r_flags, r_ptr, r_above;
 int16 r_words;
 #ifdef __LUSK__
 #locate r_fill = 0x10
@@ -11,6 +11,7 @@ int16 r_words;
 #locate r_flags = 0x13
 #locate r_ptr = 0x14
 #locate r_words = 0x15
+#locate r_above = 0x17
 #endif
 
 int8 buf[8];
@@ -39,6 +40,12 @@ void main(void) {
   r_flags = 0;
   for (i = 0; i < 8; i++)
     r_flags = (r_flags << 1) | out[i];
+  r_above = 0;
+  for (i = 0; i < 8; i++) {
+    if (buf[i] > r_fill) r_above++;
+    if (buf[i] == out[i]) r_above += 16;
+    if ((signed int8)buf[i] < (signed int8)y) r_above ^= 0x40;
+  }
 
   k = 200;
   for (i = 1; i < 8; i++)
