@@ -22,6 +22,17 @@ bool NamesW(const OP_RECORD& op) {
   return op.operand1.kind == OK_W || op.operand2.kind == OK_W || op.operand3.kind == OK_W;
 }
 
+// Whether comparison `used` takes the byte `read` handed over in W beside
+// the byte `other` in no more words than it reads a temporary: equality,
+// or an unsigned order whose subtraction leaves the outcome in C alone (W
+// the right side of <, the left side of <=).
+bool ComparesWAsItStands(const OP_RECORD& used, const OPERAND_RECORD* read, const OPERAND_RECORD& other) {
+  if (used.op_code == OP_EQUAL || used.op_code == OP_NOT_EQUAL) return true;
+  if (CG_IS_SIGNED(read->type) || CG_IS_SIGNED(other.type)) return false;
+  const bool right = read == &used.operand3;
+  return (used.op_code == OP_LESS && right) || (used.op_code == OP_LESS_EQUAL && !right);
+}
+
 }  // namespace
 
 bool GEN_BIT_TIMES_POWER_OF_TWO(const OPERAND_RECORD& bit, int32_t& index) {
@@ -61,7 +72,8 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     const OP_CODE m = made.op_code, u = used.op_code;
     const bool maker = m == OP_MOVE || m == OP_ADD || m == OP_BIT_AND || m == OP_XOR || m == OP_BIT_OR ||
                        m == OP_SHIFT_LEFT || m == OP_SHIFT_RIGHT;
-    const bool user = u == OP_MOVE || u == OP_ADD || u == OP_BIT_AND || u == OP_XOR || u == OP_BIT_OR;
+    const bool user =
+        u == OP_MOVE || u == OP_ADD || u == OP_BIT_AND || u == OP_XOR || u == OP_BIT_OR || IsComparison(u);
     // A byte of W only parked in the temporary (an address on its way into
     // FSR) is read from W itself; the store goes.
     const bool parksW = m == OP_MOVE && made.operand2.kind == OK_W && made.operand3.kind == OK_NONE &&
@@ -81,7 +93,7 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
     const OPERAND_RECORD& other = read == &used.operand2 ? used.operand3 : used.operand2;
     const bool besideRam = (other.kind == OK_VAR || other.kind == OK_DYN) && CG_TYPE_SIZE(other.type) == 1 &&
                            !IS_BIT_FIELD_TYPE(other.type) && other.type != TC_BIT && other.bit != BIT_ADDRESS_MARK;
-    if (u != OP_MOVE && !besideRam) continue;
+    if ((u != OP_MOVE && !besideRam) || (IsComparison(u) && !ComparesWAsItStands(used, read, other))) continue;
     const uint16_t at = CG_TEMP_ADDRESS(CG().function, temporary.value);
     if (!DeadBehind(i + 1, at, at, [&](const OP_RECORD& op) { return TemporaryBehind(op, temporary); })) continue;
     // W of more than a byte waiting in the scratch bytes across the two

@@ -574,6 +574,128 @@ bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
   return !CG_SPECIAL_REGISTER(r.reg) && !((r.flags & IF_VARIABLE) && CG_IS_VOLATILE(r.reference));
 }
 
+// Whether the code [from, to] reads C, DC or Z before setting it itself,
+// or reads STATUS whole; a label or jump on the way counts as reading the
+// flags not yet set.
+bool ReadsFlagsItFound(int from, int to) {
+  bool setC = false, setDC = false, setZ = false;
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (Flag(k, IF_LABEL_BEFORE) || UnknownWord(r)) return !(setC && setDC && setZ);
+    const bool status = IS_FILE_INSTRUCTION(r.code) && FileField(r) == REG_STATUS;
+    if (status && !IS_BIT_INSTRUCTION(r.code)) return true;
+    const bool bitOfStatus = status && IS_BIT_INSTRUCTION(r.code);
+    const uint16_t bit = r.operand & 7;
+    if (bitOfStatus && (r.code == IC_BTFSC || r.code == IC_BTFSS)) {
+      if ((bit == 0 && !setC) || (bit == 1 && !setDC) || (bit == 2 && !setZ)) return true;
+      continue;
+    }
+    if ((r.code >= IC_RLF_F && r.code <= IC_RRF_W) && !setC) return true;
+    if (IsSkip(k - 1)) continue;  // a skipped word sets nothing for sure
+    const bool arithmetic = r.code <= IC_ADDWF_W || r.code == IC_SUBWF_F || r.code == IC_SUBWF_W;
+    setC = setC || arithmetic || (r.code >= IC_RLF_F && r.code <= IC_RRF_W) || (bitOfStatus && bit == 0);
+    setDC = setDC || arithmetic || (bitOfStatus && bit == 1);
+    setZ = setZ || SetsZ(r.code) || (bitOfStatus && bit == 2);
+  }
+  return false;
+}
+
+// A bank select: a set or clear of one of FSR's bits, which touches
+// neither W nor the flags.
+bool SelectsBank(const INSTRUCTION_RECORD& r) {
+  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR;
+}
+
+// The words [start, end) that form an element's address into W from a
+// literal and plain RAM alone: MOVLW k or MOVF x,W, then at most two
+// ADDWF/SUBWF/ANDWF/IORWF/XORWF x,W, with bank selects only ahead of every
+// register read (they stay where they are, ahead of the value's code).
+// Returns start, or 0 when there is none.
+int AddressFormedBefore(int end) {
+  bool selected = false;
+  for (int start = end - 1, words = 0; start >= 1 && words < 3; --start) {
+    const INSTRUCTION_RECORD& r = At(start);
+    if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) return 0;
+    if (SelectsBank(r) && start != end - 1) {
+      selected = true;
+      continue;
+    }
+    const bool file = r.code == IC_MOVF_W || r.code == IC_ADDWF_W || r.code == IC_SUBWF_W || r.code == IC_ANDWF_W ||
+                      r.code == IC_IORWF_W || r.code == IC_XORWF_W;
+    if (file && (selected || FileField(r) <= REG_FSR || !IsOrdinaryRam(r))) return 0;
+    if (r.code == IC_MOVLW || r.code == IC_MOVF_W) return start;
+    if (!file) return 0;
+    ++words;
+  }
+  return 0;
+}
+
+// Whether [from, to] writes a register whose field one of [start, end) reads.
+bool WritesAnOperandOf(int start, int end, int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (!IS_FILE_INSTRUCTION(r.code) || !WRITES_FILE(r.code)) continue;
+    for (int a = start; a < end; ++a) {
+      if (At(a).code != IC_MOVLW && !SelectsBank(At(a)) && FileField(At(a)) == FileField(r)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether [from, to] is straight code of the same bank that leaves FSR,
+// INDF, PCL and FSR's save byte alone and sets W before it reads it.
+bool RunsBesidePointer(int from, int to) {
+  const uint16_t save = CodegenHooks().save_byte1;
+  if (from > to || WReadLater(from, to)) return false;
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (Flag(k, IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND) || UnknownWord(r)) return false;
+    if (!IS_FILE_INSTRUCTION(r.code)) continue;
+    const uint16_t f = FileField(r);
+    if (f == REG_INDF || f == REG_FSR || f == REG_PCL || r.reg == REG_FSR || f == save % 32) return false;
+  }
+  return true;
+}
+
+// An element's address formed into W and kept in FSR's save byte while the
+// value to store is worked out, then loaded back into FSR (A; MOVWF save; V;
+// MOVF save,W; MOVWF FSR), is formed after the value instead (V; A; MOVWF
+// save; MOVWF FSR): one word less, and the store into the save byte goes
+// later where no reload reads it. V leaves the bank, FSR, the save byte and
+// A's operands alone, does not read W, nor the flags A set; nothing behind
+// reads the flags the load of the save byte left.
+void AddressFormedAfterValue(int first, int& last) {
+  const uint16_t save = CodegenHooks().save_byte1;
+  if (CodegenHooks().pointer_bits != 8 || CodegenHooks().fsr_mirrored) return;
+  for (int k = first + 1; k + 1 <= last; ++k) {
+    const INSTRUCTION_RECORD &reload = At(k), &load = At(k + 1);
+    if (reload.code != IC_MOVF_W || reload.reg != save || load.code != IC_MOVWF || !(load.flags & IF_FSR_RELOAD) ||
+        !SafeToChange(k) || Flag(k + 1, IF_LABEL_BEFORE))
+      continue;
+    int park = k - 1;
+    while (park >= first && !(At(park).code == IC_MOVWF && At(park).operand == save)) --park;
+    const int start = park > first ? AddressFormedBefore(park) : 0;
+    if (start < first || start == 0 || !SafeToChange(start) || At(park - 1).bank != reload.bank) continue;
+    if (Flag(park, IF_LABEL_BEFORE | IF_PROTECTED) || !RunsBesidePointer(park + 1, k - 1)) continue;
+    bool labelled = false;
+    for (int a = start; a <= park; ++a) labelled = labelled || Flag(a, IF_LABEL_BEFORE);
+    if (labelled || WritesAnOperandOf(start, park, park + 1, k - 1) || ReadsFlagsItFound(park + 1, k - 1) ||
+        ZStillTested(k + 1, last) || ReadsFlagsItFound(k + 2, last))
+      continue;
+    // [start, park] A and the store, (park, k) V, k the reload; A's bank
+    // selects stay in front of V.
+    std::vector<INSTRUCTION_RECORD> order;
+    for (int a = start; a < park; ++a)
+      if (SelectsBank(At(a))) order.push_back(At(a));
+    order.insert(order.end(), &At(park + 1), &At(k));
+    for (int a = start; a <= park; ++a)
+      if (!SelectsBank(At(a))) order.push_back(At(a));
+    std::copy(order.begin(), order.end(), &At(start));
+    Delete(k, k, last);
+    k = start;
+  }
+}
+
 // The rules at i, i + 1 over a byte known to hold 0 (z below); true when
 // the code at i changed and is to be looked at again.
 bool ZeroByteRule(const KnownZeros& zeros, int i, int& last) {
@@ -748,6 +870,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       ReloadsOfStoredLiterals(first, last);
       TemporaryRules(first, last, endsFunction);
       FormedInScratchByte(first, last, endsFunction);
+      AddressFormedAfterValue(first, last);
       ResultStraightToW(first, last, endsFunction);
     }
     if (level >= 6) LoadsOfWhatWHolds(first, last);

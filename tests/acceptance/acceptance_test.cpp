@@ -88,6 +88,8 @@ const Case kCases[] = {
     {"bitarrays", "16F57", Route::Vixc, nullptr},
     {"bitsets", "16F505", Route::Vixc, nullptr},
     {"bitsets", "16F57", Route::Library, nullptr},
+    {"stores", "16F505", Route::Library, nullptr},
+    {"stores", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

@@ -2529,6 +2529,21 @@ const ValueProgram kValuePrograms[] = {
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
     {"UpperBytesReadOrNot", "16F57", UPPER_BYTES_READ_OR_NOT},
     {"UpperBytesReadOrNot", "16F505", UPPER_BYTES_READ_OR_NOT},
+    // An int1 element cleared by a run-time index: the library routine
+    // reads the index in another bank than the array's place, a bank
+    // select between the two reads that form the element's address.
+    {"BitClearedByAnIndexOfAnotherBank", "16F505",
+     "int16 res0[4];\nint16 g1;\nint16 g2;\nint1 g3[6];\nint1 g4[2];\n"
+     "#ifdef __LUSK__\n#opt 0\n#locate res0 = 48\n#locate g2 = 115\n#endif\n"
+     "void main(void) {\n  int8 c13;\n  int16 m11;\n  int1 m12;\n"
+     "  for (c13 = 0; c13 < 4; c13++) res0[c13] = ((int16)(c13 << 1) ^ 61900);\n"
+     "  g1 = 0x7FFF;\n  g2 = 52758;\n"
+     "  g3[0] = 0;\n  g3[1] = 1;\n  g3[2] = 0;\n  g3[3] = 1;\n  g3[4] = 1;\n  g3[5] = 1;\n"
+     "  g4[0] = 0;\n  g4[1] = 1;\n  m11 = 0x7FFF;\n  m12 = 1;\n"
+     "  g3[(int8)(g1 & 3)] = ((((int32)(g4[1])) << 22) & 1);\n"
+     "  res0[0] ^= g1;\n  res0[1] ^= g3[0];\n  res0[2] ^= g3[1];\n  res0[3] ^= g3[2];\n"
+     "  res0[0] ^= g3[3];\n  res0[1] ^= g3[4];\n  res0[2] ^= g3[5];\n  res0[3] ^= g4[0];\n"
+     "  res0[0] ^= g4[1];\n  res0[1] ^= m11;\n  res0[2] ^= m12;\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -2731,6 +2746,17 @@ void ExpectWorkStatementWordsAtMost(const std::string& declarations, const std::
       statements);
 }
 
+// The same behind `v = i ^ u;` in main (declarations with bytes u, v and
+// i), so that the statement is not the function's first.
+void ExpectStatementBehindAnotherWordsAtMost(const std::string& declarations,
+                                             std::initializer_list<StatementWords> statements) {
+  ExpectWordsAtMost(
+      [&](const std::string& statement) {
+        return declarations + "void main(void) {\n  v = i ^ u;\n  " + statement + "\n}\n";
+      },
+      statements);
+}
+
 // A function with one call site lying in another page than its caller is
 // entered by a jump that selects its page on the spot (no stub), and one
 // such call right behind another costs nothing: the first function comes
@@ -2830,6 +2856,41 @@ TEST(WordElementsUpdated, InPlace) {
           {"s[i] += 5;", 14},
           {"w[i] += a >> 2;", 24},
           {"w[i] += a >> i;", 31},
+      });
+}
+
+// A value stored through FSR is worked out first and waits in the scratch
+// bytes; the element's address goes into FSR after it, not parked in FSR's
+// save byte and loaded back. A shift whose first step reads the carry the
+// address left keeps the address first. Words of the statement behind
+// another (the program with it less the program without it).
+TEST(StoresThroughFsr, AddressFormedBehindTheValue) {
+  ExpectStatementBehindAnotherWordsAtMost(
+      "int8 a[6];\nint16 w[3];\nint8 u, v, i;\nint8* p;\n#locate a = 0x10\n#locate w = 0x16\n"
+      "#locate i = 0x30\n#locate u = 0x31\n#locate v = 0x32\n#locate p = 0x33\n",
+      {
+          {"a[i] = u;", 7},
+          {"a[i] = u + v;", 7},
+          {"a[i - 1] = u ^ v;", 11},
+          {"*p = u - v;", 6},
+          {"w[i] = u;", 14},
+          {"a[i] = u >> 1;", 8},
+      });
+}
+
+// An element compared with a byte of another bank is handed to the
+// comparison in W, not parked in a temporary first, where the comparison
+// then needs no test of Z (W the right side of <, the left side of <=).
+// Words of the statement behind another (the program with it less the
+// program without it).
+TEST(ElementsCompared, InWBesideAByteOfAnotherBank) {
+  ExpectStatementBehindAnotherWordsAtMost(
+      "int8 a[6];\nint8 u, v, i;\n#locate a = 0x10\n#locate i = 0x30\n#locate u = 0x31\n#locate v = 0x32\n",
+      {
+          {"if (a[i] > v) u++;", 8},
+          {"if (a[i] == v) u++;", 8},
+          {"if (a[i] <= v) u++;", 8},
+          {"if (a[i] < v) u++;", 10},
       });
 }
 
