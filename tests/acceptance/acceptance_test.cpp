@@ -79,6 +79,10 @@ const Case kCases[] = {
     {"sparse", "16C54", Route::Vixc, nullptr},
     {"switches", "16F57", Route::Vixc, nullptr},
     {"controller", "16F57", Route::Library, nullptr},
+    // Over the two pages of a part gpsim models, and over 8 banks.
+    {"controller", "16F505", Route::Vixc, nullptr},
+    {"controller", "16F59", Route::Library, nullptr},
+    {"switches", "16F505", Route::Library, nullptr},
     {"statics", "12F509", Route::Vixc, nullptr},
     {"overlays", "16F505", Route::Library, nullptr},
     {"large", "16F57", Route::Vixc, nullptr},

@@ -5,9 +5,12 @@
 // and zero counts, directly and through a pointer, on the 16F505 and 16F57.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
+#include "pic12_parts.h"
 #include "temp_dir.h"
 
 namespace {
@@ -53,6 +56,40 @@ TEST(BitArrays, CompoundAssignmentsUpdateTheElement) {
       "  r[2] = f[3]; r[3] = f[9];\n}\n";
   for (const char* part : {"16F505", "16F57"})
     EXPECT_EQ(acceptance::RunThroughTheLibrary(program, part), "") << part;
+}
+
+// The same updates as a user writes them on every part the rig runs, with
+// the compiler's own placement (only the result bytes are located, at the
+// top of bank 0, where the rig reads them) and the part's usual pointer
+// size; beside them byte elements stored through FSR and compared, the
+// other forms whose code was shortened. Each leaves gcc's values, or on a
+// part of one bank is refused for its RAM by name.
+TEST(BitArrays, UpdatesAndStoresOnEveryPart) {
+  const std::string body =
+      "int1 f[16];\nint8 a[6], u, v, i;\n"
+      "void main(void) {\n"
+      "  for (i = 0; i < 16; i++) f[i] = i % 3 == 0;\n"
+      "  u = 5; v = 9;\n"
+      "  for (i = 0; i < 6; i++) a[i] = u + i * v;\n"
+      "  i = 3; f[i] ^= 1; f[i + 3] ^= 1; f[i + 1] |= 1; f[i * 3] &= 0; f[i - 3] += 1; f[i + 7] -= 1;\n"
+      "  f[i + 2] = f[i + 3]; f[15] = a[2] > v; a[i] = u ^ v; a[i - 1] = u + v;\n"
+      "  r[0] = 0; r[1] = 0; r[3] = 0;\n"
+      "  for (i = 0; i < 8; i++) {\n    if (f[i]) r[0] |= 1 << i;\n    if (f[i + 8]) r[1] |= 1 << i;\n"
+      "    if (i < 6 && a[i] <= v) r[3]++;\n  }\n"
+      "  r[2] = a[2] + a[3];\n}\n";
+  std::vector<acceptance::ProgramOnPart> programs;
+  for (const pic12::Part& part : pic12::AllParts()) {
+    const std::string source = "int8 r[4];\n#ifdef __LUSK__\n#locate r = 0x1C\n#endif\n" + body;
+    programs.push_back({source, "int1 updates and stores", part.name.data()});
+  }
+  const std::regex no_room("compile failed: .*Not enough RAM for all variables .*: \\d+ bytes? wanted, at most \\d+ free "
+                           "together \\(\\d+ short\\)");
+  const std::vector<std::string> outcomes = acceptance::RunEachThroughTheLibrary(programs);
+  for (size_t k = 0; k < programs.size(); ++k) {
+    // A part of one small bank may lack the room; every other part runs it.
+    if (pic12::FindPart(programs[k].part)->bankCount == 1 && std::regex_search(outcomes[k], no_room)) continue;
+    EXPECT_EQ(outcomes[k], "");
+  }
 }
 
 TEST(BitArrays, LargerThanAnyBankIsRefused) {
