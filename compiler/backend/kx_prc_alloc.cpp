@@ -805,21 +805,43 @@ bool CG_INLINE_BODY(uint16_t f, PR_TYPE& body) {
   return true;
 }
 
-std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
+namespace {
+
+// Adds to `counts` how often the function's operations name each variable;
+// only those that name a temporary too when `beside_temporaries`.
+void CountVariableUses(uint16_t function, bool beside_temporaries, std::map<uint16_t, uint32_t>& counts) {
   const FUNCTION_RECORD& f = FUNCTION(function);
-  std::map<uint16_t, uint32_t> counts;
   for (uint32_t i = 0; i < f.prn; ++i) {
     const OP_RECORD& op = PROGRAM_OP(f.pr + i);
     const std::initializer_list<const OPERAND_RECORD*> operands = {&op.operand1, &op.operand2, &op.operand3};
-    if (op.op_code == OP_NOP ||
+    if (op.op_code == OP_NOP) continue;
+    if (beside_temporaries &&
         std::none_of(operands.begin(), operands.end(), [](const OPERAND_RECORD* o) { return o->kind == OK_DYN; }))
       continue;
     for (const OPERAND_RECORD* o : operands)
       if (o->kind == OK_VAR && o->value > 0 && o->value <= UINT16_MAX) ++counts[uint16_t(o->value)];
   }
+}
+
+std::vector<VariableUse> UsesOf(const std::map<uint16_t, uint32_t>& counts) {
   std::vector<VariableUse> uses;
   for (const auto& [symbol, count] : counts) uses.push_back({symbol, count});
   return uses;
+}
+
+}  // namespace
+
+std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
+  std::map<uint16_t, uint32_t> counts;
+  CountVariableUses(function, true, counts);
+  return UsesOf(counts);
+}
+
+std::vector<VariableUse> PROGRAM_VARIABLE_USES() {
+  std::map<uint16_t, uint32_t> counts;
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
+    if (FUNCTION(f).kind != FK_NOT_USED && FUNCTION(f).calls_main != 0) CountVariableUses(f, false, counts);
+  return UsesOf(counts);
 }
 
 }  // namespace lusk

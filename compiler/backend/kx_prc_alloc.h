@@ -38,6 +38,9 @@ bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
 // How often the function's operations on a temporary name each variable
 // beside it.
 std::vector<VariableUse> VARIABLE_USES(uint16_t function);
+// How often the operations of every function the program calls name each
+// variable.
+std::vector<VariableUse> PROGRAM_VARIABLE_USES();
 
 // One function's code as the placement lays it: begun for page image
 // `image` with its first word at `start` (the emission buffer emptied), then

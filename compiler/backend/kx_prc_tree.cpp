@@ -497,6 +497,22 @@ void CLASSIFY_FUNCTIONS() {
   }
 }
 
+namespace {
+
+// Places the globals (by `uses`, when given) and then the locals of every
+// function the program calls, the lowest level first.
+void PlaceAllRam(const std::vector<VariableUse>* uses) {
+  ALLOCATE_GLOBAL_VARIABLES(0, 0, uses);
+  for (uint16_t position = 1; position <= FUNCTION_COUNT(); ++position) {
+    const uint16_t index = FUNCTION(position).order;
+    Tree().current_locals = index;
+    if (FUNCTION(index).kind != FK_NOT_USED && FUNCTION(index).calls_main != 0) AssignFunctionLocals(index);
+  }
+  Tree().current_locals = 0xFFFF;
+}
+
+}  // namespace
+
 void ASSIGN_LOCAL_RAM() {
   const uint16_t count = FUNCTION_COUNT();
   for (uint16_t i = 1; i <= count; ++i) FUNCTION(i).order = i;
@@ -507,13 +523,23 @@ void ASSIGN_LOCAL_RAM() {
         std::swap(FUNCTION(uint16_t(c)).order, FUNCTION(uint16_t(c + gap)).order);
     }
   }
-  ALLOCATE_GLOBAL_VARIABLES(0, 0);
-  for (uint16_t position = 1; position <= count; ++position) {
-    const uint16_t index = FUNCTION(position).order;
-    Tree().current_locals = index;
-    if (FUNCTION(index).kind != FK_NOT_USED && FUNCTION(index).calls_main != 0) AssignFunctionLocals(index);
+  const std::vector<VariableUse> uses = PROGRAM_VARIABLE_USES();
+  // The order by uses leaves the free bytes in other pieces; where some
+  // variable finds no room among them, every variable takes its place in
+  // declaration order.
+  std::vector<FUNCTION_RECORD> functions;
+  for (uint16_t i = 1; i <= count; ++i) functions.push_back(FUNCTION(i));
+  const uint16_t highest = Tree().highest_level;
+  try {
+    PlaceAllRam(&uses);
+  } catch (const Ecerror& error) {
+    if (error.raise_code != kNotEnoughRam) throw;
+    for (uint16_t i = 1; i <= count; ++i) FUNCTION(i) = functions[i - 1u];
+    Tree().highest_level = highest;
+    FORGET_SPACE_RANGES();
+    for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) ENTRY(e).attributes &= ~Attr(kAttrNoRoom);
+    PlaceAllRam(nullptr);
   }
-  Tree().current_locals = 0xFFFF;
 }
 
 }  // namespace lusk

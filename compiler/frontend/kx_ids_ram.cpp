@@ -16,6 +16,7 @@ namespace lusk {
 namespace {
 
 constexpr uint32_t kFrameBase = 0x800000;
+constexpr uint32_t kRamBankBytes = 32;
 constexpr uint32_t kPlacedWithGlobals =
     Attr(kAttrStatic) | Attr(kAttrBank1) | Attr(kAttrBank2) | Attr(kAttrBank3);
 
@@ -169,6 +170,57 @@ void CheckDuplicateDefinitions(uint16_t f) {
   }
 }
 
+// The variables the globals' pass places, in declaration order.
+std::vector<uint16_t> GlobalsToPlace() {
+  std::vector<uint16_t> globals;
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t e = kFirstEntry; e <= count; ++e) {
+    const IDS_ENTRY& entry = ENTRY(e);
+    if (entry.kind != kKindVar || (entry.attributes & (Attr(kAttrAll) | Attr(kAttrAl)))) continue;
+    if (entry.scope != 0 && !(entry.attributes & kPlacedWithGlobals)) continue;
+    if (entry.attributes & (Attr(kAttrConst) | Attr(kAttrTypeM) | Attr(kAttrExtern))) continue;
+    globals.push_back(e);
+  }
+  return globals;
+}
+
+// An array, or a structure of more bytes than a scalar, that no operation
+// names directly: the code reaches it only through FSR, which brings the
+// variable's bank with its address.
+bool ReachedOnlyThroughFsr(uint16_t e, uint32_t uses) {
+  return uses == 0 && ENTRY(e).bits != 1 && (HasAttribute(e, kAttrArray) || SYMBOL_BYTES(e) > 4);
+}
+
+// Sorts `globals` by uses, the most named first, and returns those reached
+// only through FSR taken out of them, in declaration order. Variables bound
+// to a bank keep their start.
+std::vector<uint16_t> OrderGlobalsByUse(std::vector<uint16_t>& globals, const std::vector<VariableUse>& uses) {
+  std::map<uint16_t, uint32_t> counts;
+  for (const VariableUse& use : uses) counts[use.symbol] += use.count;
+  std::vector<uint16_t> blocks, scalars;
+  for (const uint16_t e : globals) {
+    const bool free = (ENTRY(e).attributes & kPlacedWithGlobals & ~Attr(kAttrStatic)) == 0;
+    (free && ReachedOnlyThroughFsr(e, counts[e]) ? blocks : scalars).push_back(e);
+  }
+  std::stable_sort(scalars.begin(), scalars.end(), [&counts](uint16_t a, uint16_t b) { return counts[a] > counts[b]; });
+  globals = scalars;
+  return blocks;
+}
+
+// Places a variable of several bytes in the highest free run that holds it
+// (the locals' start stays below it); false when none does.
+bool PlaceFromTop(uint16_t e) {
+  const int32_t length = int32_t(SYMBOL_BYTES(e));
+  RamMap& map = R().alloc_map;
+  for (int32_t first = int32_t(R().highest_ram) - length + 1; length > 0 && first >= 0; --first) {
+    if (!std::all_of(&map[size_t(first)], &map[size_t(first + length)], [](uint8_t b) { return b == 0; })) continue;
+    std::fill(&map[size_t(first)], &map[size_t(first + length)], uint8_t(255));
+    SET_LOCATION(e, uint32_t(first));
+    return true;
+  }
+  return false;
+}
+
 // Frame offsets of a re-entrant function.
 struct RamFrame {
   int32_t last = -1;
@@ -194,8 +246,6 @@ struct RamRegion {
   uint32_t first = 0;
   uint32_t last = 0;
 };
-
-constexpr uint32_t kRamBankBytes = 32;
 
 // Where a function's temporaries are tried first on a part with several
 // banks: the bytes every bank shares (no bank select reaches them), then
@@ -321,7 +371,7 @@ uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_m
 
 void PLACE_IMPORTED_RAM_SECTIONS(bool absolute) { RamAllocationHooks().place_imported_sections(absolute, R().alloc_map); }
 
-uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) {
+uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes, const std::vector<VariableUse>* uses) {
   ResolveAliasScopes();
   ResolveExterns();
   RamAllocationState& r = R();
@@ -356,15 +406,17 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) 
     ALLOCATE_BYTES(0, r.highest_ram, reserve_bytes, false, full, skip);
     failed |= full;
   }
-  const uint16_t count = SYMBOL_COUNT();
-  for (uint16_t e = kFirstEntry; e <= count; ++e) {
-    const IDS_ENTRY& entry = ENTRY(e);
-    if (entry.kind != kKindVar || (entry.attributes & (Attr(kAttrAll) | Attr(kAttrAl)))) continue;
-    if (entry.scope != 0 && !(entry.attributes & kPlacedWithGlobals)) continue;
-    if (entry.attributes & (Attr(kAttrConst) | Attr(kAttrTypeM) | Attr(kAttrExtern))) continue;
-    const bool bank1 = (entry.attributes & Attr(kAttrBank1)) != 0;
+  std::vector<uint16_t> globals = GlobalsToPlace();
+  std::vector<uint16_t> blocks;
+  // Where the program reaches bank 0 alone (5-bit pointers) no order
+  // saves a bank select.
+  if (uses != nullptr && r.highest_ram >= kRamBankBytes) blocks = OrderGlobalsByUse(globals, *uses);
+  for (const uint16_t e : globals) {
+    const bool bank1 = HasAttribute(e, kAttrBank1);
     failed |= !PlaceVariable(e, bank1 ? 48 : 0, bank1, skip);
   }
+  for (const uint16_t e : blocks)
+    if (!PlaceFromTop(e)) failed |= !PlaceVariable(e, 0, true, skip);
   r.globals_end = r.global_mark;
   r.globals_map = r.alloc_map;
   MergeIntoFinal();

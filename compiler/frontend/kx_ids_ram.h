@@ -53,13 +53,19 @@ void CLEAR_FINAL_RAM_MAP();
 uint32_t ALLOCATE_BIT(uint32_t start, uint32_t end, bool& full, bool no_mark);
 uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_mark, bool& full, uint16_t& skip);
 
-// Raise 133, 63 or 23 as Ecerror.
-uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes);
-// How often a function's code works on one variable beside a temporary.
+// How often code works on one variable.
 struct VariableUse {
   uint16_t symbol = 0;
   uint32_t count = 0;
 };
+// Raise 133, 63 or 23 as Ecerror. With `uses`, where RAM beyond bank 0 is
+// in reach, the variables the code names most come first (the bytes every
+// bank shares, then bank 0, the locals behind them) and the arrays the code
+// reaches only through FSR, which brings their bank with their address,
+// lie from the top of RAM down; without, every variable follows the one
+// declared before it.
+uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes,
+                                   const std::vector<VariableUse>* uses = nullptr);
 // Where a function's temporaries may go: the first `kept` of them (those a
 // call may find holding values) follow its locals; on a part with several
 // banks the others go where the code selects no other bank for them, the

@@ -94,6 +94,9 @@ const Case kCases[] = {
     {"bitsets", "16F57", Route::Library, nullptr},
     {"stores", "16F505", Route::Library, nullptr},
     {"stores", "16F57", Route::Vixc, nullptr},
+    {"keyqueue", "16F57", Route::Library, nullptr},
+    {"keyqueue", "16F505", Route::Library, nullptr},
+    {"keyqueue", "16F59", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.

@@ -1,9 +1,12 @@
-// Where a function's temporaries lie. On a part with several RAM banks a
-// temporary in another bank than the variables beside it costs a bank
-// select at every switch; the compiler puts them in the bytes every bank
-// shares or in the bank the function works on, where RAM allows. The
-// programs are compiled through Vixc, run in gpsim to the end of main()
-// and their located results compared with what gcc computes.
+// Where a program's variables and a function's temporaries lie. On a part
+// with several RAM banks a variable in another bank than the variables
+// beside it costs a bank select at every switch; the compiler puts the
+// busiest globals in the bytes every bank shares and in bank 0 with the
+// locals behind them, arrays reached through FSR at the top of RAM, and
+// temporaries in the shared bytes or in the bank the function works on,
+// where RAM allows. The programs are compiled through Vixc, run in gpsim
+// to the end of main() and their located results compared with what gcc
+// computes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -228,6 +231,55 @@ TEST(TemporaryBanks, ElementBanksHoldAcrossWhatMayMoveFsr) {
     for (const ElementBanksCase& c : kElementBanksCases)
       programs.push_back({std::string(kElementBanksPrelude) + c.main, c.title, part});
   for (const std::string& outcome : RunEachThroughTheLibrary(programs)) EXPECT_EQ(outcome, "");
+}
+
+}  // namespace
+
+namespace {
+
+std::string AcceptanceProgram(const std::string& name) {
+  std::ifstream in(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A key scanner: counters, flags and a ring buffer's indices the code
+// names all the time, a row array the scans fill at run-time indices, the
+// functions' loop counters. Right on four banks, two and eight; on the
+// 16F57 the busy globals share bank 0 with the locals (61 bank selects
+// while every global came in declaration order and every local above
+// them).
+TEST(VariableBanks, BusyGlobalsShareTheLocalsBank) {
+  const std::string program = AcceptanceProgram("keyqueue");
+  ASSERT_FALSE(program.empty());
+  for (const char* part : {"16F57", "16F505", "16F59"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(program, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "") << part;
+    if (std::string(part) == "16F57") EXPECT_LE(BankSelects(words), 50);
+  }
+}
+
+// An array the code reaches only through FSR, at the top of RAM, would
+// leave main's three arrays of a bank each one bank short: the variables
+// then lie in declaration order (the program was refused for want of RAM).
+TEST(VariableBanks, DeclarationOrderWhereTheBusiestFirstFindsNoRoom) {
+  const char program[] =
+      "int8 r[4];\n"
+      "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+      "int8 hist[10];\n"
+      "int8 k;\n"
+      "void main(void) {\n"
+      "  int8 n, x[16], y[16], z[16];\n"
+      "  for (n = 0; n < 16; n++) { x[n] = n; y[n] = n * 3; z[n] = n ^ 0x55; }\n"
+      "  for (n = 0; n < 10; n++) hist[n] = x[n] + y[15 - n];\n"
+      "  k = 0;\n"
+      "  for (n = 0; n < 16; n++) k += z[n] ^ y[n];\n"
+      "  r[0] = k;\n  r[1] = hist[n & 7];\n  r[2] = x[k & 15];\n  r[3] = z[hist[k & 3] & 15];\n"
+      "}\n";
+  testsupport::TempDir dir;
+  EXPECT_EQ(RunLikeTheHost(program, *pic12::FindPart("16F57"), Route::Vixc, dir.path()), "");
 }
 
 }  // namespace
