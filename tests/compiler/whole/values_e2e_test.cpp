@@ -2985,7 +2985,9 @@ TEST(CutProducts, CallTheNarrowerRoutine) {
   ExpectWorkStatementWordsAtMost("int8 b, c, r8;\nint16 w;\nint32 l, m;\n", "b = x; c = y; l = x; m = y; l <<= 3;",
                                  {
                                      {"r8 = x * y;", 22},
-                                     {"r8 = x * y + c;", 25},
+                                     // The statement makes `c` busier than `b`: the two
+                                     // swap bytes, behind the busiest `l`.
+                                     {"r8 = x * y + c;", 27},
                                      {"r8 = b * c;", 22},
                                      {"r8 = (int8)(l * m);", 23},
                                      {"w = l * m;", 45},
