@@ -293,6 +293,9 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
+  // The value comes back in W, where the code behind the call finds it in
+  // the result byte; the store goes where nothing reads it.
+  if (facts.returnsInW && !throughPointer) EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
   if (throughPointer) {
     // The function the pointer reached may lie in any page.
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
@@ -304,6 +307,10 @@ void GEN_CALL(uint16_t function, int32_t& index) {
 }
 
 void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index) {
+  if (IS_CONST(value) && OPERAND_SIZE(value) == 1 && CG_FACTS_OF_FUNCTION(CG().function).returnsInW) {
+    EMIT_LITERAL(IC_RETLW, value.value & 0xFF);
+    return;
+  }
   if (value.kind != OK_NONE) {
     const int size = OPERAND_SIZE(value);
     if (size > 4) {

@@ -94,6 +94,9 @@ const Case kCases[] = {
     {"bitsets", "16F57", Route::Library, nullptr},
     {"stores", "16F505", Route::Library, nullptr},
     {"stores", "16F57", Route::Vixc, nullptr},
+    {"decoders", "16C54", Route::Vixc, nullptr},
+    {"decoders", "16F57", Route::Library, nullptr},
+    {"decoders", "16F505", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.
