@@ -255,8 +255,8 @@ bool CallsFitTheStack() {
 // constant of one byte.
 bool MayReturnInW(uint16_t f) {
   const FUNCTION_RECORD& r = FUNCTION(f);
-  if (r.kind != FK_SEPARATE || f == MAIN_FUNCTION() || r.rtos_task || r.segment != 0 || r.internal || r.reentrant || AddressTaken(f) ||
-      CodegenHooks().debugger_mode)
+  if (r.kind != FK_SEPARATE || f == MAIN_FUNCTION() || r.rtos_task || r.segment != 0 || r.internal ||
+      r.reentrant || AddressTaken(f) || CodegenHooks().debugger_mode)
     return false;
   bool returns = false;
   for (uint32_t i = 0; i < r.prn; ++i) {

@@ -435,7 +435,8 @@ TEST(CompileEndToEnd, ConstantReturnsLeaveByRetlwFromTheTests) {
   const std::string source = dir.Write(
       "prog.c",
       "#device PIC16F54\nint8 r;\n#locate r = 0x10\n"
-      "int8 code(int8 k) { switch (k) { case 200: return 1; case 3: return 2; case 47: return 3; default: return 9; } }\n"
+      "int8 code(int8 k) {\n"
+      "  switch (k) { case 200: return 1; case 3: return 2; case 47: return 3; default: return 9; }\n}\n"
       "void main() { r = code(3) + code(47) * 16; if (code(5) == 9) r += 100; }\n");
   ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
   pic12::ProgramWords words;
