@@ -229,6 +229,42 @@ void ExpandInline(uint16_t caller, uint16_t callee,
   ADD_EXPANSION_BLOCK(callee, start, end);
 }
 
+bool IsResultByte(const OPERAND_RECORD& o) {
+  return o.kind == OK_ADDR && o.value == SCRATCH_ADDRESS_0 + 1 && o.offset == 0 && CG_TYPE_SIZE(o.type) == 1;
+}
+
+// Whether an op reads or writes a scratch byte (the result byte, or a
+// wider value of the scratch area that holds it).
+bool MentionsScratch(const OP_RECORD& op) {
+  const auto scratch = [](const OPERAND_RECORD& o) {
+    return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0 && o.value < SCRATCH_ADDRESS_0 + 4;
+  };
+  return scratch(op.operand1) || scratch(op.operand2) || scratch(op.operand3);
+}
+
+// The op right behind a call (the End Func op at `index`) that copies the
+// byte result into a variable or compares it with a constant reads W,
+// which holds the result, where nothing else reads the scratch bytes
+// before a label or the end of the next call.
+bool TakeResultFromW(int32_t index) {
+  PR_TYPE& ops = *CG().ops;
+  const int32_t next = index + 1, last = std::min(CG().lastIndex, static_cast<int32_t>(ops.size()) - 1);
+  if (next > last || ops[next].label) return false;
+  OP_RECORD& op = ops[next];
+  const bool direct = (op.operand1.kind == OK_VAR || op.operand1.kind == OK_DYN) && op.operand1.bit == 0 &&
+                      CG_TYPE_SIZE(op.operand1.type) == 1 && op.operand3.kind == OK_NONE;
+  const bool copy = op.op_code == OP_MOVE && direct && IsResultByte(op.operand2);
+  const bool compare = (op.op_code == OP_EQUAL || op.op_code == OP_NOT_EQUAL) && op.operand1.kind == OK_W &&
+                       IsResultByte(op.operand2) && op.operand3.kind == OK_CONST;
+  if (!copy && !compare) return false;
+  for (int32_t k = next + 1; k <= last && !ops[k].label; ++k) {
+    if (MentionsScratch(ops[k])) return false;
+    if (ops[k].op_code == OP_END_FUNC) break;
+  }
+  op.operand2 = OPERAND_W_TYPED(op.operand2.type);
+  return true;
+}
+
 }  // namespace
 
 void GEN_CALL(uint16_t function, int32_t& index) {
@@ -293,6 +329,9 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
+  // The value comes back in W: the op behind the call that takes it from
+  // the result byte takes it from W, else the byte gets it.
+  if (facts.returnsInW && !throughPointer && !TakeResultFromW(index)) EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
   if (throughPointer) {
     // The function the pointer reached may lie in any page.
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
@@ -304,6 +343,10 @@ void GEN_CALL(uint16_t function, int32_t& index) {
 }
 
 void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index) {
+  if (IS_CONST(value) && OPERAND_SIZE(value) == 1 && CG_FACTS_OF_FUNCTION(CG().function).returnsInW) {
+    EMIT_LITERAL(IC_RETLW, value.value & 0xFF);
+    return;
+  }
   if (value.kind != OK_NONE) {
     const int size = OPERAND_SIZE(value);
     if (size > 4) {

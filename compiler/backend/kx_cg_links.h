@@ -33,6 +33,9 @@ struct CG_FUNCTION_FACTS {
   bool calledByJump = false;
   bool rtosTask = false;
   uint16_t returnLabel = 0;  // the label of its return jump, once placed
+  // Every return is of a byte constant: each is a RETLW of it, and the
+  // caller takes the value from W.
+  bool returnsInW = false;
 };
 
 struct CodegenLinks {

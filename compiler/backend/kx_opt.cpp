@@ -931,6 +931,42 @@ void PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION() {
   }
 }
 
+namespace {
+
+// A word nothing reaches: the word before it leaves for good (a jump or
+// return of this function's own, not behind a skip) and no jump uses a
+// label of its place.
+bool ReachedNoMore(int k) {
+  const EMISSION_STATE& e = EMISSION();
+  if (k < 3 || k > e.count || e.machineWords || e.wordsBelowFullLevel || IsSkip(k - 2)) return false;
+  const INSTRUCTION_RECORD& before = At(k - 1);
+  const bool leaves = before.code == IC_RETLW || peephole::IsLocalJump(k - 1);
+  if (!leaves || (before.flags & (IF_PROTECTED | IF_RAW_WORD)) || (At(k).flags & (IF_PROTECTED | IF_RAW_WORD)))
+    return false;
+  return !OtherLabelUsedAt(uint16_t(k), 0);
+}
+
+}  // namespace
+
+// A jump to a RETLW of this function is that RETLW: a return reads no page
+// bits, and the jump runs in the bank the word it jumps to runs in.
+void JUMPS_TO_RETURNS_IN_FUNCTION() {
+  for (int i = 1; i <= EMISSION().count; ++i) {
+    if (!peephole::IsLocalJump(i) || Flag(i, IF_PROTECTED)) continue;
+    const int target = LABEL_POSITION(At(i).operand);
+    const INSTRUCTION_RECORD& r = At(target);
+    if (r.code != IC_RETLW || r.bank != At(i).bank || (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_DATA_WORD)))
+      continue;
+    INSTRUCTION_RECORD& jump = At(i);
+    jump.code = IC_RETLW;
+    jump.operand = r.operand;
+    jump.reference = 0;
+    jump.flags = uint16_t(jump.flags & IF_LABEL_BEFORE);
+  }
+  for (int k = EMISSION().count; k >= 3; --k)
+    if (At(k).code == IC_RETLW && ReachedNoMore(k)) DELETE_INSTRUCTIONS(uint16_t(k), uint16_t(k));
+}
+
 void INVERT_SKIPS_IN_FUNCTION() {
   EMISSION_STATE& e = EMISSION();
   for (int i = 1; i + 1 <= e.count; ++i) {

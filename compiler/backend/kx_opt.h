@@ -17,6 +17,8 @@ void DEAD_SCRATCH_WRITES_IN_FUNCTION();
 // Jumps to one label that each run the same word before them run it once,
 // behind the label's own copy; a jump to the word right behind it goes.
 void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
+// Jumps to a RETLW become the RETLW; a RETLW nothing reaches goes.
+void JUMPS_TO_RETURNS_IN_FUNCTION();
 // A bit's test choosing between two constants for W in three words.
 void TWO_VALUE_CHOICES_IN_FUNCTION();
 

@@ -228,7 +228,7 @@ FUNCTION_BYTES FUNCTION_TO_BYTES(const FUNCTION_RECORD& record) {
   for (int k = 0; k < 64; ++k) PutLE(p + 44 + 2 * k, record.dyn_address[size_t(k)], 2);
   const uint16_t tail[] = {record.calls_main, record.calls_interrupt, record.walks_main, record.walks_interrupt};
   for (int k = 0; k < 4; ++k) PutLE(p + 172 + 2 * k, tail[k], 2);
-  p[180] = record.shared, p[181] = record.visited, p[182] = record.placed, p[183] = record.reserved183;
+  p[180] = record.shared, p[181] = record.visited, p[182] = record.placed, p[183] = record.returns_in_w;
   PutLE(p + 184, record.first_edge, 2);
   p[186] = record.page_image, p[187] = record.reserved187;
   const uint16_t rest[] = {record.code_size,      record.identical_table,    record.ret_at,
@@ -273,7 +273,7 @@ FUNCTION_RECORD FUNCTION_FROM_BYTES(const uint8_t* p) {
   for (int k = 0; k < 64; ++k) r.dyn_address[size_t(k)] = uint16_t(get(44 + 2 * k, 2));
   uint16_t* tail[] = {&r.calls_main, &r.calls_interrupt, &r.walks_main, &r.walks_interrupt};
   for (int k = 0; k < 4; ++k) *tail[k] = uint16_t(get(172 + 2 * k, 2));
-  r.shared = p[180], r.visited = p[181], r.placed = p[182], r.reserved183 = p[183];
+  r.shared = p[180], r.visited = p[181], r.placed = p[182], r.returns_in_w = p[183];
   r.first_edge = uint16_t(get(184, 2));
   r.page_image = p[186], r.reserved187 = p[187];
   uint16_t* rest[] = {&r.code_size,       &r.identical_table,    &r.ret_at,         &r.jumped_from,       &r.order,

@@ -72,7 +72,7 @@ struct FUNCTION_RECORD {
   uint8_t shared = 0;             // 180
   uint8_t visited = 0;            // 181
   uint8_t placed = 0;             // 182
-  uint8_t reserved183 = 0;        // 183
+  uint8_t returns_in_w = 0;       // 183 comes back by RETLW of its value
   uint16_t first_edge = 0;        // 184 Calls
   uint8_t page_image = 0;         // 186 255: did not fit
   uint8_t reserved187 = 0;        // 187

@@ -139,6 +139,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   if (EMISSION().optLevel >= 7) DEAD_SCRATCH_WRITES_IN_FUNCTION();
   if (EMISSION().optLevel > 8) {
     SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
+    JUMPS_TO_RETURNS_IN_FUNCTION();
     INVERT_SKIPS_IN_FUNCTION();
     if (!CodegenHooks().debugger_mode) PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();
@@ -229,7 +230,8 @@ void CHECK_AND_GENERATE(uint16_t f) {
 // A function called once, not shared and not bound to a segment is
 // entered by a jump and jumps back: it takes no stack level.
 bool CalledByJump(const FUNCTION_RECORD& r) {
-  return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0;
+  return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0 &&
+         !r.returns_in_w;
 }
 
 // A call of `f` takes no stack level when it is an expansion or a jump.
@@ -244,6 +246,40 @@ bool CallsFitTheStack() {
     if (FUNCTION(f).kind == FK_ROOT) roots = std::max(roots, CALL_LEVELS(f, TakesNoLevel));
   const uint16_t from_main = main ? uint16_t(std::max(CALL_LEVELS(main, TakesNoLevel), uint16_t(1)) - 1) : uint16_t(0);
   return from_main + roots <= HARDWARE_STACK_LEVELS();
+}
+
+// Whether every way out of `f` returns a byte constant, so that it may
+// come back by RETLW of it: a C function of its own (not the debugger's,
+// none a pointer reaches, no task, no #org, no machine code that might
+// set the result itself), with at least one return and each of a
+// constant of one byte.
+bool MayReturnInW(uint16_t f) {
+  const FUNCTION_RECORD& r = FUNCTION(f);
+  if (r.kind != FK_SEPARATE || f == MAIN_FUNCTION() || r.rtos_task || r.segment != 0 || r.internal ||
+      r.reentrant || AddressTaken(f) || CodegenHooks().debugger_mode)
+    return false;
+  bool returns = false;
+  for (uint32_t i = 0; i < r.prn; ++i) {
+    const OP_RECORD& op = PROGRAM_OP(r.pr + i);
+    if (op.op_code == OP_MACH_CODE) return false;
+    if (op.op_code != OP_RETURN) continue;
+    if (op.operand1.kind != OK_CONST || op.operand1.type == TC_BIT || CG_TYPE_SIZE(op.operand1.type) != 1)
+      return false;
+    returns = true;
+  }
+  return returns;
+}
+
+// Marks the functions that come back by RETLW of their value; one reached
+// by a jump is called instead where the stack has the level for it.
+void MarkReturnsInW() {
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    FUNCTION_RECORD& r = FUNCTION(f);
+    r.returns_in_w = 0;
+    if (!MayReturnInW(f)) continue;
+    r.returns_in_w = 1;
+    if (!CallsFitTheStack()) r.returns_in_w = 0;
+  }
 }
 
 // The expansions in the code last generated for the function being
@@ -678,6 +714,7 @@ CG_FUNCTION_FACTS CG_FACTS_OF_FUNCTION(uint16_t f) {
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
   facts.returnLabel = r.ret_at > 1 ? r.ret_at : 0;
+  facts.returnsInW = r.returns_in_w && r.kind == FK_SEPARATE;
   return facts;
 }
 
@@ -715,6 +752,7 @@ void ALLOCATE_ROM() {
   Image(0).stubs[1] = ENTRY_STUB{};
   Image(0).stubs[1].targetLabel = main ? FUNCTION(main).entry_label : 0;
   if (main) FUNCTION(main).kind = FK_MAIN;
+  MarkReturnsInW();
   if (DEVICE_HAS_ERRATUM(7) && ROM_SIZE() > 0x807) CREATE_SEGMENT(0x800, 0x807);
   p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
   PLACE_PRIVATE_TABLES(-1);

@@ -97,6 +97,9 @@ const Case kCases[] = {
     {"keyqueue", "16F57", Route::Library, nullptr},
     {"keyqueue", "16F505", Route::Library, nullptr},
     {"keyqueue", "16F59", Route::Library, nullptr},
+    {"decoders", "16C54", Route::Vixc, nullptr},
+    {"decoders", "16F57", Route::Library, nullptr},
+    {"decoders", "16F505", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

@@ -427,6 +427,33 @@ TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
   EXPECT_EQ(run.ram[0x10], 2);  // a function pointer holds a 16-bit value
 }
 
+// A function whose every return is a byte constant returns by RETLW of
+// it: each case of its switch leaves straight from the test chain
+// (BTFSC STATUS,Z; RETLW k), and its callers find the value in W.
+TEST(CompileEndToEnd, ConstantReturnsLeaveByRetlwFromTheTests) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write(
+      "prog.c",
+      "#device PIC16F54\nint8 r;\n#locate r = 0x10\n"
+      "int8 code(int8 k) {\n"
+      "  switch (k) { case 200: return 1; case 3: return 2; case 47: return 3; default: return 9; }\n}\n"
+      "void main() { r = code(3) + code(47) * 16; if (code(5) == 9) r += 100; }\n");
+  ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  words.erase(0xFFF);
+  const auto leavesFromTest = [&words](uint16_t value) {
+    for (const auto& [at, word] : words)
+      if (word == 0x643 && words.count(at + 1) && words.at(at + 1) == 0x800 + value) return true;
+    return false;
+  };
+  for (uint16_t value : {1, 2, 3}) EXPECT_TRUE(leavesFromTest(value)) << "RETLW " << value;
+  const pic12::RunResult run = RunToSleep(*pic12::FindPart("16F54"), words);
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram[0x10], 2 + 3 * 16 + 100);
+}
+
 // A switch selector is a value: no "Code has no effect" warning.
 TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
   testsupport::TempDir dir;
