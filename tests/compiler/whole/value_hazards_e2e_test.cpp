@@ -981,6 +981,33 @@ void main(void) {
 }
 )";
 
+// One-bit values at bit 0 and bit 4 of their byte, plain and negated,
+// taken into W and into RAM beside other bits of the same byte.
+const char kBitsAtTheEndsOfNibbles[] = R"(int8 r[10];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct { int8 a : 1; int8 b : 3; int8 c : 1; int8 d : 3; } s;
+int1 f0, f1, f2, f3, f4, f5;
+int8 v, u;
+void set(void) {
+  s.a = 1; s.b = 5; s.c = 1; s.d = 6;
+  f0 = 0; f1 = 1; f2 = 0; f3 = 1; f4 = 1; f5 = 0;
+}
+void clear(void) { s.a = 0; s.c = 0; }
+void main(void) {
+  set();
+  r[0] = s.a + 2; r[1] = !s.a + 2; r[2] = s.c + 4; r[3] = !s.c + 4;
+  r[4] = f4 + f0; r[5] = !f4 + !f0; r[6] = !f0 + s.c;
+  v = s.a; u = !s.c;
+  r[7] = v + (u << 1);
+  clear();
+  v = !s.a; u = s.c;
+  r[8] = v + (u << 1) + (f3 << 2);
+  r[9] = (!f4 << 1) + f5;
+}
+)";
+
 // Int1 values (array elements, bit fields, plain bits) widened to four bytes in arithmetic.
 const char kBitsWidenedToFourBytes[] = R"(int8 r[16];
 #ifdef __LUSK__
@@ -4364,6 +4391,8 @@ const HazardProgram kHazardPrograms[] = {
     {"BitArraysReachedOnce", "16F57", kBitArraysReachedOnce, nullptr},
     {"BitArrayStoresOfConstants", "16F505", kBitArrayStoresOfConstants, nullptr},
     {"BitArrayStoresOfConstants", "16F57", kBitArrayStoresOfConstants, nullptr},
+    {"BitsAtTheEndsOfNibbles", "16F505", kBitsAtTheEndsOfNibbles, nullptr},
+    {"BitsAtTheEndsOfNibbles", "16F57", kBitsAtTheEndsOfNibbles, nullptr},
     {"BitsWidenedToFourBytes", "16F505", kBitsWidenedToFourBytes, nullptr},
     {"BitsWidenedToFourBytes", "16F57", kBitsWidenedToFourBytes, nullptr},
     {"PlacedGlobalsOverlapped", "16F505", kPlacedGlobalsOverlapped,
