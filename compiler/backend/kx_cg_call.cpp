@@ -7,6 +7,7 @@
 
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
+#include "backend/kx_cg_move_internal.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
@@ -139,6 +140,14 @@ bool JumpStraightIntoOtherPage(uint16_t callee, const CG_FUNCTION_FACTS& facts, 
 bool InItsParameter(const OPERAND_RECORD& source, const SYMBOL_PLACE& place, TYPE_CODE type) {
   return source.kind == OK_VAR && source.offset == 0 && !place.bitVariable &&
          CG_SYMBOL_PLACE(source.value).address == place.address && CG_TYPE_SIZE(source.type) == CG_TYPE_SIZE(type);
+}
+
+// The argument of the call at ops[call] that is passed in W (its
+// operation's second operand is W), null for none.
+const OP_RECORD* ArgumentInW(const PR_TYPE& ops, int32_t call) {
+  for (size_t i = size_t(call) + 1; i < ops.size() && ops[i].op_code != OP_END_FUNC; ++i)
+    if (IS_W(ops[i].operand2)) return &ops[i];
+  return nullptr;
 }
 
 // The k-th argument into the k-th parameter of the receiver: a signed
@@ -285,15 +294,7 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   // Arguments up to the End Func op go to the parameters; by-reference
   // parameters of an inline function take the argument operand itself.
   std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
-  int k = 0;
-  while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 &&
-         ops[index].op_code != OP_END_FUNC) {
-    const OP_RECORD& argument = ops[index];
-    ++k;
-    if (inlined && CG_PARAMETER_BY_REFERENCE(callee, k)) {
-      byReference.emplace_back(CG_PARAMETER_SYMBOL(callee, k), argument.operand1);
-      continue;
-    }
+  const auto moveArgument = [&](const OP_RECORD& argument, int k) {
     std::vector<uint16_t> done;
     for (const uint16_t receiver : receivers) {
       const uint16_t address = CG_PARAMETER_PLACE(receiver, k).address;
@@ -301,8 +302,35 @@ void GEN_CALL(uint16_t function, int32_t& index) {
       done.push_back(address);
       MoveArgument(function, argument, receiver, k);
     }
+  };
+  // A library routine's byte argument passed in W is loaded last, after the
+  // moves into the other parameters, which pass through W; an argument of
+  // the same value is then stored from W.
+  const OP_RECORD* inW = ArgumentInW(ops, index);
+  std::vector<int> fromW;
+  int k = 0;
+  while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 &&
+         ops[index].op_code != OP_END_FUNC) {
+    const OP_RECORD& argument = ops[index];
+    ++k;
+    if (&argument == inW) continue;
+    if (inW && SameMoveOperand(argument.operand1, inW->operand1)) {
+      fromW.push_back(k);
+      continue;
+    }
+    if (inlined && CG_PARAMETER_BY_REFERENCE(callee, k)) {
+      byReference.emplace_back(CG_PARAMETER_SYMBOL(callee, k), argument.operand1);
+      continue;
+    }
+    moveArgument(argument, k);
   }
   if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  if (inW) {
+    LOAD_W(RESOLVE_OPERAND(function, inW->operand1, inW->source_reference));
+    OP_RECORD w = *inW;
+    w.operand1 = W_OPERAND();
+    for (const int j : fromW) moveArgument(w, j);
+  }
   if (inlined) {
     ExpandInline(function, callee, byReference);
     return;

@@ -245,6 +245,11 @@ namespace {
 
 void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_STATE& walk) {
   const INSTRUCTION_CODE test = inverted ? IC_BTFSS : IC_BTFSC;
+  if (IS_W(s) && IS_W(d) && OPERAND_SIZE(d) == 1) {
+    if (inverted) EMIT_LITERAL(IC_XORLW, 1);
+    EMIT_LITERAL(IC_ANDLW, 1);
+    return;
+  }
   if (IS_W(s)) {
     EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
     s = ADDR_OPERAND(SCRATCH(0), TC_BIT);
@@ -252,7 +257,18 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
     s.bit = MARK_BIT_ADDRESS;
   }
   const uint16_t bit = static_cast<uint16_t>(s.bit == MARK_BIT_ADDRESS ? s.value : s.value * 8);
-  if (IS_W(d)) {
+  // Bit 0 (or 4, not inverted) is moved down with its byte and the others
+  // masked off: a word less than a constant picked by the test.
+  const INSTRUCTION_CODE down = bit % 8 == 0 ? (inverted ? IC_COMF_W : IC_MOVF_W)
+                                : bit % 8 == 4 && !inverted ? IC_SWAPF_W
+                                                            : IC_EMPTY;
+  const auto moveDown = [&] {
+    EMIT_ADDRESS(down, bit / 8);
+    EMIT_LITERAL(IC_ANDLW, 1);
+  };
+  if (IS_W(d) && down != IC_EMPTY) {
+    moveDown();
+  } else if (IS_W(d)) {
     EMIT_LITERAL(IC_MOVLW, 0);
     EMIT_BIT(test, bit);
     EMIT_LITERAL(IC_MOVLW, 1);
@@ -269,17 +285,23 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
     } else {
       // Cleared and stepped in place; where a bank select would come
       // between the test and the step, formed in W and stored is shorter.
-      EMIT_SHORTEST({[&] {
-                       EMIT_FILE(IC_CLRF, low);
-                       EMIT_BIT(test, bit);
-                       EMIT_FILE(IC_INCF_F, low);
-                     },
-                     [&] {
-                       EMIT_LITERAL(IC_MOVLW, 0);
-                       EMIT_BIT(test, bit);
-                       EMIT_LITERAL(IC_MOVLW, 1);
-                       EMIT_FILE(IC_MOVWF, low);
-                     }});
+      std::vector<std::function<void()>> forms{[&] {
+                                                 EMIT_FILE(IC_CLRF, low);
+                                                 EMIT_BIT(test, bit);
+                                                 EMIT_FILE(IC_INCF_F, low);
+                                               },
+                                               [&] {
+                                                 EMIT_LITERAL(IC_MOVLW, 0);
+                                                 EMIT_BIT(test, bit);
+                                                 EMIT_LITERAL(IC_MOVLW, 1);
+                                                 EMIT_FILE(IC_MOVWF, low);
+                                               }};
+      if (down != IC_EMPTY)
+        forms.push_back([&] {
+          moveDown();
+          EMIT_FILE(IC_MOVWF, low);
+        });
+      EMIT_SHORTEST(forms);
     }
   }
   if (IS_W(d)) {

@@ -4,8 +4,9 @@
 // caller worked out in W goes straight into its parameter. The bit number
 // is a byte for arrays of up to 256 bits ("READBITA", "WRITEBITA") and 16
 // bits for larger ones ("READBBITA", "WRITEBBITA"); the value is a byte (0
-// clears, anything else sets) and the address a byte. A read leaves the
-// bit in bit 0 of scratch byte 2.
+// clears, anything else sets) and the address a byte, passed in W (a
+// constant the caller loads last, after the other arguments) and kept in
+// its parameter. A read leaves the bit in bit 0 of scratch byte 2.
 //
 // The routines use scratch bytes 1 and 2 and may change the bit number;
 // FSR is loaded last, so that nothing between it and INDF needs a bank.
@@ -71,6 +72,7 @@ void BuildRead(Code& c, uint16_t routine, TYPE_CODE index_type) {
   const int bytes = index_type == TC_WORD ? 2 : 1;
   const OPERAND_RECORD n = code::Parameter(routine, 1, index_type), array = code::Parameter(routine, 2, TC_BYTE);
   const uint16_t loop = NEW_LABEL(), test = NEW_LABEL();
+  c.F(IC_MOVWF, array);
   BitPasses(c, n);
   ByteAddress(c, n, bytes, array, 2);
   c.F(IC_MOVWF, code::Fsr());
@@ -91,6 +93,7 @@ void BuildWrite(Code& c, uint16_t routine, TYPE_CODE index_type) {
   const int bytes = index_type == TC_WORD ? 2 : 1;
   const OPERAND_RECORD value = code::Parameter(routine, 1, TC_BYTE), array = code::Parameter(routine, 2, TC_BYTE);
   const OPERAND_RECORD n = code::Parameter(routine, 3, index_type);
+  c.F(IC_MOVWF, array);
   Mask(c, n);
   ByteAddress(c, n, bytes, array, 1);
   c.F(IC_MOVWF, Scratch(1));

@@ -348,7 +348,7 @@ void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& targe
 void SetRoutineCallHook(RoutineCallHook hook) { CallHook() = std::move(hook); }
 
 void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<OPERAND_RECORD>& arguments,
-                       uint8_t& status) {
+                       uint8_t& status, int in_w) {
   if (CallHook()) return CallHook()(record, routine, arguments, status);
   // The routine's function entry, which the code generator calls.
   const uint16_t function = FIND_FUNCTION_SYMBOL(routine, status);
@@ -357,7 +357,11 @@ void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<
   SET_OPERAND(rid, OK_RID, routine, TC_NONE, 0, 0);
   EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(record)),
           function ? OPERAND_VAR(function, ENTRY(function).type) : OPERAND_NONE());
-  for (const OPERAND_RECORD& argument : arguments) record.operations[NEW_OP(record)].operand1 = argument;
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    OP_RECORD& op = record.operations[NEW_OP(record)];
+    op.operand1 = arguments[k];
+    if (int(k) == in_w) op.operand2 = OPERAND_W();
+  }
   EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
   // The routine moves FSR: a pointer loaded into it before no longer holds.
   record.pending_pointer_op = uint8_t(record.op_count);
@@ -403,7 +407,7 @@ void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   const OPERAND_RECORD index = element.label == 0 ? IndexIntoParameter(record, element.operand3, routine, status)
                                                   : element.operand3;
   if (status != STATUS_NO_ERROR) return;
-  EMIT_ROUTINE_CALL(record, routine, {index, address}, status);
+  EMIT_ROUTINE_CALL(record, routine, {index, address}, status, 1);
   // Bit 0 of scratch byte 2, by its bit address.
   OPERAND_RECORD bit = OPERAND_ADDR_TYPED(SCRATCH_BIT_ADDRESS_0 + 8, TC_BIT);
   bit.bit = BIT_ADDRESS_MARK;
@@ -433,7 +437,10 @@ void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint
   OPERAND_RECORD address;
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE, 0, 0);
   const uint16_t routine = SYMBOL_BITS(array) <= 256 ? Builtins().WRITEBITA_ROUTINE() : Builtins().WRITEBBITA_ROUTINE();
-  EMIT_ROUTINE_CALL(record, routine, {value, address, index}, status);
+  // A constant that sets the bit passes the array's address, never 0,
+  // which the call stores from W.
+  const bool sets = value.kind == OK_CONST && value.value != 0;
+  EMIT_ROUTINE_CALL(record, routine, {sets ? address : value, address, index}, status, 1);
   NEW_OP(record);
 }
 

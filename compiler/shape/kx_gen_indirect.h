@@ -77,11 +77,13 @@ void EMIT_CONST_ELEMENT_READ(EXPR_RECORD& record, uint32_t table, uint8_t& statu
 // Calls of library routines made here go through this hook, installed by
 // the function-call module: routine id, arguments; the result is left by
 // the call in the scratch bytes. The default emits FUNCTION, one operation
-// per argument and End Func.
+// per argument and End Func. The argument numbered `in_w` (from 0), a
+// byte, is passed in W, loaded after the others (its operation's second
+// operand is W); the routine takes it from W first.
 using RoutineCallHook = std::function<void(EXPR_RECORD&, uint16_t routine, const std::vector<OPERAND_RECORD>&,
                                            uint8_t& status)>;
 void SetRoutineCallHook(RoutineCallHook hook);
 void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<OPERAND_RECORD>& arguments,
-                       uint8_t& status);
+                       uint8_t& status, int in_w = -1);
 
 }  // namespace lusk

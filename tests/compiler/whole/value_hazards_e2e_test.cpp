@@ -939,6 +939,75 @@ void main(void) {
 }
 )";
 
+// Int1 arrays whose routines are each reached once (called by a jump, the
+// array's address passed in W behind the other arguments), the value and
+// the index worked out just before the call.
+const char kBitArraysReachedOnce[] = R"(int8 r[4];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int1 fl[20];
+int8 k;
+void main(void) {
+  int8 i;
+  k = 0;
+  for (i = 12; i < 15; i++) {
+    fl[i + 1] = i & 2;
+    k += i;
+  }
+  r[0] = k - 24;
+  r[1] = fl[r[0]];
+  r[2] = k;
+  r[3] = 7;
+}
+)";
+
+// Int1 array elements stored from constants at run-time indexes: any
+// constant but 0 sets the bit, 0 clears it.
+const char kBitArrayStoresOfConstants[] = R"(int8 r[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int1 fl[24];
+void main(void) {
+  int8 i;
+  for (i = 0; i < 24; i++) fl[i] = 1;
+  for (i = 1; i < 24; i += 5) fl[i] = 0;
+  for (i = 2; i < 24; i += 7) fl[i - 1] = 2;
+  i = 9;
+  fl[i + 3] = 0x80;
+  fl[i] = 0;
+  for (i = 0; i < 6; i++) r[i] = fl[i] + 2 * fl[i + 6] + 4 * fl[i + 12] + 8 * fl[i + 18];
+}
+)";
+
+// One-bit values at bit 0 and bit 4 of their byte, plain and negated,
+// taken into W and into RAM beside other bits of the same byte.
+const char kBitsAtTheEndsOfNibbles[] = R"(int8 r[10];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct { int8 a : 1; int8 b : 3; int8 c : 1; int8 d : 3; } s;
+int1 f0, f1, f2, f3, f4, f5;
+int8 v, u;
+void set(void) {
+  s.a = 1; s.b = 5; s.c = 1; s.d = 6;
+  f0 = 0; f1 = 1; f2 = 0; f3 = 1; f4 = 1; f5 = 0;
+}
+void clear(void) { s.a = 0; s.c = 0; }
+void main(void) {
+  set();
+  r[0] = s.a + 2; r[1] = !s.a + 2; r[2] = s.c + 4; r[3] = !s.c + 4;
+  r[4] = f4 + f0; r[5] = !f4 + !f0; r[6] = !f0 + s.c;
+  v = s.a; u = !s.c;
+  r[7] = v + (u << 1);
+  clear();
+  v = !s.a; u = s.c;
+  r[8] = v + (u << 1) + (f3 << 2);
+  r[9] = (!f4 << 1) + f5;
+}
+)";
+
 // Int1 values (array elements, bit fields, plain bits) widened to four bytes in arithmetic.
 const char kBitsWidenedToFourBytes[] = R"(int8 r[16];
 #ifdef __LUSK__
@@ -4318,6 +4387,12 @@ const HazardProgram kHazardPrograms[] = {
     {"StringsJoinedWithMacros", "16F57", kStringsJoinedWithMacros, nullptr},
     {"BitElementsStoredThroughFsr", "16F505", kBitElementsStoredThroughFsr, nullptr},
     {"BitElementsStoredThroughFsr", "16F57", kBitElementsStoredThroughFsr, nullptr},
+    {"BitArraysReachedOnce", "16F505", kBitArraysReachedOnce, nullptr},
+    {"BitArraysReachedOnce", "16F57", kBitArraysReachedOnce, nullptr},
+    {"BitArrayStoresOfConstants", "16F505", kBitArrayStoresOfConstants, nullptr},
+    {"BitArrayStoresOfConstants", "16F57", kBitArrayStoresOfConstants, nullptr},
+    {"BitsAtTheEndsOfNibbles", "16F505", kBitsAtTheEndsOfNibbles, nullptr},
+    {"BitsAtTheEndsOfNibbles", "16F57", kBitsAtTheEndsOfNibbles, nullptr},
     {"BitsWidenedToFourBytes", "16F505", kBitsWidenedToFourBytes, nullptr},
     {"BitsWidenedToFourBytes", "16F57", kBitsWidenedToFourBytes, nullptr},
     {"PlacedGlobalsOverlapped", "16F505", kPlacedGlobalsOverlapped,
