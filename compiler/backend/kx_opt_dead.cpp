@@ -59,7 +59,10 @@ struct TrackedUse {
 
 Exit ExitAt(int k) {
   const INSTRUCTION_RECORD& r = At(k);
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return Exit::kOther;
+  // The jump back of a function called by jump returns as a RETLW does.
+  if (r.code == IC_GOTO_LABEL_FAR && (r.flags & IF_JUMP_CALL)) return Exit::kReturn;
+  if (r.flags & (IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
   if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
   if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
   return Exit::kOther;
@@ -202,6 +205,20 @@ Successors SuccessorsOf(int k) {
   return s;
 }
 
+// FSR's save byte, where it holds the program's pointer (8-bit pointers) or
+// mirrors FSR: the pointer of the function that wrote it. A caller that
+// reloads FSR from it after a call reloads the pointer it stored before the
+// call, never one the callee leaves, so nothing after a return reads the
+// function's own writes of it.
+Tracked SaveByteOfFsr() {
+  const CodegenLinks& t = CodegenHooks();
+  Tracked save;
+  const int b = int(t.save_byte1) - int(t.scratch_start);
+  const bool holdsPointer = t.fsr_mirrored || t.pointer_bits == 8;
+  if (holdsPointer && b >= 0 && b < t.scratch_size && b < kScratchBits) save.set(kFirstScratchBit + size_t(b));
+  return save;
+}
+
 // The values some later instruction may read before they are written
 // again, after each instruction of the function.
 std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
@@ -214,6 +231,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
   }
   Tracked everything;
   everything.set();
+  const Tracked unreadAfterReturn = temporaries.own | SaveByteOfFsr();
   std::vector<Tracked> before(size_t(end) + 1), after(size_t(end) + 1);
   for (bool changed = true; changed;) {
     changed = false;
@@ -223,7 +241,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
       for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
       const TrackedUse& u = uses[size_t(k)];
       Tracked in = u.exit != Exit::kStays ? everything : u.reads | (out & ~u.writes);
-      if (u.exit == Exit::kReturn) in &= ~temporaries.own;
+      if (u.exit == Exit::kReturn) in &= ~unreadAfterReturn;
       if (u.exit == Exit::kCall) {
         in &= ~temporaries.own;
         if (k < end) in |= before[size_t(k + 1)] & temporaries.own;
