@@ -45,10 +45,10 @@ using Tracked = std::bitset<kTracked>;
 
 // How control leaves the function's straight code at an instruction: not
 // at all; by a call, which comes back to the next word and reads none of
-// the function's own temporaries; by a return, after which they are read
-// no more (a value wider than four bytes returns by its address, which
-// the code loads: a temporary holding it is not its own); or in a way the
-// walk cannot follow.
+// the function's own temporaries; by a return (a RETLW, or the jump back of
+// a function called by jump), after which they are read no more (a value
+// wider than four bytes returns by its address, which the code loads: a
+// temporary holding it is not its own); or in a way the walk cannot follow.
 enum class Exit { kStays, kCall, kReturn, kOther };
 
 struct TrackedUse {
@@ -205,20 +205,6 @@ Successors SuccessorsOf(int k) {
   return s;
 }
 
-// FSR's save byte, where it holds the program's pointer (8-bit pointers) or
-// mirrors FSR: the pointer of the function that wrote it. A caller that
-// reloads FSR from it after a call reloads the pointer it stored before the
-// call, never one the callee leaves, so nothing after a return reads the
-// function's own writes of it.
-Tracked SaveByteOfFsr() {
-  const CodegenLinks& t = CodegenHooks();
-  Tracked save;
-  const int b = int(t.save_byte1) - int(t.scratch_start);
-  const bool holdsPointer = t.fsr_mirrored || t.pointer_bits == 8;
-  if (holdsPointer && b >= 0 && b < t.scratch_size && b < kScratchBits) save.set(kFirstScratchBit + size_t(b));
-  return save;
-}
-
 // The values some later instruction may read before they are written
 // again, after each instruction of the function.
 std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
@@ -231,7 +217,6 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
   }
   Tracked everything;
   everything.set();
-  const Tracked unreadAfterReturn = temporaries.own | SaveByteOfFsr();
   std::vector<Tracked> before(size_t(end) + 1), after(size_t(end) + 1);
   for (bool changed = true; changed;) {
     changed = false;
@@ -241,7 +226,7 @@ std::vector<Tracked> LiveAfter(const TemporaryBytes& temporaries) {
       for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? everything : before[size_t(s.next[n])];
       const TrackedUse& u = uses[size_t(k)];
       Tracked in = u.exit != Exit::kStays ? everything : u.reads | (out & ~u.writes);
-      if (u.exit == Exit::kReturn) in &= ~unreadAfterReturn;
+      if (u.exit == Exit::kReturn) in &= ~temporaries.own;
       if (u.exit == Exit::kCall) {
         in &= ~temporaries.own;
         if (k < end) in |= before[size_t(k + 1)] & temporaries.own;

@@ -625,6 +625,14 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
          E(IC_RETLW, 0);
        },
        {IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+      {"a store before the jump back of a function called by jump goes",
+       [] {
+         E(IC_MOVF_W, 0x11);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_GOTO_LABEL_FAR, 0, IF_JUMP_CALL);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_GOTO_LABEL_FAR}},
       {"a store before a return stays where its address is loaded (a wide value returned)",
        [] {
          E(IC_MOVF_W, 0x11);
@@ -652,38 +660,5 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
     c.emit();
     DEAD_SCRATCH_WRITES_IN_FUNCTION();
     EXPECT_EQ(EmittedCodes(), c.after) << c.title;
-  }
-}
-
-// With 8-bit pointers the program's pointer lives in FSR's save byte, the
-// last of the scratch area: a caller reloads FSR from it only with a pointer
-// it stored itself, so the function's own pointer is dead at its return
-// (also the jump back of a function called by jump), and stays for a call,
-// whose code may take it.
-TEST(Peephole, FunctionPassDropsAPointerLeftInTheSaveByteAtAReturn) {
-  struct Case {
-    const char* title;
-    INSTRUCTION_CODE exit;
-    uint16_t flags;
-    std::vector<INSTRUCTION_CODE> access;  // the words up to the indirect access; bank and page selects follow
-  };
-  const std::vector<Case> cases = {
-      {"a return", IC_RETLW, 0, {IC_MOVF_W, IC_MOVWF, IC_CLRF}},
-      {"the jump back of a function called by jump", IC_GOTO_LABEL_FAR, IF_JUMP_CALL, {IC_MOVF_W, IC_MOVWF, IC_CLRF}},
-      {"a call", IC_CALL, 0, {IC_MOVF_W, IC_MOVWF, IC_MOVWF, IC_CLRF}},
-  };
-  for (const Case& c : cases) {
-    UseTarget(*pic12::FindPart("16F57"), 9);
-    CodegenHooks().scratch_size = 6;  // 0x0A..0x0F: the save bytes end the area
-    RESET_EMISSION();
-    E(IC_MOVF_W, 0x10);
-    E(IC_MOVWF, REG_FSR);  // into the save byte, FSR loaded from it at the access
-    E(IC_CLRF, REG_INDF);
-    E(c.exit, 0, c.flags);
-    DEAD_SCRATCH_WRITES_IN_FUNCTION();
-    const std::vector<INSTRUCTION_CODE> codes = EmittedCodes();
-    ASSERT_GT(codes.size(), c.access.size()) << c.title;
-    EXPECT_EQ(std::vector<INSTRUCTION_CODE>(codes.begin(), codes.begin() + long(c.access.size())), c.access) << c.title;
-    EXPECT_EQ(codes.back(), c.exit) << c.title;
   }
 }
