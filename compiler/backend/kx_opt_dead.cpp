@@ -45,10 +45,10 @@ using Tracked = std::bitset<kTracked>;
 
 // How control leaves the function's straight code at an instruction: not
 // at all; by a call, which comes back to the next word and reads none of
-// the function's own temporaries; by a return, after which they are read
-// no more (a value wider than four bytes returns by its address, which
-// the code loads: a temporary holding it is not its own); or in a way the
-// walk cannot follow.
+// the function's own temporaries; by a return (a RETLW, or the jump back of
+// a function called by jump), after which they are read no more (a value
+// wider than four bytes returns by its address, which the code loads: a
+// temporary holding it is not its own); or in a way the walk cannot follow.
 enum class Exit { kStays, kCall, kReturn, kOther };
 
 struct TrackedUse {
@@ -59,7 +59,10 @@ struct TrackedUse {
 
 Exit ExitAt(int k) {
   const INSTRUCTION_RECORD& r = At(k);
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return Exit::kOther;
+  // The jump back of a function called by jump returns as a RETLW does.
+  if (r.code == IC_GOTO_LABEL_FAR && (r.flags & IF_JUMP_CALL)) return Exit::kReturn;
+  if (r.flags & (IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
   if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
   if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
   return Exit::kOther;

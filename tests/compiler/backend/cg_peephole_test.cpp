@@ -625,6 +625,14 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
          E(IC_RETLW, 0);
        },
        {IC_MOVF_W, IC_MOVWF, IC_RETLW}},
+      {"a store before the jump back of a function called by jump goes",
+       [] {
+         E(IC_MOVF_W, 0x11);
+         E(IC_MOVWF, 0x1D, T);
+         E(IC_MOVWF, 0x12);
+         E(IC_GOTO_LABEL_FAR, 0, IF_JUMP_CALL);
+       },
+       {IC_MOVF_W, IC_MOVWF, IC_GOTO_LABEL_FAR}},
       {"a store before a return stays where its address is loaded (a wide value returned)",
        [] {
          E(IC_MOVF_W, 0x11);
