@@ -207,18 +207,30 @@ std::vector<uint16_t> OrderGlobalsByUse(std::vector<uint16_t>& globals, const st
   return blocks;
 }
 
-// Places a variable of several bytes in the highest free run that holds it
-// (the locals' start stays below it); false when none does.
-bool PlaceFromTop(uint16_t e) {
+// Places a variable of several bytes in the highest free run below `top`
+// that holds it (the locals' start stays below it); false when none does.
+bool PlaceFromTopBelow(uint16_t e, int32_t top) {
   const int32_t length = int32_t(SYMBOL_BYTES(e));
   RamMap& map = R().alloc_map;
-  for (int32_t first = int32_t(R().highest_ram) - length + 1; length > 0 && first >= 0; --first) {
+  for (int32_t first = top - length + 1; length > 0 && first >= 0; --first) {
     if (!std::all_of(&map[size_t(first)], &map[size_t(first + length)], [](uint8_t b) { return b == 0; })) continue;
     std::fill(&map[size_t(first)], &map[size_t(first + length)], uint8_t(255));
     SET_LOCATION(e, uint32_t(first));
     return true;
   }
   return false;
+}
+
+// The last address of the first four banks: the way back to bank 0 from a
+// bank above them clears a third FSR bank bit.
+constexpr int32_t kLastOfFourBanks = 4 * int32_t(kRamBankBytes) - 1;
+
+// Places a block from the top of RAM down, within the first four banks
+// where it fits there.
+bool PlaceFromTop(uint16_t e) {
+  const int32_t highest = int32_t(R().highest_ram);
+  return PlaceFromTopBelow(e, std::min(highest, kLastOfFourBanks)) ||
+         (highest > kLastOfFourBanks && PlaceFromTopBelow(e, highest));
 }
 
 // Frame offsets of a re-entrant function.

@@ -9,6 +9,7 @@
 // computes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -45,14 +46,14 @@ const char kBankZeroProgram[] =
     "  r[5] = r[1] ^ r[3];\n"
     "}\n";
 
-// The addresses the symbol file gives main's temporaries.
-std::vector<unsigned> TemporaryAddresses(const std::string& symbol_file) {
+// The addresses the symbol file gives the names that begin with `prefix`.
+std::vector<unsigned> AddressesOf(const std::string& symbol_file, const std::string& prefix) {
   std::ifstream in(symbol_file);
   std::vector<unsigned> addresses;
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string address, name;
-    if (fields >> address >> name && name.rfind("main.@SCRATCH", 0) == 0)
+    if (fields >> address >> name && name.rfind(prefix, 0) == 0)
       addresses.push_back(unsigned(std::stoul(address, nullptr, 16)));
   }
   return addresses;
@@ -80,7 +81,7 @@ TEST(TemporaryBanks, GoWhereTheVariablesAreOnTheFourBankPart) {
   testsupport::TempDir dir;
   pic12::ProgramWords words;
   ASSERT_EQ(RunLikeTheHost(kBankZeroProgram, *pic12::FindPart("16F57"), Route::Vixc, dir.path(), &words), "");
-  const std::vector<unsigned> temporaries = TemporaryAddresses(dir.path() + "/prog.sym");
+  const std::vector<unsigned> temporaries = AddressesOf(dir.path() + "/prog.sym", "main.@SCRATCH");
   ASSERT_FALSE(temporaries.empty());
   for (unsigned address : temporaries) EXPECT_LT(address, 0x20u) << "a temporary at 0x" << std::hex << address;
   EXPECT_LE(BankSelects(words), 10);
@@ -249,7 +250,8 @@ std::string AcceptanceProgram(const std::string& name) {
 // functions' loop counters. Right on four banks, two and eight; on the
 // 16F57 the busy globals share bank 0 with the locals (61 bank selects
 // while every global came in declaration order and every local above
-// them).
+// them). On the eight-bank 16F59 the arrays lie in the first four banks,
+// so that the way back from them clears two FSR bank bits, not three.
 TEST(VariableBanks, BusyGlobalsShareTheLocalsBank) {
   const std::string program = AcceptanceProgram("keyqueue");
   ASSERT_FALSE(program.empty());
@@ -258,6 +260,15 @@ TEST(VariableBanks, BusyGlobalsShareTheLocalsBank) {
     pic12::ProgramWords words;
     ASSERT_EQ(RunLikeTheHost(program, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "") << part;
     if (std::string(part) == "16F57") EXPECT_LE(BankSelects(words), 50);
+    if (std::string(part) != "16F59") continue;
+    for (const char* array : {"rows", "queue"}) {
+      const std::vector<unsigned> addresses = AddressesOf(dir.path() + "/prog.sym", array);
+      ASSERT_FALSE(addresses.empty()) << array;
+      EXPECT_LT(addresses.front(), 0x80u) << array;
+    }
+    const auto program_words =
+        std::count_if(words.begin(), words.end(), [](const auto& word) { return word.first < 0x800; });
+    EXPECT_LE(program_words, 285);
   }
 }
 
