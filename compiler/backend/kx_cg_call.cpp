@@ -607,7 +607,9 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
   const int c = code.value;
   if (c == IC_EMPTY) return;
   if (c < 0 || c >= INSTRUCTION_CODE_COUNT) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
-  EMISSION().machineWords = true;
+  // A jump to a label is how the compiler's own statements branch; any
+  // other word given as a machine instruction is left as written.
+  if (c != IC_GOTO_LABEL) EMISSION().machineWords = true;
   const auto pairAt = [&](int32_t i, int want) {
     return i >= 0 && i < static_cast<int32_t>(ops.size()) && ops[i].op_code == OP_MACH_CODE &&
            ops[i].operand2.value == want;

@@ -3,6 +3,7 @@
 // over a whole function that invert skips over a single GOTO and choose
 // between two constants without jumps.
 #include <cstdint>
+#include <functional>
 
 namespace lusk {
 
@@ -21,5 +22,13 @@ void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
 void JUMPS_TO_RETURNS_IN_FUNCTION();
 // A bit's test choosing between two constants for W in three words.
 void TWO_VALUE_CHOICES_IN_FUNCTION();
+// Bank selects of a bit every way in has already set so, or that every way
+// on sets again before anything reads it. A function its callers enter in
+// bank 0 starts there; any other starts in an unknown bank. A call reads
+// the bank bits `readsOnEntry` gives for the label it calls (all where it
+// knows none). Returns the bank bits the function's own code reads before
+// setting them (bit b for FSR bit 5 + b), or -1 where its words were left
+// as written.
+int NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const std::function<int(uint16_t)>& readsOnEntry);
 
 }  // namespace lusk

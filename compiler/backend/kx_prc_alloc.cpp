@@ -120,8 +120,33 @@ PR_TYPE OpsOf(uint16_t f) {
   return ops;
 }
 
+// The label a call from the function being generated names for `label`:
+// the function's own entry, or the entry a page's stub jumps to.
+uint16_t EntryBehindStub(uint16_t label) {
+  const PlacementState& p = P();
+  for (const STUB_REQUEST& r : p.stubRequests)
+    if (r.stubLabel == label) return r.targetLabel;
+  const PAGE_IMAGE& image = Image(p.currentImage);
+  for (size_t s = 1; s <= image.stubCount; ++s)
+    if (image.stubs[s].stubLabel == label) return image.stubs[s].targetLabel;
+  return label;
+}
+
+// The bank bits the placed function entered at `label` reads before it
+// sets them; all of them (0xFF) where that is not known.
+int BankBitsReadOnEntry(uint16_t label) {
+  const uint16_t entry = EntryBehindStub(label);
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    const FUNCTION_RECORD& r = FUNCTION(f);
+    if (r.entry_label != entry || !r.placed || r.page_image == kNotPlacedImage) continue;
+    return (r.entry_bank_reads & 0x80) ? r.entry_bank_reads & 0x7F : 0xFF;
+  }
+  return 0xFF;
+}
+
 void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   PlacementState& p = P();
+  FUNCTION(f).entry_bank_reads = 0;
   BEGIN_FUNCTION_CODE(f, p.currentImage, start);
   const PR_TYPE ops = OpsOf(f);
   const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
@@ -143,6 +168,10 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
     INVERT_SKIPS_IN_FUNCTION();
     if (!CodegenHooks().debugger_mode) PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();
+    const bool enteredInBankZero = FUNCTION(f).kind == FK_SEPARATE && !CG_FACTS_OF_FUNCTION(f).rtosTask;
+    const int reads =
+        CodegenHooks().debugger_mode ? -1 : NEEDLESS_BANK_SELECTS_IN_FUNCTION(enteredInBankZero, BankBitsReadOnEntry);
+    if (enteredInBankZero && reads >= 0) FUNCTION(f).entry_bank_reads = uint8_t(0x80 | reads);
   }
 }
 

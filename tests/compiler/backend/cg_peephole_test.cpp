@@ -662,3 +662,126 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
     EXPECT_EQ(EmittedCodes(), c.after) << c.title;
   }
 }
+
+namespace {
+
+// Appends a word as it stands, without the emitter's bank handling; a
+// label named by `label` stands before it.
+void Word(INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0, uint16_t label = 0) {
+  EMISSION_STATE& e = EMISSION();
+  INSTRUCTION_RECORD& r = e.buffer[++e.count];
+  r = INSTRUCTION_RECORD{};
+  r.code = code;
+  r.operand = operand;
+  r.flags = flags;
+  r.reg = IS_BIT_INSTRUCTION(code) ? uint16_t(operand / 8) : operand;
+  if (label == 0) return;
+  r.flags |= IF_LABEL_BEFORE;
+  e.localLabels.emplace_back(label, e.count);
+}
+
+constexpr uint16_t kBank5 = REG_FSR * 8 + 5, kBank6 = REG_FSR * 8 + 6;
+
+}  // namespace
+
+// Bank selects over a whole function of the 16F57 (four banks): a select
+// made for a label whose code selects another bank straight away, and one
+// of a bit every way in has set already, go; one behind a skip stays, and
+// so does one a call into code of unknown needs reads. The code before and
+// after runs in the simulator from several RAM fills and leaves the same RAM.
+TEST(Peephole, BankSelectsNoWayNeedsGo) {
+  constexpr uint16_t L = 900, F = 901;
+  struct Case {
+    const char* title;
+    std::function<void()> emit;
+    int readsOnEntry;  // what the called function reads of the bank bits
+    std::vector<INSTRUCTION_CODE> after;
+    int entryReads;  // what this code reads of them before setting them (bit 6: 2)
+  };
+  const std::vector<Case> cases = {
+      {"the select for a label whose code selects another bank goes",
+       [] {
+         Word(IC_BSF, kBank5);
+         Word(IC_MOVF_W, 0x30);
+         Word(IC_BTFSC, BIT_Z);
+         Word(IC_GOTO_LABEL, L, IF_LABEL_OPERAND);
+         Word(IC_MOVWF, 0x31);
+         Word(IC_BCF, kBank5);
+         Word(IC_BSF, kBank6, 0, L);
+         Word(IC_BCF, kBank5);
+         Word(IC_INCF_F, 0x50);
+         Word(IC_BCF, kBank6);
+       },
+       0xFF,
+       {IC_BSF, IC_MOVF_W, IC_BTFSC, IC_GOTO_LABEL, IC_MOVWF, IC_BSF, IC_BCF, IC_INCF_F, IC_BCF}, 2},
+      {"a bit both ways in have set goes",
+       [] {
+         Word(IC_BSF, kBank5);
+         Word(IC_MOVF_W, 0x30);
+         Word(IC_BTFSC, BIT_Z);
+         Word(IC_GOTO_LABEL, L, IF_LABEL_OPERAND);
+         Word(IC_MOVWF, 0x31);
+         Word(IC_BSF, kBank5, 0, L);
+         Word(IC_INCF_F, 0x30);
+         Word(IC_BCF, kBank5);
+       },
+       0xFF,
+       {IC_BSF, IC_MOVF_W, IC_BTFSC, IC_GOTO_LABEL, IC_MOVWF, IC_INCF_F, IC_BCF}, 2},
+      {"a select behind a skip stays",
+       [] {
+         Word(IC_BSF, kBank5);
+         Word(IC_BTFSC, 0x30 * 8);
+         Word(IC_BSF, kBank5);
+         Word(IC_INCF_F, 0x30);
+         Word(IC_BCF, kBank5);
+       },
+       0xFF,
+       {IC_BSF, IC_BTFSC, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+      {"bank 0 for a call into code that reads no bank bit goes",
+       [] {
+         Word(IC_BSF, kBank5);
+         Word(IC_MOVWF, 0x30);
+         Word(IC_BCF, kBank5);
+         Word(IC_CALL_LABEL, F, IF_LABEL_OPERAND);
+         Word(IC_BSF, kBank5);
+         Word(IC_INCF_F, 0x30);
+         Word(IC_BCF, kBank5);
+       },
+       0,
+       {IC_BSF, IC_MOVWF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+      {"bank 0 for a call into code that reads bank bit 5 stays",
+       [] {
+         Word(IC_BSF, kBank5);
+         Word(IC_MOVWF, 0x30);
+         Word(IC_BCF, kBank5);
+         Word(IC_CALL_LABEL, F, IF_LABEL_OPERAND);
+         Word(IC_BSF, kBank5);
+         Word(IC_INCF_F, 0x30);
+         Word(IC_BCF, kBank5);
+       },
+       1,
+       {IC_BSF, IC_MOVWF, IC_BCF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const Case& c : cases) {
+    UseTarget(part, 9);
+    RESET_EMISSION();
+    c.emit();
+    const bool runs = c.readsOnEntry == 0xFF;
+    const Built before = runs ? PlaceEmission() : Built{};
+    const int reads = c.readsOnEntry;
+    EXPECT_EQ(NEEDLESS_BANK_SELECTS_IN_FUNCTION(true, [reads](uint16_t) { return reads; }), c.entryReads) << c.title;
+    EXPECT_EQ(EmittedCodes(), c.after) << c.title;
+    if (!runs) continue;
+    const Built cleaned = PlaceEmission();
+    std::mt19937 rng(7);
+    for (int fill = 0; fill < 4; ++fill) {
+      std::map<uint16_t, uint8_t> ram;
+      for (uint8_t a : part.Gprs()) ram[a] = static_cast<uint8_t>(fill == 0 ? 0 : fill == 1 ? 0xFF : rng());
+      const pic12::RunResult x = RunOwn(part, before, ram), y = RunOwn(part, cleaned, ram);
+      ASSERT_TRUE(x.reachedStop && y.reachedStop) << c.title;
+      for (uint8_t a : part.Gprs())
+        EXPECT_EQ(x.ram[a], y.ram[a]) << c.title << ", register " << int(a) << "\n" << before.listing << cleaned.listing;
+    }
+  }
+}
