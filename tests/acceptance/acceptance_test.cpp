@@ -100,6 +100,9 @@ const Case kCases[] = {
     {"decoders", "16C54", Route::Vixc, nullptr},
     {"decoders", "16F57", Route::Library, nullptr},
     {"decoders", "16F505", Route::Vixc, nullptr},
+    {"relays", "16F57", Route::Vixc, nullptr},
+    {"relays", "16F505", Route::Library, nullptr},
+    {"relays", "16F59", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.
