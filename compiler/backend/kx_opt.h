@@ -22,13 +22,19 @@ void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
 void JUMPS_TO_RETURNS_IN_FUNCTION();
 // A bit's test choosing between two constants for W in three words.
 void TWO_VALUE_CHOICES_IN_FUNCTION();
+// What code entered at a label does with the bank bits (bit b for FSR bit
+// 5 + b): those it reads before setting them (all where that is not known;
+// -1 where its words were left as written), and whether it leaves them
+// alone altogether (a table of RETLWs, a routine of shared bytes only).
+struct BANK_USE {
+  int readsOnEntry = 0xFF;
+  bool leavesBankAlone = false;
+};
 // Bank selects of a bit every way in has already set so, or that every way
 // on sets again before anything reads it. A function its callers enter in
-// bank 0 starts there; any other starts in an unknown bank. A call reads
-// the bank bits `readsOnEntry` gives for the label it calls (all where it
-// knows none). Returns the bank bits the function's own code reads before
-// setting them (bit b for FSR bit 5 + b), or -1 where its words were left
-// as written.
-int NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const std::function<int(uint16_t)>& readsOnEntry);
+// bank 0 starts there; any other starts in an unknown bank. A call does
+// what `callees` says of the label it calls. Returns what the function's
+// own code does with the bank.
+BANK_USE NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const std::function<BANK_USE(uint16_t)>& callees);
 
 }  // namespace lusk

@@ -64,15 +64,26 @@ bool Banked(uint16_t f) {
 // or a banked field), all of them where control leaves the function's
 // sight (a return promises bank 0), and those the called code reads before
 // setting them where a call enters a function whose code is known.
-using EntryReads = std::function<int(uint16_t)>;
+using Callees = std::function<BANK_USE(uint16_t)>;
 
-uint8_t BitsRead(int k, Way way, const EntryReads& readsOnEntry) {
+// What the call at k does with the bank: a call of a C function's label
+// as `callees` says, any other (an address, an assembler routine) the most
+// it may.
+BANK_USE UseOfCall(const INSTRUCTION_RECORD& r, const Callees& callees) {
+  const bool named = (r.flags & IF_LABEL_OPERAND) && !(r.flags & IF_SEPARATE_CALL);
+  return named ? callees(r.operand) : BANK_USE{};
+}
+
+// A call into code that leaves the bank alone goes on like any other word.
+Way WayThrough(int k, int& target, const Callees& callees) {
+  const Way way = WayOf(k, target);
+  return way == Way::kCall && UseOfCall(At(k), callees).leavesBankAlone ? Way::kOn : way;
+}
+
+uint8_t BitsRead(int k, Way way, const Callees& callees) {
   const INSTRUCTION_RECORD& r = At(k);
   if (way == Way::kOut) return BankMask();
-  if (way == Way::kCall) {
-    const bool named = (r.flags & IF_LABEL_OPERAND) && !(r.flags & IF_SEPARATE_CALL);
-    return uint8_t((named ? readsOnEntry(r.operand) : 0xFF) & BankMask());
-  }
+  if (way == Way::kCall) return uint8_t(UseOfCall(r, callees).readsOnEntry & BankMask());
   if (!IS_FILE_INSTRUCTION(r.code)) return 0;
   const uint16_t f = FileField(r);
   if (f == REG_INDF || Banked(f)) return BankMask();
@@ -160,14 +171,14 @@ std::vector<bool> EnteredUnseen(int n) {
 }
 
 // Selects of a bit already set so on every way in.
-std::vector<bool> SelectsAlreadyMade(int n, bool enteredInBankZero) {
+std::vector<bool> SelectsAlreadyMade(int n, bool enteredInBankZero, const Callees& callees) {
   std::vector<Known> in(size_t(n) + 3);
   std::vector<bool> seen(size_t(n) + 3, false);
   in[1] = enteredInBankZero ? BankZero() : Unknown();
   const std::vector<bool> unseen = EnteredUnseen(n);
   for (int k = 1; k <= n; ++k) {
     int target = 0;
-    const Way way = WayOf(k, target);
+    const Way way = WayThrough(k, target, callees);
     if (way == Way::kOn || way == Way::kCall) seen[size_t(k) + 1] = true;
     if (way == Way::kSkip) seen[size_t(k) + 1] = seen[size_t(k) + 2] = true;
     if (way == Way::kJump) seen[size_t(target)] = true;
@@ -179,7 +190,7 @@ std::vector<bool> SelectsAlreadyMade(int n, bool enteredInBankZero) {
     for (int k = 1; k <= n; ++k) {
       if (!in[size_t(k)].reached) continue;
       int target = 0;
-      const Way way = WayOf(k, target);
+      const Way way = WayThrough(k, target, callees);
       const Known out = After(k, in[size_t(k)]);
       if (way == Way::kOn || way == Way::kSkip) changed |= Meet(in[size_t(k) + 1], out);
       if (way == Way::kSkip) changed |= Meet(in[size_t(k) + 2], out);
@@ -204,7 +215,7 @@ struct Liveness {
   std::vector<uint8_t> in, out;
 };
 
-Liveness BankBitsLive(int n, const EntryReads& readsOnEntry) {
+Liveness BankBitsLive(int n, const Callees& callees) {
   const uint8_t all = BankMask();
   std::vector<uint8_t> liveIn(size_t(n) + 3, 0);
   liveIn[size_t(n) + 1] = liveIn[size_t(n) + 2] = all;  // falling off the end
@@ -213,7 +224,7 @@ Liveness BankBitsLive(int n, const EntryReads& readsOnEntry) {
     changed = false;
     for (int k = n; k >= 1; --k) {
       int target = 0;
-      const Way way = WayOf(k, target);
+      const Way way = WayThrough(k, target, callees);
       uint8_t out = 0;
       if (way == Way::kOn || way == Way::kSkip) out |= liveIn[size_t(k) + 1];
       if (way == Way::kSkip) out |= liveIn[size_t(k) + 2];
@@ -222,7 +233,7 @@ Liveness BankBitsLive(int n, const EntryReads& readsOnEntry) {
       const int bit = SelectedBit(r);
       uint8_t kills = bit >= 0 ? uint8_t(1u << bit) : 0;
       if (WritesWholeFsr(r)) kills = all;
-      const uint8_t live = uint8_t(BitsRead(k, way, readsOnEntry) | (out & ~kills));
+      const uint8_t live = uint8_t(BitsRead(k, way, callees) | (out & ~kills));
       liveOut[size_t(k)] = out;
       if (live != liveIn[size_t(k)]) liveIn[size_t(k)] = live, changed = true;
     }
@@ -236,6 +247,22 @@ std::vector<bool> SelectsNothingReads(const Liveness& live) {
   for (int k = 2; k < int(live.out.size()); ++k)
     marked[size_t(k)] = Removable(k) && !((live.out[size_t(k)] >> SelectedBit(At(k))) & 1);
   return marked;
+}
+
+// Whether the function's code leaves the bank bits alone: it reaches no
+// banked register, INDF or FSR, calls nothing and leaves only by RETLW
+// (a computed jump into its own table of them included).
+bool LeavesBankAlone(int n) {
+  for (int k = 1; k <= n; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    int target = 0;
+    const Way way = WayOf(k, target);
+    const bool file = IS_FILE_INSTRUCTION(r.code);
+    const bool computedJump = file && FileField(r) == REG_PCL;
+    if (way == Way::kCall || (way == Way::kOut && r.code != IC_RETLW && !computedJump)) return false;
+    if (file && (FileField(r) == REG_INDF || FileField(r) == REG_FSR || Banked(FileField(r)))) return false;
+  }
+  return true;
 }
 
 // Whether the function's words may be walked: all of them instructions
@@ -254,11 +281,15 @@ bool WalkableFunction() {
 
 }  // namespace
 
-int NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const EntryReads& readsOnEntry) {
-  if (!WalkableFunction()) return -1;
-  DeleteMarked(SelectsAlreadyMade(EMISSION().count, enteredInBankZero));
-  DeleteMarked(SelectsNothingReads(BankBitsLive(EMISSION().count, readsOnEntry)));
-  return EMISSION().count >= 1 ? BankBitsLive(EMISSION().count, readsOnEntry).in[1] : -1;
+BANK_USE NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const Callees& callees) {
+  BANK_USE use;
+  use.readsOnEntry = -1;
+  if (!WalkableFunction()) return use;
+  DeleteMarked(SelectsAlreadyMade(EMISSION().count, enteredInBankZero, callees));
+  DeleteMarked(SelectsNothingReads(BankBitsLive(EMISSION().count, callees)));
+  use.readsOnEntry = BankBitsLive(EMISSION().count, callees).in[1];
+  use.leavesBankAlone = LeavesBankAlone(EMISSION().count);
+  return use;
 }
 
 }  // namespace lusk

@@ -236,7 +236,7 @@ FUNCTION_BYTES FUNCTION_TO_BYTES(const FUNCTION_RECORD& record) {
                            record.distinct_operators, record.total_operands, record.distinct_operands,
                            record.decisions};
   for (int k = 0; k < 10; ++k) PutLE(p + 188 + 2 * k, rest[k], 2);
-  p[208] = record.reentrant, p[209] = record.entry_bank_reads;
+  p[208] = record.reentrant, p[209] = record.bank_use;
   PutLE(p + 210, record.reserved210, 2);
   PutLE(p + 212, record.type_arg, 2);
   PutLE(p + 214, record.type_dnd, 2);
@@ -279,7 +279,7 @@ FUNCTION_RECORD FUNCTION_FROM_BYTES(const uint8_t* p) {
   uint16_t* rest[] = {&r.code_size,       &r.identical_table,    &r.ret_at,         &r.jumped_from,       &r.order,
                       &r.total_operators, &r.distinct_operators, &r.total_operands, &r.distinct_operands, &r.decisions};
   for (int k = 0; k < 10; ++k) *rest[k] = uint16_t(get(188 + 2 * k, 2));
-  r.reentrant = p[208], r.entry_bank_reads = p[209];
+  r.reentrant = p[208], r.bank_use = p[209];
   r.reserved210 = uint16_t(get(210, 2));
   r.type_arg = uint16_t(get(212, 2));
   r.type_dnd = uint16_t(get(214, 2));

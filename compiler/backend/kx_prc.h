@@ -87,7 +87,7 @@ struct FUNCTION_RECORD {
   uint16_t distinct_operands = 0; // 204
   uint16_t decisions = 0;         // 206
   uint8_t reentrant = 0;          // 208
-  uint8_t entry_bank_reads = 0;   // 209 0x80 | the bank bits its code reads before setting them; 0 not known
+  uint8_t bank_use = 0;           // 209 0x80 | 0x40 leaves the bank alone | bank bits read before set; 0 not known
   uint16_t reserved210 = 0;       // 210
   uint16_t type_arg = 0;          // 212 ARG= of #type
   uint16_t type_dnd = 0;          // 214 DND= of #type

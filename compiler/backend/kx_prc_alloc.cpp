@@ -132,21 +132,28 @@ uint16_t EntryBehindStub(uint16_t label) {
   return label;
 }
 
-// The bank bits the placed function entered at `label` reads before it
-// sets them; all of them (0xFF) where that is not known.
-int BankBitsReadOnEntry(uint16_t label) {
+// The record of a function's use of the bank: 0x80 | 0x40 where it leaves
+// the bank alone | the bank bits it reads before setting them.
+constexpr uint8_t kBankUseKnown = 0x80, kLeavesBankAlone = 0x40;
+
+// What the placed function entered at `label` does with the bank bits.
+BANK_USE BankUseOfCallee(uint16_t label) {
   const uint16_t entry = EntryBehindStub(label);
   for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
     const FUNCTION_RECORD& r = FUNCTION(f);
     if (r.entry_label != entry || !r.placed || r.page_image == kNotPlacedImage) continue;
-    return (r.entry_bank_reads & 0x80) ? r.entry_bank_reads & 0x7F : 0xFF;
+    BANK_USE use;
+    if (!(r.bank_use & kBankUseKnown)) return use;
+    use.readsOnEntry = r.bank_use & 0x07;
+    use.leavesBankAlone = (r.bank_use & kLeavesBankAlone) != 0;
+    return use;
   }
-  return 0xFF;
+  return BANK_USE{};
 }
 
 void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   PlacementState& p = P();
-  FUNCTION(f).entry_bank_reads = 0;
+  FUNCTION(f).bank_use = 0;
   BEGIN_FUNCTION_CODE(f, p.currentImage, start);
   const PR_TYPE ops = OpsOf(f);
   const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
@@ -169,9 +176,11 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
     if (!CodegenHooks().debugger_mode) PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();
     const bool enteredInBankZero = FUNCTION(f).kind == FK_SEPARATE && !CG_FACTS_OF_FUNCTION(f).rtosTask;
-    const int reads =
-        CodegenHooks().debugger_mode ? -1 : NEEDLESS_BANK_SELECTS_IN_FUNCTION(enteredInBankZero, BankBitsReadOnEntry);
-    if (enteredInBankZero && reads >= 0) FUNCTION(f).entry_bank_reads = uint8_t(0x80 | reads);
+    BANK_USE use;
+    use.readsOnEntry = -1;
+    if (!CodegenHooks().debugger_mode) use = NEEDLESS_BANK_SELECTS_IN_FUNCTION(enteredInBankZero, BankUseOfCallee);
+    if (use.readsOnEntry >= 0 && (enteredInBankZero || use.leavesBankAlone))
+      FUNCTION(f).bank_use = uint8_t(kBankUseKnown | (use.leavesBankAlone ? kLeavesBankAlone : 0) | use.readsOnEntry);
   }
 }
 

@@ -687,16 +687,34 @@ constexpr uint16_t kBank5 = REG_FSR * 8 + 5, kBank6 = REG_FSR * 8 + 6;
 // Bank selects over a whole function of the 16F57 (four banks): a select
 // made for a label whose code selects another bank straight away, and one
 // of a bit every way in has set already, go; one behind a skip stays, and
-// so does one a call into code of unknown needs reads. The code before and
-// after runs in the simulator from several RAM fills and leaves the same RAM.
+// so does bank 0 before a call into code that reads it. A call into code
+// that leaves the bank alone passes the bank through. The code before and
+// after runs in the simulator from several RAM fills and leaves the same
+// RAM.
 TEST(Peephole, BankSelectsNoWayNeedsGo) {
   constexpr uint16_t L = 900, F = 901;
   struct Case {
     const char* title;
     std::function<void()> emit;
-    int readsOnEntry;  // what the called function reads of the bank bits
+    BANK_USE callee;  // what the called function does with the bank bits
     std::vector<INSTRUCTION_CODE> after;
     int entryReads;  // what this code reads of them before setting them (bit 6: 2)
+  };
+  const BANK_USE unknown, readsNone{0, false}, readsBit5{1, false}, alone{0, true};
+  const auto callWithBank1Around = [](bool bankZeroAfter) {
+    return [bankZeroAfter] {
+      Word(IC_BSF, kBank5);
+      Word(IC_MOVWF, 0x30);
+      Word(IC_BCF, kBank5);
+      Word(IC_CALL_LABEL, F, IF_LABEL_OPERAND);
+      if (bankZeroAfter) {
+        Word(IC_INCF_F, 0x10);
+        return;
+      }
+      Word(IC_BSF, kBank5);
+      Word(IC_INCF_F, 0x30);
+      Word(IC_BCF, kBank5);
+    };
   };
   const std::vector<Case> cases = {
       {"the select for a label whose code selects another bank goes",
@@ -712,7 +730,7 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
          Word(IC_INCF_F, 0x50);
          Word(IC_BCF, kBank6);
        },
-       0xFF,
+       unknown,
        {IC_BSF, IC_MOVF_W, IC_BTFSC, IC_GOTO_LABEL, IC_MOVWF, IC_BSF, IC_BCF, IC_INCF_F, IC_BCF}, 2},
       {"a bit both ways in have set goes",
        [] {
@@ -725,7 +743,7 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
          Word(IC_INCF_F, 0x30);
          Word(IC_BCF, kBank5);
        },
-       0xFF,
+       unknown,
        {IC_BSF, IC_MOVF_W, IC_BTFSC, IC_GOTO_LABEL, IC_MOVWF, IC_INCF_F, IC_BCF}, 2},
       {"a select behind a skip stays",
        [] {
@@ -735,42 +753,27 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
          Word(IC_INCF_F, 0x30);
          Word(IC_BCF, kBank5);
        },
-       0xFF,
+       unknown,
        {IC_BSF, IC_BTFSC, IC_BSF, IC_INCF_F, IC_BCF}, 2},
-      {"bank 0 for a call into code that reads no bank bit goes",
-       [] {
-         Word(IC_BSF, kBank5);
-         Word(IC_MOVWF, 0x30);
-         Word(IC_BCF, kBank5);
-         Word(IC_CALL_LABEL, F, IF_LABEL_OPERAND);
-         Word(IC_BSF, kBank5);
-         Word(IC_INCF_F, 0x30);
-         Word(IC_BCF, kBank5);
-       },
-       0,
+      {"bank 0 for a call into code that reads no bank bit goes", callWithBank1Around(false), readsNone,
        {IC_BSF, IC_MOVWF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
-      {"bank 0 for a call into code that reads bank bit 5 stays",
-       [] {
-         Word(IC_BSF, kBank5);
-         Word(IC_MOVWF, 0x30);
-         Word(IC_BCF, kBank5);
-         Word(IC_CALL_LABEL, F, IF_LABEL_OPERAND);
-         Word(IC_BSF, kBank5);
-         Word(IC_INCF_F, 0x30);
-         Word(IC_BCF, kBank5);
-       },
-       1,
+      {"bank 0 for a call into code that reads bank bit 5 stays", callWithBank1Around(false), readsBit5,
        {IC_BSF, IC_MOVWF, IC_BCF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+      {"a call into code that leaves the bank alone keeps bank 1 across it", callWithBank1Around(false), alone,
+       {IC_BSF, IC_MOVWF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+      {"bank 0 read behind a call that leaves the bank alone is selected before it", callWithBank1Around(true),
+       alone, {IC_BSF, IC_MOVWF, IC_BCF, IC_CALL_LABEL, IC_INCF_F}, 2},
   };
   const pic12::Part& part = *pic12::FindPart("16F57");
   for (const Case& c : cases) {
     UseTarget(part, 9);
     RESET_EMISSION();
     c.emit();
-    const bool runs = c.readsOnEntry == 0xFF;
+    const bool runs = c.callee.readsOnEntry == 0xFF;
     const Built before = runs ? PlaceEmission() : Built{};
-    const int reads = c.readsOnEntry;
-    EXPECT_EQ(NEEDLESS_BANK_SELECTS_IN_FUNCTION(true, [reads](uint16_t) { return reads; }), c.entryReads) << c.title;
+    const BANK_USE callee = c.callee;
+    const BANK_USE use = NEEDLESS_BANK_SELECTS_IN_FUNCTION(true, [callee](uint16_t) { return callee; });
+    EXPECT_EQ(use.readsOnEntry, c.entryReads) << c.title;
     EXPECT_EQ(EmittedCodes(), c.after) << c.title;
     if (!runs) continue;
     const Built cleaned = PlaceEmission();
@@ -784,4 +787,21 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
         EXPECT_EQ(x.ram[a], y.ram[a]) << c.title << ", register " << int(a) << "\n" << before.listing << cleaned.listing;
     }
   }
+}
+
+// Code that reaches only the bytes every bank shares and leaves by RETLW
+// (a table of them behind a computed jump too) leaves the bank alone; a
+// banked register, INDF or a call does not.
+TEST(Peephole, CodeOfSharedBytesLeavesTheBankAlone) {
+  const auto use = [](const std::vector<std::pair<INSTRUCTION_CODE, uint16_t>>& words) {
+    UseTarget(*pic12::FindPart("16F57"), 9);
+    RESET_EMISSION();
+    for (const auto& [code, operand] : words) Word(code, operand, code == IC_CALL_LABEL ? IF_LABEL_OPERAND : 0);
+    return NEEDLESS_BANK_SELECTS_IN_FUNCTION(true, [](uint16_t) { return BANK_USE{}; }).leavesBankAlone;
+  };
+  EXPECT_TRUE(use({{IC_MOVF_W, 0x0A}, {IC_ADDWF_F, 0x0B}, {IC_RETLW, 0}}));
+  EXPECT_TRUE(use({{IC_ADDWF_F, REG_PCL}, {IC_RETLW, 1}, {IC_RETLW, 2}}));
+  EXPECT_FALSE(use({{IC_MOVF_W, 0x0A}, {IC_ADDWF_F, 0x10}, {IC_RETLW, 0}}));
+  EXPECT_FALSE(use({{IC_MOVF_W, REG_INDF}, {IC_RETLW, 0}}));
+  EXPECT_FALSE(use({{IC_CALL_LABEL, 901}, {IC_RETLW, 0}}));
 }
