@@ -57,12 +57,15 @@ bool MayWrite(const INSTRUCTION_RECORD& r) {
   return IsOrdinaryRam(r) && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
 }
 
-// Runs [start, end] (end the MOVWF FSR) for one input value; false when it
-// reads W or C from before the window, a second byte from outside, or does
-// anything but arithmetic on W, the compiler's bytes and C.
+// Runs [start, end] (end the MOVWF FSR) for one input value and one C
+// coming in; false when it reads W from before the window, a second byte
+// from outside, or does anything but arithmetic on W, the compiler's bytes
+// and C.
 class Runner {
  public:
-  explicit Runner(uint8_t value) : value_(value) {}
+  // C as it comes in is either value: a window may rotate it in and mask
+  // it away.
+  Runner(uint8_t value, bool carry) : value_(value), c_(carry) {}
 
   bool Run(Window& w) {
     for (int k = w.start; k <= w.end; ++k)
@@ -96,7 +99,7 @@ class Runner {
 
   uint8_t value_;
   uint8_t w_ = 0;
-  bool wKnown_ = false, cKnown_ = false, c_ = false;
+  bool wKnown_ = false, c_ = false;
   std::vector<std::pair<uint16_t, uint8_t>> bytes_;
 };
 
@@ -114,7 +117,7 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
     case IC_CLRW: w_ = 0, wKnown_ = true; return !last;
     case IC_BCF: case IC_BSF:
       if (!IsStatusBit(r, BIT_C)) return false;
-      c_ = c == IC_BSF, cKnown_ = true;
+      c_ = c == IC_BSF;
       return !last;
     default: break;
   }
@@ -132,8 +135,8 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
   if (usesW && !wKnown_) return false;
   int result = 0;
   switch (c & ~1) {
-    case IC_ADDWF_F: result = f + w_, c_ = result > 255, cKnown_ = true; break;
-    case IC_SUBWF_F: result = f - w_, c_ = f >= w_, cKnown_ = true; break;
+    case IC_ADDWF_F: result = f + w_, c_ = result > 255; break;
+    case IC_SUBWF_F: result = f - w_, c_ = f >= w_; break;
     case IC_ANDWF_F: result = f & w_; break;
     case IC_IORWF_F: result = f | w_; break;
     case IC_XORWF_F: result = f ^ w_; break;
@@ -143,7 +146,6 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
     case IC_MOVF_F: result = f; break;
     case IC_SWAPF_F: result = (f << 4) | (f >> 4); break;
     case IC_RLF_F: case IC_RRF_F:
-      if (!cKnown_) return false;
       result = (c & ~1) == IC_RLF_F ? (f << 1) | c_ : (f >> 1) | (c_ << 7);
       c_ = (c & ~1) == IC_RLF_F ? (f & 0x80) != 0 : (f & 1) != 0;
       break;
@@ -159,7 +161,8 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
 
 // The window [start, end] as a function of its input byte, or nothing when
 // it is not one: straight code (no label inside, no skip before any word)
-// that writes nothing but the compiler's bytes and never its own input.
+// that writes nothing but the compiler's bytes and never its own input,
+// and whose results do not depend on C as it comes in.
 std::optional<Window> WindowAt(int start, int end) {
   if (start < 1 || IsSkip(start - 1)) return std::nullopt;
   for (int k = start + 1; k <= end; ++k)
@@ -167,8 +170,8 @@ std::optional<Window> WindowAt(int start, int end) {
   Window w;
   w.start = start, w.end = end;
   for (int v = 0; v < 256; ++v) {
-    Runner run{uint8_t(v)};
-    if (!run.Run(w)) return std::nullopt;
+    Runner run{uint8_t(v), false}, other{uint8_t(v), true};
+    if (!run.Run(w) || !other.Run(w) || run.W() != other.W()) return std::nullopt;
     if (v == 0) {
       for (int k = start; k < end; ++k)
         if (IS_FILE_INSTRUCTION(At(k).code) && WRITES_FILE(At(k).code)) {
@@ -179,7 +182,10 @@ std::optional<Window> WindowAt(int start, int end) {
       w.finals.resize(w.written.size());
     }
     w.fsr[size_t(v)] = run.W();
-    for (size_t b = 0; b < w.written.size(); ++b) w.finals[b][size_t(v)] = run.Final(w.written[b]);
+    for (size_t b = 0; b < w.written.size(); ++b) {
+      w.finals[b][size_t(v)] = run.Final(w.written[b]);
+      if (other.Final(w.written[b]) != run.Final(w.written[b])) return std::nullopt;
+    }
     if (w.input == kNoRegister) {  // nothing read from outside: one value
       std::fill(w.fsr.begin(), w.fsr.end(), run.W());
       for (auto& f : w.finals) std::fill(f.begin(), f.end(), f[0]);

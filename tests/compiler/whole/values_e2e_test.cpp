@@ -1438,7 +1438,7 @@ const char kMembersOneAfterAnother[] =
     "  for (i = 0; i < 4; i++) {\n    k = pad[i] & 1;\n    if (k) d[i].on = 1; else d[i].busy = 1;\n"
     "    d[i].fault = 1;\n    d[i].level = 7;\n    d[i].level += d[i].count;\n  }\n}\n"
     "void main(void) {\n  int8 i;\n  struct cell* p;\n  set_up();\n  update();\n"
-    "  i = 1;\n  d[i].on = 0;\n  i++;\n  d[i].on = 1;\n"
+    "  i = pad[1];\n  d[i].on = 0;\n  i++;\n  d[i].on = 1;\n"
     "  g = 0;\n  d[g].busy = 1;\n  bump();\n  d[g].busy = 0;\n"
     "  p = &d[2];\n  p->fault = 1;\n  p->busy = p->on;\n  p = &d[3];\n  p->fault = 0;\n"
     "  for (i = 0; i < 2; i++) {\n    e[i].flag = 1;\n    e[i].w = i + 5;\n    e[i].a = e[i].w;\n"
