@@ -86,6 +86,15 @@ bool LabelAt(int k) {
   return false;
 }
 
+uint16_t RegisterKey(const INSTRUCTION_RECORD& r) {
+  const uint16_t f = FileField(r);
+  return f < 16 ? f : r.reg;
+}
+
+bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
+  return !CG_SPECIAL_REGISTER(r.reg) && !((r.flags & IF_VARIABLE) && CG_IS_VOLATILE(r.reference));
+}
+
 // A plain GOTO to a label of this function.
 bool IsLocalJump(int k) {
   const INSTRUCTION_RECORD& r = At(k);
@@ -102,6 +111,7 @@ using peephole::FileField;
 using peephole::Flag;
 using peephole::IsControl;
 using peephole::LabelAt;
+using peephole::IsOrdinaryRam;
 using peephole::IsPlainRam;
 using peephole::IsSkip;
 using peephole::ReadsFile;
@@ -567,11 +577,6 @@ bool WReadLater(int from, int last) {
     if (WNoLongerWanted(c) && !IsSkip(k - 1)) return false;
   }
   return true;
-}
-
-// A RAM byte whose reads and writes do nothing but hold its value.
-bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
-  return !CG_SPECIAL_REGISTER(r.reg) && !((r.flags & IF_VARIABLE) && CG_IS_VOLATILE(r.reference));
 }
 
 // Whether the code [from, to] reads C, DC or Z before setting it itself,

@@ -11,6 +11,9 @@ void PEEPHOLE_STATEMENT(uint16_t first, uint16_t last, bool endsFunction, uint16
 void INVERT_SKIPS_IN_FUNCTION();
 // Drops the first of two writes of a page bit that no jump or call reads between.
 void PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
+// A load of FSR that forms again, from the same byte, an address FSR
+// already holds or one a little step away from it becomes that step.
+void REPEATED_POINTER_LOADS_IN_FUNCTION();
 // Stores into scratch bytes that no instruction of the function (nor
 // anything it calls, returns or jumps to) reads before they are written
 // again.

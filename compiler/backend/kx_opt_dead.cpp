@@ -23,6 +23,7 @@ using peephole::IsPlainRam;
 using peephole::IsSkip;
 using peephole::LabelAt;
 using peephole::ReadsFile;
+using peephole::RegisterKey;
 using peephole::SetsZ;
 using peephole::WNoLongerWanted;
 using peephole::WStillWanted;
@@ -94,14 +95,6 @@ int ScratchByteOf(const INSTRUCTION_RECORD& r) {
     if (byte % 32 == f && (t.bank_count <= 1 || byte < 16 || r.reg == byte)) return b;
   }
   return -1;
-}
-
-// The temporaries of the function, by the key of their byte: the field of
-// one of the first 16 registers (every bank's), the full address of any
-// other.
-uint16_t RegisterKey(const INSTRUCTION_RECORD& r) {
-  const uint16_t f = FileField(r);
-  return f < 16 ? f : r.reg;
 }
 
 // Whether a literal the code loads may be the address of the byte `key`

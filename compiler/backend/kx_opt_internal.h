@@ -21,6 +21,11 @@ bool WStillWanted(INSTRUCTION_CODE c);
 bool WNoLongerWanted(INSTRUCTION_CODE c);
 // A register whose value only the program's writes change.
 bool IsPlainRam(const INSTRUCTION_RECORD& r);
+// The byte a file instruction names: the field of one of the first 16
+// registers (every bank's), the full address of any other.
+uint16_t RegisterKey(const INSTRUCTION_RECORD& r);
+// A RAM byte whose reads and writes do nothing but hold its value.
+bool IsOrdinaryRam(const INSTRUCTION_RECORD& r);
 // A word the walks through straight code know nothing of.
 bool UnknownWord(const INSTRUCTION_RECORD& r);
 // Whether any label of the function sits at position k.

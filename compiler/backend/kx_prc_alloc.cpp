@@ -168,6 +168,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   // task, and ends like any other function.
   if (FUNCTION(f).kind == FK_MAIN) GENERATE_MAIN_END(f, ops, last);
   else GENERATE_FUNCTION_END(f, ops, 1, last);
+  if (EMISSION().optLevel > 8) REPEATED_POINTER_LOADS_IN_FUNCTION();
   if (EMISSION().optLevel >= 7) DEAD_SCRATCH_WRITES_IN_FUNCTION();
   if (EMISSION().optLevel > 8) {
     SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();

@@ -317,7 +317,8 @@ void ExpectOnMovlbParts(const std::string& program, const std::vector<Words>& ru
 
 // Bytes at constant addresses beyond bank 0 (pointer casts, read_bank,
 // write_bank) are reached through FSR and INDF, whose bank is FSR's own
-// bits; bank 0 stays direct, and no MOVLB is needed.
+// bits; bank 0 stays direct, and no MOVLB is needed. An address a step
+// from the one FSR holds is that step.
 TEST(MovlbParts, ConstantAddressesBeyondBankZeroGoThroughFsr) {
   const std::string program =
       "int8 v;\nvoid main(void) {\n  *(int8*)0x35 = 7;\n  v = *(int8*)0x36;\n"
@@ -328,13 +329,13 @@ TEST(MovlbParts, ConstantAddressesBeyondBankZeroGoThroughFsr) {
       program,
       {
           {"movlw 0x35", "movwf 0x04", "movlw 0x07", "movwf 0x00"},
-          {"movlw 0x36", "movwf 0x04", "movf 0x00,"},
-          {"movwf 0x04", "bsf 0x00,"},
+          {"movwf 0x00", "incf 0x04,", "movf 0x00,"},
+          {"bsf 0x00,"},
           {"movlw 0x1f", "movwf 0x04", "movlw 0x34", "movwf 0x00", "incf 0x04,", "movlw 0x12", "movwf 0x00"},
           {"movlw 0x53", "movwf 0x04", "movlw 0x02", "movwf 0x00"},
           {"movlw 0x06", "movwf 0x15"},
-          {"movlw 0x54", "movwf 0x04"},
-          {"movlw 0x7f", "movwf 0x04", "movf 0x00,"},
+          {"movlw 0x09", "movwf 0x00"},
+          {"movlw 0x2b", "addwf 0x04,", "movf 0x00,"},
       },
       [](const Words& words) {
         EXPECT_EQ(

@@ -1417,6 +1417,36 @@ const char kBitsTimesPowersOfTwo[] =
     "  r[9] = twice(g0 * 8) + twice(g1 * 8);\n"
     "  r[10] = (d[0].on * 2) | (d[2].busy * 64);\n  r[11] = r[0] + d[1].busy * 128;\n}\n";
 
+// Members of one element reached one statement after another: bits of
+// one byte and of the next, a byte before them, a member four bytes on and
+// back; the index changed between, a call that changes it, a pointer moved
+// to another element, two ways joining before the next statement, the
+// element read back after a store through FSR. The index is a local that
+// lands in another bank than the arrays, which a byte array fills.
+const char kMembersOneAfterAnother[] =
+    "struct cell { int8 level; int1 on; int1 busy; int8 count; int1 fault; };\n"
+    "struct wide { int1 flag; int8 a; int8 b; int8 c; int8 w; };\n"
+    "int8 pad[12];\nstruct cell d[4];\nstruct wide e[2];\nint8 g;\nint8 r[10];\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void bump(void) { g++; }\n"
+    "void set_up(void) {\n  int8 i;\n  for (i = 0; i < 12; i++) pad[i] = i;\n"
+    "  for (i = 0; i < 4; i++) {\n    d[i].on = i & 1;\n    d[i].busy = 0;\n    d[i].fault = i == 2;\n"
+    "    d[i].level = i * 3 + pad[i];\n    d[i].count = 0;\n  }\n}\n"
+    "void update(void) {\n  int8 i, k;\n"
+    "  for (i = 0; i < 4; i++) {\n    if (d[i].on && !d[i].fault) d[i].busy = 1;\n"
+    "    d[i].count = d[i].level + d[i].busy;\n    d[i].fault = !d[i].busy;\n  }\n"
+    "  for (i = 0; i < 4; i++) {\n    k = pad[i] & 1;\n    if (k) d[i].on = 1; else d[i].busy = 1;\n"
+    "    d[i].fault = 1;\n    d[i].level = 7;\n    d[i].level += d[i].count;\n  }\n}\n"
+    "void main(void) {\n  int8 i;\n  struct cell* p;\n  set_up();\n  update();\n"
+    "  i = pad[1];\n  d[i].on = 0;\n  i++;\n  d[i].on = 1;\n"
+    "  g = 0;\n  d[g].busy = 1;\n  bump();\n  d[g].busy = 0;\n"
+    "  p = &d[2];\n  p->fault = 1;\n  p->busy = p->on;\n  p = &d[3];\n  p->fault = 0;\n"
+    "  for (i = 0; i < 2; i++) {\n    e[i].flag = 1;\n    e[i].w = i + 5;\n    e[i].a = e[i].w;\n"
+    "    e[i].flag = e[i].a > 5;\n  }\n"
+    "  for (i = 0; i < 4; i++) {\n    r[i] = d[i].level;\n"
+    "    r[4 + i] = d[i].on + d[i].busy * 2 + d[i].fault * 4 + d[i].count * 8;\n  }\n"
+    "  r[8] = e[0].flag + e[1].flag * 2 + e[0].a * 4;\n  r[9] = e[1].a + g;\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -2481,6 +2511,8 @@ const ValueProgram kValuePrograms[] = {
     {"BitMembersNegated", "16F505", kBitMembersNegated},
     {"WideSwitches", "16F57", kWideSwitches},
     {"WideSwitches", "16F505", kWideSwitches},
+    {"MembersOneAfterAnother", "16F57", kMembersOneAfterAnother},
+    {"MembersOneAfterAnother", "16F505", kMembersOneAfterAnother},
     {"BitsTimesPowersOfTwo", "16F57", kBitsTimesPowersOfTwo},
     {"BitsTimesPowersOfTwo", "16F505", kBitsTimesPowersOfTwo},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
@@ -3085,6 +3117,19 @@ TEST(BitMembersThroughFsr, NegatedByOneXor) {
           // Elements of three bytes: the index times 3 is formed in line.
           {"e[i].on = !e[i].on;", 9},
           {"e[i].dirty = !e[i].dirty;", 9},
+      });
+}
+
+// Members of the element the statement before reached: FSR steps from the
+// address it holds, the element's address is not formed again. Words of
+// the statements (the program with them less the program without them).
+TEST(MembersOneAfterAnother, StepFromTheAddressFsrHolds) {
+  ExpectStatementWordsAtMost(
+      "struct relay { int1 on; int8 level; int1 dirty; int1 fault; };\nstruct relay e[3];\nint8 i;\n"
+      "#locate i = 0x10\n#locate e = 0x12\n",
+      {
+          {"e[i].dirty = 1;\n  e[i].fault = 0;", 9},
+          {"e[i].on = 1;\n  e[i].dirty = 0;\n  e[i].level = 0;", 13},
       });
 }
 
