@@ -424,72 +424,6 @@ bool ReadableTwice(EXPR_RECORD& r, OPERAND_RECORD& x, uint8_t& status) {
   return true;
 }
 
-// A 16-bit value multiplied by a constant in line, for the product's 16
-// bits (the same bits for signed and unsigned values): the product is formed
-// where a 16-bit value in W keeps its high byte (scratch 4) and in scratch 2,
-// from the constant's highest bit down: the value doubled into it first,
-// then doubled with the carry cleared at each further bit and the value
-// added at each set bit below the highest; the low byte goes into W last.
-// A factor of 3 takes 12 words, 5 or 6 take 15 and 10 takes 18, about what
-// the call with its argument moves and the result's move takes; the
-// routine's 27 words leave the program once no call is left. A larger
-// constant is called for.
-constexpr int kInlineWordMultiplyWords = 18;
-
-int InlineWordMultiplyWords(int factor) {
-  const int top = int(LOG2_FLOOR(uint32_t(factor)));
-  int words = 5 + 1;
-  for (int bit = top - 1; bit >= 0; --bit) words += (bit == top - 1 ? 0 : 3) + 6 * ((factor >> bit) & 1);
-  return words;
-}
-
-bool MultiplyWordByConstant(EXPR_RECORD& r, OPERAND_RECORD left, OPERAND_RECORD right, TYPE_CODE result,
-                            uint8_t& status) {
-  const bool right_constant = right.kind == OK_CONST;
-  if (right_constant == (left.kind == OK_CONST)) return false;
-  OPERAND_RECORD value = right_constant ? left : right;
-  if (TYPE_SIZE(COMMON_TYPE(UNSIGNED_TYPE(left.type), UNSIGNED_TYPE(right.type))) != 2) return false;
-  const int factor = int(WIDEN_CONSTANT(right_constant ? right : left) & 0xFFFF);
-  if (TYPE_SIZE(value.type) != 2 || IS_FLOAT_TYPE(value.type) || IS_POINTER_TYPE(value.type) || factor < 3 ||
-      IS_POWER_OF_TWO(uint32_t(factor)) || InlineWordMultiplyWords(factor) > kInlineWordMultiplyWords)
-    return false;
-  if (value.kind != OK_W && value.kind != OK_DYN && value.kind != OK_VAR && value.kind != OK_ADDR) return false;
-  // The op may carry the label where the arms of a ?: operand meet: the
-  // operations that replace it start there.
-  const uint16_t start = r.op_count, label = r.operations[start].label;
-  r.operations[start].label = 0;
-  if (value.kind == OK_W) COPY_OPERAND_TO_TEMP(r, value, status);
-  --r.op_count;
-  if (status != STATUS_NO_ERROR || !ReadableTwice(r, value, status) || status != STATUS_NO_ERROR) return true;
-  Code c(r);
-  const OPERAND_RECORD low = Scratch(2), high = Scratch(4);
-  c.Bit(IC_BCF, Status(), code::kCarry);
-  c.F(IC_RLF_W, ByteOf(value, 0));
-  c.F(IC_MOVWF, low);
-  c.F(IC_RLF_W, ByteOf(value, 1));
-  c.F(IC_MOVWF, high);
-  const int top = int(LOG2_FLOOR(uint32_t(factor)));
-  for (int bit = top - 1; bit >= 0; --bit) {
-    if (bit != top - 1) {
-      c.Bit(IC_BCF, Status(), code::kCarry);
-      c.F(IC_RLF_F, low);
-      c.F(IC_RLF_F, high);
-    }
-    if (((factor >> bit) & 1) == 0) continue;
-    c.F(IC_MOVF_W, ByteOf(value, 0));
-    c.F(IC_ADDWF_F, low);
-    c.F(IC_MOVF_W, ByteOf(value, 1));
-    c.Bit(IC_BTFSC, Status(), code::kCarry);
-    c.F(IC_INCF_W, ByteOf(value, 1));
-    c.F(IC_ADDWF_F, high);
-  }
-  c.F(IC_MOVF_W, low);
-  if (start <= r.op_count) r.operations[start].label = label;
-  EMIT_RESULT_IN_W(r, result);
-  if (value.kind == OK_DYN) FREE_TEMP(r, value.value, value.type);
-  return true;
-}
-
 // The test c <= x (x >= c), unsigned, with its false and true labels.
 void TestAtLeast(EXPR_RECORD& r, const OPERAND_RECORD& x, uint32_t c, uint16_t false_label, uint16_t true_label) {
   EMIT_OP(r, OP_LESS_EQUAL, OPERAND_W_TYPED(x.type), OPERAND_CONST_TYPED(int32_t(c), x.type), x);
@@ -564,8 +498,6 @@ void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   OPERAND_RECORD right = BaseType(r.operations[r.op_count].operand3);
   const bool is_signed = IS_SIGNED_TYPE(left.type) || IS_SIGNED_TYPE(right.type);
   if (op == OP_MUL && MultiplyByteByConstant(r, left, right, is_signed ? SIGNED_TYPE(TC_BYTE) : TYPE_CODE(TC_BYTE)))
-    return;
-  if (op == OP_MUL && MultiplyWordByConstant(r, left, right, is_signed ? SIGNED_TYPE(TC_WORD) : TYPE_CODE(TC_WORD), status))
     return;
   // The op may carry the label where the arms of a ?: operand meet: the
   // operations that replace it start there.
