@@ -126,6 +126,31 @@ void ApplyPendingCarry(const OPERAND_RECORD& reg, bool add) {
 
 bool IsZeroByte(const OPERAND_RECORD& o) { return IS_CONST(o) && (o.value & 0xFF) == 0; }
 
+// The top byte of a sum or difference of two registers with the pending
+// carry (add) or borrow (subtract), whose own carry out nothing reads:
+// W := B_k plus the carry by INCF, where a B_k of 255 wraps to 0 and leaves
+// A_k's byte as it should be, then ADDWF/SUBWF on A_k, in place or through
+// W into D_k. No instruction is skipped, so a bank select may come between.
+// Through W, B_k is read before A_k: not where A_k is read through FSR,
+// which the read of B_k may have to give back first, nor into a byte every
+// bank shares from two banks, whose selects would then come the other way.
+bool FormsTopByteWithCarry(bool add, const OPERAND_RECORD& dk, const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  if (!IsReg(ak) || !IsReg(bk) || SameByte(dk, bk)) return false;
+  const bool inPlace = IsReg(dk) && SameByte(dk, ak);
+  const bool sharedFromTwoBanks = IN_OTHER_BANK(ak, bk) && IN_OTHER_BANK(ak, dk) && !IN_OTHER_BANK(dk, ak);
+  if (!inPlace && (IS_INDF(ak) || sharedFromTwoBanks)) return false;
+  EMIT_FILE(IC_MOVF_W, bk);
+  EMIT_BIT(add ? IC_BTFSC : IC_BTFSS, BIT_C);
+  EMIT_FILE(IC_INCF_W, bk);
+  if (inPlace) {
+    EMIT_FILE(add ? IC_ADDWF_F : IC_SUBWF_F, ak);
+  } else {
+    EMIT_FILE(add ? IC_ADDWF_W : IC_SUBWF_W, ak);
+    if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+  }
+  return true;
+}
+
 // The top byte the register FSR points at plus B_k (a register or a
 // constant) and the pending carry, in place: W := B_k + C is formed first
 // (its carry out is not needed), so no skip lands on the access through
@@ -263,6 +288,7 @@ void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       }
       continue;
     }
+    if (carry && last && FormsTopByteWithCarry(true, dk, ak, bk)) continue;
     if (carry && FormsCarryByteInW(dk, ak, bk)) {
       LoadWithCarry(bk, true);
       EMIT_FILE(IC_ADDWF_W, ak);
@@ -441,6 +467,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         SubIntoSubtrahend(ak, bk);
         continue;
       }
+      if (k == n - 1 && FormsTopByteWithCarry(false, dk, ak, bk)) continue;
       if (FormsCarryByteInW(dk, ak, bk)) {
         LoadWithCarry(bk, false);
         EMIT_FILE(IC_SUBWF_W, ak);

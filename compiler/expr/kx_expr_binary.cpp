@@ -183,7 +183,9 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
     case OP_MUL:
       if (c == 0) return ResultConstant(o, 0);
       if (c == 1 && x_is_result) return ResultOperand(o, x);
-      if (power && unsigned_x) {
+      // A left shift forms the same bits as the product for a signed value
+      // too, once it is as wide as the result.
+      if (power && (unsigned_x || x_is_result)) {
         TYPE_CODE count_type = constant.type;
         if (TYPE_SIZE(count_type) == 1 && TYPE_SIZE(o.operand1.type) == 2) count_type = o.operand1.type;
         o.op_code = OP_SHIFT_LEFT;

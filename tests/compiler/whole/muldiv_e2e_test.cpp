@@ -388,29 +388,55 @@ TEST(LargeDivisors, OfValuesWidenedByACast) {
 // The same divides cost no call: the words of each statement in a
 // function of a 16-bit parameter (the program with it less the program
 // without it, on the 16F57) stay below those of the routine alone.
-TEST(LargeDivisors, AreWorkedOutInLine) {
-  struct Statement {
-    const char* text;
-    size_t words;
-  };
-  const Statement statements[] = {
-      {"w = x % 46091;", 21}, {"w = x / 46091;", 11}, {"w %= 0x8001;", 14},     {"b = b % 200;", 9},
-      {"b = b / 0xFF;", 6},   {"w = b % 300;", 4},    {"l %= 0x80000001;", 25}, {"l = l / 0xFFFFFFFF;", 15},
-      {"w = (int16)b % 14511;", 6}, {"w = (int16)b / 300;", 3}, {"l += (int32)w % 70000;", 16},
-  };
+struct Statement {
+  const char* text;
+  size_t words;
+};
+
+// Each statement, put between `head` and `tail`, adds at most its words to
+// the program compiled for the 16F57.
+void ExpectStatementsWithin(const std::string& head, const std::string& tail, const std::vector<Statement>& statements) {
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& statement) {
     testsupport::TempDir dir;
-    const std::string source =
-        "int8 b;\nint16 w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x11\n#locate l = 0x13\n"
-        "void work(int16 x) {\n  b = x;\n  w = x + 1;\n  l = x * 3;\n  " +
-        statement + "\n}\nvoid main(void) {\n  work(5);\n  work(0xB40C);\n}\n";
-    const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, part, Route::Vixc, dir.path());
+    const acceptance::CompileOutcome compiled =
+        acceptance::CompileForPart(head + statement + tail, part, Route::Vixc, dir.path());
     EXPECT_TRUE(compiled.ok) << compiled.error;
     return compiled.words.size();
   };
   const size_t without = words("");
   for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
+}
+
+TEST(LargeDivisors, AreWorkedOutInLine) {
+  const std::vector<Statement> statements = {
+      {"w = x % 46091;", 21}, {"w = x / 46091;", 11}, {"w %= 0x8001;", 14},     {"b = b % 200;", 9},
+      {"b = b / 0xFF;", 6},   {"w = b % 300;", 4},    {"l %= 0x80000001;", 25}, {"l = l / 0xFFFFFFFF;", 15},
+      {"w = (int16)b % 14511;", 6}, {"w = (int16)b / 300;", 3}, {"l += (int32)w % 70000;", 16},
+  };
+  ExpectStatementsWithin(
+      "int8 b;\nint16 w;\nint32 l;\n#locate b = 0x10\n#locate w = 0x11\n#locate l = 0x13\n"
+      "void work(int16 x) {\n  b = x;\n  w = x + 1;\n  l = x * 3;\n  ",
+      "\n}\nvoid main(void) {\n  work(5);\n  work(0xB40C);\n}\n", statements);
+}
+
+// Fixed-point statements of 16-bit values take few words: a product of a
+// signed value by a power of two by a shift, the top byte of a sum or difference formed
+// without a skip where a bank select comes between, and two signed values
+// compared with their sign bits flipped, not tested first. The words of each
+// statement in a function of two parameters (the program with it less the
+// program without it, on the 16F57) stay at what the in-line form takes;
+// `f` lies in bank 1, the others in bank 0.
+TEST(FixedPointWords, StatementsAreWorkedOutInLine) {
+  const std::vector<Statement> statements = {
+      {"s = x * 4;", 4},   {"f = s - t;", 12},     {"f = u + t;", 12},
+      {"t = f - s;", 8},   {"s = f + t;", 8},           {"if (s < t) u = 1;", 15}, {"if (f >= s) u = 1;", 19},
+      {"u = s > t;", 15},
+  };
+  ExpectStatementsWithin(
+      "signed int16 s, t, f;\nint16 u;\n#locate s = 0x10\n#locate t = 0x12\n#locate u = 0x14\n"
+      "#locate f = 0x30\nvoid work(signed int16 x, int16 y) {\n  s = x;\n  t = y;\n  u = y;\n  ",
+      "\n}\nvoid main(void) {\n  work(5, 7);\n  work(-300, 0xB40C);\n}\n", statements);
 }
 
 // The widening multiply: bytes give the Word product, Words the DWord one.

@@ -1841,6 +1841,20 @@ const char kScratchReadLater[] =
   "void main(void) {\n  int8 i;\n  h = 0; hw = 0;\n  for (i = 0; i < 6; i++) {\n"               \
   "    bytes(t[i]);\n    words(((int16)t[i] << 8) | t[5 - i]);\n  }\n}\n"
 
+// Signed 16-bit values compared with each other (<, <=, >, >=, the test
+// negated, as a condition and as a value) over every pair of edge values:
+// sign bits that differ, high bytes that are equal or differ by one, low
+// bytes on either side; one operand in another bank (f, on the 16F57).
+#define SIGNED_WORDS_COMPARED                                                                      \
+  "const int16 t[8] = {0, 1, 0xFFFF, 0xFF, 0xFF00, 0x7FFF, 0x8000, 0x100};\n"                    \
+  "int8 h[4];\nsigned int16 f;\n#ifdef __LUSK__\n#locate h = 0x10\n#locate f = 0x30\n#endif\n"  \
+  "void step(signed int16 a, signed int16 b) {\n  f = b;\n"                                      \
+  "  if (a < f) h[0] += 1;\n  if (a <= b) h[0] += 4;\n  if (!(f > a)) h[1] += 3;\n"             \
+  "  if (a >= f) h[1] += 7;\n  h[2] = h[2] * 3 + (a > b) + (b <= a) * 2;\n"                        \
+  "  h[3] += a < b ? 5 : 1;\n}\n"                                                                 \
+  "void main(void) {\n  int8 i, j;\n  h[0] = 0; h[1] = 0; h[2] = 0; h[3] = 0;\n"                  \
+  "  for (i = 0; i < 8; i++)\n    for (j = 0; j < 8; j++) step(t[i], t[j]);\n}\n"
+
 // Bytes of a widened or carried value that only some readers need: a sign
 // fill or carry into an upper byte nobody reads goes, one a later shift,
 // cut or sum reads stays; signed and unsigned bytes at their edges. The
@@ -2556,6 +2570,8 @@ const ValueProgram kValuePrograms[] = {
     {"WidenedOperandsInPlace", "16F57", WIDENED_OPERANDS_IN_PLACE},
     {"WidenedOperandsInPlace", "16F505", WIDENED_OPERANDS_IN_PLACE},
     {"ConditionsOfEmptyArms", "16F57", CONDITIONS_OF_EMPTY_ARMS},
+    {"SignedWordsCompared", "16F57", SIGNED_WORDS_COMPARED},
+    {"SignedWordsCompared", "16F505", SIGNED_WORDS_COMPARED},
     {"WidenedComparisons", "16F57", WIDENED_COMPARISONS},
     {"WidenedComparisons", "16F505", WIDENED_COMPARISONS},
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
