@@ -100,6 +100,8 @@ const Case kCases[] = {
     {"decoders", "16C54", Route::Vixc, nullptr},
     {"decoders", "16F57", Route::Library, nullptr},
     {"decoders", "16F505", Route::Vixc, nullptr},
+    {"wideupdates", "16F57", Route::Library, nullptr},
+    {"wideupdates", "16F59", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.
