@@ -151,23 +151,33 @@ bool FormsTopByteWithCarry(bool add, const OPERAND_RECORD& dk, const OPERAND_REC
   return true;
 }
 
-// The top byte the register FSR points at plus B_k (a register or a
-// constant) and the pending carry, in place: W := B_k + C is formed first
-// (its carry out is not needed), so no skip lands on the access through
-// FSR, which would have to reload FSR behind a jump.
-bool AddsTopIndirectByte(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+// The top byte the register FSR points at plus (add) or less B_k (a
+// register or a constant) and the pending carry or borrow, in place: W :=
+// B_k + carry (C set) or + borrow (C clear) is formed first (its carry out
+// is not needed), so no skip lands on the access through FSR, which would
+// have to reload FSR behind a jump.
+bool UpdatesTopIndirectByte(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk, bool add) {
   if (!IS_INDF(ak) || (!IsReg(bk) && !IS_CONST(bk)) || IS_INDF(bk)) return false;
+  const INSTRUCTION_CODE skip_without = add ? IC_BTFSC : IC_BTFSS;
   if (IsReg(bk)) {
     EMIT_FILE(IC_MOVF_W, bk);
-    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_BIT(skip_without, BIT_C);
     EMIT_FILE(IC_INCF_W, bk);
   } else {
     EMIT_LITERAL(IC_MOVLW, bk.value & 0xFF);
-    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_BIT(skip_without, BIT_C);
     EMIT_LITERAL(IC_MOVLW, (bk.value + 1) & 0xFF);
   }
-  EMIT_FILE(IC_ADDWF_F, ak);
+  EMIT_FILE(add ? IC_ADDWF_F : IC_SUBWF_F, ak);
   return true;
+}
+
+// A zero B_k of a subtraction keeps its two words (BTFSS C; DECF) where FSR
+// is the program's own, which a skip may land beside; an 8-bit pointer
+// lives in FSR's save byte and FSR would be loaded again behind a jump.
+bool SubtractsTopIndirectByte(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  if (IsZeroByte(bk) && CodegenHooks().pointer_bits != 8) return false;
+  return UpdatesTopIndirectByte(ak, bk, false);
 }
 
 // W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
@@ -198,6 +208,22 @@ void SubtractWithBorrow(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk, bool
 
 namespace {
 
+bool InScratchBytes(const OPERAND_RECORD& o) {
+  const CodegenLinks& t = CodegenHooks();
+  const int32_t end = o.value + OPERAND_SIZE(o);
+  return (o.value >= SCRATCH_ADDRESS_0 && end <= SCRATCH_ADDRESS_0 + 4) ||
+         (o.value >= t.scratch_start && end <= t.scratch_start + t.scratch_size);
+}
+
+// An update in place of the bytes FSR points at (*p += x) by a value no
+// pointer reaches (one in the scratch bytes) or by one unsigned byte, read
+// once before any byte of the target is written, so the two may even be
+// one register.
+bool UpdatesIndirectInPlace(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  if (!IS_INDF(d) || !SAME_REGISTER(d, a) || !IS_DIRECT(b) || IS_BIT_FIELD_TYPE(b.type) || b.type == TC_BIT) return false;
+  return InScratchBytes(b) || (OPERAND_SIZE(b) == 1 && !CG_IS_SIGNED(b.type));
+}
+
 // Through FSR the destination and a source may be the same bytes (x = y +
 // *p with p pointing at x, or *p = y - x likewise). The byte loops write a
 // destination byte before they read the other source's byte of the same
@@ -205,6 +231,7 @@ namespace {
 bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   if (OPERAND_SIZE(d) < 2) return false;
   if (IS_DIRECT(d)) return (IS_INDF(a) || IS_INDF(b)) && !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+  if (UpdatesIndirectInPlace(d, a, b) || UpdatesIndirectInPlace(d, b, a)) return false;
   return IS_INDF(d) && (IS_DIRECT(a) || IS_DIRECT(b));
 }
 
@@ -279,7 +306,7 @@ void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
       ak = ADDR_OPERAND(SCRATCH(0));
     }
-    if (carry && last && SameByte(dk, ak) && AddsTopIndirectByte(ak, bk)) continue;
+    if (carry && last && SameByte(dk, ak) && UpdatesTopIndirectByte(ak, bk, true)) continue;
     if (IS_CONST(bk) && (bk.value & 0xFF) == 0 && (!carry || last)) {
       MOVE_BYTE(dk, ak);
       if (carry) {
@@ -459,6 +486,7 @@ void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         continue;
       }
       borrowFillInW = false;
+      if (k == n - 1 && SameByte(dk, ak) && SubtractsTopIndirectByte(ak, bk)) continue;
       if (IsReg(dk) && SameByte(dk, bk) && !CodegenHooks().enhanced16) {
         if (IS_CONST(ak) && (ak.value & 0xFF) != 255) {
           SubtractFromConstantWithBorrow(bk, ak.value);

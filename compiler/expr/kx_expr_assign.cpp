@@ -134,6 +134,40 @@ bool UPDATE_FIRST_BYTE_THROUGH_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& targe
   return true;
 }
 
+// The right operand of a + or - that may update a wider target through FSR
+// in place: a constant, W, a value waiting in the scratch bytes, or an
+// unsigned byte in a variable (read once, before any byte of the target is
+// written).
+bool UpdatesInPlace(const OPERAND_RECORD& right) {
+  if (right.kind == OK_CONST || right.kind == OK_W) return true;
+  if (right.kind == OK_ADDR) return right.value >= SCRATCH_ADDRESS_0 && right.value < SCRATCH_ADDRESS_0 + 4;
+  return right.kind == OK_VAR && right.type == TC_BYTE && right.bit == 0;
+}
+
+// A compound + or - whose multi-byte target is read and written through
+// FSR (the left operand INDF itself) adds into or subtracts from the
+// target's bytes where they lie, carry by carry, instead of forming the
+// sum in the scratch bytes and storing it back. The assignment's value is
+// the whole target read again through FSR. False (nothing changed)
+// otherwise.
+bool UPDATE_IN_PLACE_THROUGH_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint8_t& status) {
+  const TYPE_CODE type = target.operand.type;
+  if (status != STATUS_NO_ERROR || target.kind != VD_POINTER || type < TC_WORD || type > TC_SDWORD || r.op_count < 2)
+    return false;
+  OP_RECORD& update = r.operations[r.op_count - 1];
+  const OP_RECORD& result = LAST_OP(r);
+  if (update.op_code != OP_ADD && update.op_code != OP_SUB) return false;
+  if (result.op_code != OP_NOP || result.label != 0 || result.operand1.kind != OK_W || update.label != 0 ||
+      update.operand1.kind != OK_W || update.operand1.type != type || !IS_INDF_OPERAND(update.operand2) ||
+      update.operand2.type != type || update.operand2.bit != 0 || !UpdatesInPlace(update.operand3))
+    return false;
+  update.operand1 = update.operand2;
+  --r.op_count;
+  EMIT_MOVE(r, OPERAND_W_TYPED(type), update.operand2);
+  EMIT_RESULT_IN_W(r, type);
+  return true;
+}
+
 // The operation of a compound assignment, once the target's value (left)
 // and the right side are in place.
 void GEN_UPDATE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
@@ -603,7 +637,7 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
     GEN_UPDATE_OP(r, target, left, op, status);
-    if (UPDATE_FIRST_BYTE_THROUGH_FSR(r, target, status)) {
+    if (UPDATE_FIRST_BYTE_THROUGH_FSR(r, target, status) || UPDATE_IN_PLACE_THROUGH_FSR(r, target, status)) {
       S().target_type = saved_target;
       return;
     }

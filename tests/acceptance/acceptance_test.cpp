@@ -103,6 +103,8 @@ const Case kCases[] = {
     {"relays", "16F57", Route::Vixc, nullptr},
     {"relays", "16F505", Route::Library, nullptr},
     {"relays", "16F59", Route::Library, nullptr},
+    {"wideupdates", "16F57", Route::Library, nullptr},
+    {"wideupdates", "16F59", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

@@ -653,6 +653,53 @@ TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
   }
 }
 
+// A + or - of 2 or 4 bytes through FSR into the bytes it reads, by an
+// unsigned byte (also the very byte FSR points at, read before any byte is
+// written), by a value in the scratch bytes and by constants whose carries
+// and borrows run through every byte; FSR points into another bank than
+// the byte's on the banked part.
+TEST(IndirectRules, InPlaceUpdatesThroughFsr) {
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  const uint64_t targets[] = {0x00FF, 0xFF00FFFF, 0x12345678, 0};
+  for (const pic12::Part* part : parts) {
+    for (const OP_CODE op : {OP_ADD, OP_SUB}) {
+      for (const int size : {2, 4}) {
+        for (int shape = 0; shape < 4; ++shape) {
+          for (const uint64_t start : targets) {
+            UseTarget(*part);
+            const TYPE_CODE type = UnsignedOfWidth(size);
+            const uint16_t pb = 0x14, pt = shape == 1 ? pb : part->bankCount > 1 ? 0x58 : 0x18;
+            const uint64_t t = start & SizeMask(size), b = shape == 1 ? t & 0xFF : 0xC7;
+            const auto Indf = OPERAND_ADDR_TYPED(REG_INDF, type);
+            OPERAND_RECORD right = OPERAND_ADDR_TYPED(pb, TC_BYTE);
+            EXPR_RECORD r;
+            EXPR_INIT(r);
+            if (shape == 2) {
+              right = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, type);
+              EMIT_MOVE(r, right, OPERAND_CONST(int32_t(b)));
+            } else if (shape == 3) {
+              right = OPERAND_CONST_TYPED(0x01FF, type);
+            }
+            EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(pt));
+            EMIT_OP(r, op, Indf, Indf, right);
+            const Built built = Build(OpsOf(r));
+            std::map<uint16_t, uint8_t> ram;
+            Put(ram, pt, t, size);
+            if (shape == 0) Put(ram, pb, b, 1);
+            const uint64_t by = shape == 3 ? 0x01FF : b;
+            const uint64_t expected = (op == OP_ADD ? t + by : t - by) & SizeMask(size);
+            for (const pic12::RunResult& res : RunBoth(*part, built, ram)) {
+              ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
+              EXPECT_EQ(Get(res.ram, pt, size), expected)
+                  << part->name << " op " << int(op) << " size " << size << " shape " << shape << "\n" << built.listing;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A computed jump takes the page bits from the target's high byte before
 // it writes PCL: a label's address stored as data and jumped to, from
 // every page of a 4-page part and of a 2-page part.
