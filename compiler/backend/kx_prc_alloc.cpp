@@ -900,6 +900,18 @@ void CountVariableUses(uint16_t function, bool beside_temporaries, std::map<uint
   }
 }
 
+// The bank of the RAM byte an operand names directly; -1 for a byte every
+// bank shares or an operand that names none.
+int OperandBank(uint16_t function, const OPERAND_RECORD& o) {
+  if (o.kind == OK_DYN) return BANK_OF_RAM_BYTE(CG_TEMP_ADDRESS(function, int(o.value)));
+  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return -1;
+  const IDS_ENTRY& entry = ENTRY(uint16_t(o.value));
+  if (entry.kind != kKindVar && entry.kind != kKindPara) return -1;
+  bool bit = false;
+  const uint32_t location = SYMBOL_LOCATION(uint16_t(o.value), bit);
+  return BANK_OF_RAM_BYTE(bit ? location / 8 : location);
+}
+
 std::vector<VariableUse> UsesOf(const std::map<uint16_t, uint32_t>& counts) {
   std::vector<VariableUse> uses;
   for (const auto& [symbol, count] : counts) uses.push_back({symbol, count});
@@ -908,10 +920,41 @@ std::vector<VariableUse> UsesOf(const std::map<uint16_t, uint32_t>& counts) {
 
 }  // namespace
 
-std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
+std::vector<VariableUse> VARIABLE_USES(uint16_t function, bool beside_temporaries) {
   std::map<uint16_t, uint32_t> counts;
-  CountVariableUses(function, true, counts);
+  CountVariableUses(function, beside_temporaries, counts);
   return UsesOf(counts);
+}
+
+uint32_t BANK_SELECTS_OF_OPERATIONS(uint16_t function) {
+  const FUNCTION_RECORD& f = FUNCTION(function);
+  constexpr int kUnknown = -2;
+  uint32_t bank_bits = 0;
+  while ((1 << bank_bits) < DEVICE_RAM_BANKS()) ++bank_bits;
+  uint32_t selects = 0;
+  int bank = 0;
+  // Each bank bit that differs takes one bit set or clear.
+  auto reach = [&](int b) {
+    if (b == -1 || b == bank) return;
+    selects += bank == kUnknown ? bank_bits : uint32_t(__builtin_popcount(unsigned(bank ^ b)));
+    bank = b;
+  };
+  for (uint32_t i = 0; i < f.prn; ++i) {
+    const OP_RECORD& op = PROGRAM_OP(f.pr + i);
+    if (op.op_code == OP_NOP) continue;
+    // Code behind a label may be reached from anywhere; calls and returns
+    // go in bank 0 and calls come back in it.
+    if (op.label != 0) bank = kUnknown;
+    const bool call = op.op_code == OP_FUNCTION || op.op_code == OP_MUL || op.op_code == OP_DIV ||
+                      op.op_code == OP_MOD || op.operand1.kind == OK_FUNCT || op.operand2.kind == OK_FUNCT ||
+                      op.operand3.kind == OK_FUNCT;
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3}) reach(OperandBank(function, *o));
+    if (call || op.op_code == OP_RETURN) reach(0);
+    reach(OperandBank(function, op.operand1));
+    if (op.op_code == OP_GOTO) bank = kUnknown;
+  }
+  if (bank != kUnknown) reach(0);
+  return selects;
 }
 
 std::vector<VariableUse> PROGRAM_VARIABLE_USES() {

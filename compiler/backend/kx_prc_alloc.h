@@ -35,9 +35,14 @@ uint64_t JOINED_TEMPORARIES(uint16_t function);
 // for any other label.
 bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
 
-// How often the function's operations on a temporary name each variable
-// beside it.
-std::vector<VariableUse> VARIABLE_USES(uint16_t function);
+// How often the function's operations name each variable (with
+// `beside_temporaries`, only operations on a temporary count).
+std::vector<VariableUse> VARIABLE_USES(uint16_t function, bool beside_temporaries = true);
+// The bank bits set or cleared between the function's operations, taken
+// in order, for the RAM bytes they name (bank 0 at the start, at calls and
+// at the end; no bank known behind a label or a jump): roughly the bank
+// selects of its code with its RAM placed as it is now.
+uint32_t BANK_SELECTS_OF_OPERATIONS(uint16_t function);
 // How often the operations of every function the program calls name each
 // variable.
 std::vector<VariableUse> PROGRAM_VARIABLE_USES();

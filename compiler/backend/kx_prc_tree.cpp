@@ -499,10 +499,21 @@ void CLASSIFY_FUNCTIONS() {
 
 namespace {
 
+// The addresses of one bank of RAM.
+constexpr uint16_t kBankBytes = 32;
+
+// The bank selects of every function the program calls, as placed now.
+uint64_t BankSelectsOfProgram() {
+  uint64_t total = 0;
+  for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
+    if (FUNCTION(i).kind != FK_NOT_USED && FUNCTION(i).calls_main != 0) total += BANK_SELECTS_OF_OPERATIONS(i);
+  return total;
+}
+
 // Places the globals (by `uses`, when given) and then the locals of every
 // function the program calls, the lowest level first.
-void PlaceAllRam(const std::vector<VariableUse>* uses) {
-  ALLOCATE_GLOBAL_VARIABLES(0, 0, uses);
+void PlaceAllRam(const std::vector<VariableUse>* uses, LocalsZone locals) {
+  ALLOCATE_GLOBAL_VARIABLES(0, 0, uses, locals);
   for (uint16_t position = 1; position <= FUNCTION_COUNT(); ++position) {
     const uint16_t index = FUNCTION(position).order;
     Tree().current_locals = index;
@@ -524,22 +535,44 @@ void ASSIGN_LOCAL_RAM() {
     }
   }
   const std::vector<VariableUse> uses = PROGRAM_VARIABLE_USES();
-  // The order by uses leaves the free bytes in other pieces; where some
-  // variable finds no room among them, every variable takes its place in
-  // declaration order.
   std::vector<FUNCTION_RECORD> functions;
   for (uint16_t i = 1; i <= count; ++i) functions.push_back(FUNCTION(i));
   const uint16_t highest = Tree().highest_level;
-  try {
-    PlaceAllRam(&uses);
-  } catch (const Ecerror& error) {
-    if (error.raise_code != kNotEnoughRam) throw;
+  auto restart = [&]() {
     for (uint16_t i = 1; i <= count; ++i) FUNCTION(i) = functions[i - 1u];
     Tree().highest_level = highest;
     FORGET_SPACE_RANGES();
     for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) ENTRY(e).attributes &= ~Attr(kAttrNoRoom);
-    PlaceAllRam(nullptr);
+  };
+  // Orders by uses, the one whose operations select banks least kept: the
+  // globals first, the locals behind them, or the locals first in one of
+  // the banks and the globals named most around them. The order by uses
+  // leaves the free bytes in other pieces; where no order by uses leaves
+  // every variable room, every variable takes its place in declaration
+  // order.
+  std::vector<LocalsZone> zones{{}};
+  for (int bank = 0; DEVICE_RAM_BANKS() > 1 && bank < DEVICE_RAM_BANKS(); ++bank)
+    zones.push_back({uint16_t(bank * kBankBytes + BANKED_RAM_START()), highest});
+  uint64_t fewest = UINT64_MAX;
+  LocalsZone best;
+  for (const LocalsZone& zone : zones) {
+    try {
+      PlaceAllRam(&uses, zone);
+      const uint64_t selects = BankSelectsOfProgram();
+      if (selects < fewest) {
+        fewest = selects;
+        best = zone;
+      }
+    } catch (const Ecerror& error) {
+      if (error.raise_code != kNotEnoughRam) throw;
+    }
+    restart();
   }
+  if (fewest != UINT64_MAX) {
+    PlaceAllRam(&uses, best);
+    return;
+  }
+  PlaceAllRam(nullptr, {});
 }
 
 }  // namespace lusk

@@ -233,6 +233,17 @@ bool PlaceFromTop(uint16_t e) {
          (highest > kLastOfFourBanks && PlaceFromTopBelow(e, highest));
 }
 
+// Marks the first `count` free bytes from `start` taken and returns them.
+std::vector<uint32_t> KeepFreeBytes(uint32_t start, uint32_t count) {
+  std::vector<uint32_t> kept;
+  for (uint32_t a = start; a <= R().highest_ram && a < kRamMapBytes && kept.size() < count; ++a)
+    if (R().alloc_map[a] == 0) {
+      R().alloc_map[a] = 255;
+      kept.push_back(a);
+    }
+  return kept;
+}
+
 // Frame offsets of a re-entrant function.
 struct RamFrame {
   int32_t last = -1;
@@ -272,10 +283,8 @@ std::vector<RamRegion> TemporaryRegions(const std::vector<VariableUse>& uses) {
     if (!IsSymbolEntry(use.symbol) || HasAttribute(use.symbol, kAttrAl)) continue;
     bool bit = false;
     const uint32_t location = SYMBOL_LOCATION(use.symbol, bit);
-    const uint32_t address = bit ? location / 8 : location;
-    if (address >= kRamMapBytes || address % kRamBankBytes < BANKED_RAM_START()) continue;
-    const uint32_t bank = address / kRamBankBytes;
-    if (bank < weight.size()) weight[bank] += use.count;
+    const int bank = BANK_OF_RAM_BYTE(bit ? location / 8 : location);
+    if (bank >= 0 && size_t(bank) < weight.size()) weight[size_t(bank)] += use.count;
   }
   std::vector<uint32_t> order;
   for (uint32_t b = 0; b < weight.size(); ++b)
@@ -383,7 +392,8 @@ uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_m
 
 void PLACE_IMPORTED_RAM_SECTIONS(bool absolute) { RamAllocationHooks().place_imported_sections(absolute, R().alloc_map); }
 
-uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes, const std::vector<VariableUse>* uses) {
+uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes, const std::vector<VariableUse>* uses,
+                                   LocalsZone locals) {
   ResolveAliasScopes();
   ResolveExterns();
   RamAllocationState& r = R();
@@ -422,14 +432,17 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes, 
   std::vector<uint16_t> blocks;
   // Where the program reaches bank 0 alone (5-bit pointers) no order
   // saves a bank select.
-  if (uses != nullptr && r.highest_ram >= kRamBankBytes) blocks = OrderGlobalsByUse(globals, *uses);
+  const bool banked = uses != nullptr && r.highest_ram >= kRamBankBytes;
+  if (banked) blocks = OrderGlobalsByUse(globals, *uses);
+  const std::vector<uint32_t> zone = banked ? KeepFreeBytes(locals.start, locals.bytes) : std::vector<uint32_t>{};
   for (const uint16_t e : globals) {
     const bool bank1 = HasAttribute(e, kAttrBank1);
     failed |= !PlaceVariable(e, bank1 ? 48 : 0, bank1, skip);
   }
   for (const uint16_t e : blocks)
     if (!PlaceFromTop(e)) failed |= !PlaceVariable(e, 0, true, skip);
-  r.globals_end = r.global_mark;
+  for (const uint32_t a : zone) r.alloc_map[a] = 0;
+  r.globals_end = zone.empty() ? r.global_mark : uint16_t(zone.front() - 1);
   r.globals_map = r.alloc_map;
   MergeIntoFinal();
   if (failed) ThrowNotEnoughRam();
@@ -599,6 +612,11 @@ void RAM_USAGE_COUNTS(uint16_t& globals_free, uint16_t& final_free, uint16_t& de
   globals_free = uint16_t(std::count(R().globals_map.begin(), R().globals_map.end(), 0));
   final_free = uint16_t(std::count(R().final_map.begin(), R().final_map.end(), 0));
   device_free = uint16_t(RAM_BYTES_RESERVED() + std::count(current.begin(), current.end(), 0));
+}
+
+int BANK_OF_RAM_BYTE(uint32_t address) {
+  if (DEVICE_RAM_BANKS() <= 1 || address >= kRamMapBytes || address % kRamBankBytes < BANKED_RAM_START()) return -1;
+  return int(address / kRamBankBytes);
 }
 
 void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address) { SET_LOCATION(entry, address); }

@@ -63,9 +63,18 @@ struct VariableUse {
 // bank shares, then bank 0, the locals behind them) and the arrays the code
 // reaches only through FSR, which brings their bank with their address,
 // lie from the top of RAM down; without, every variable follows the one
-// declared before it.
+// declared before it. With `uses`, a `locals` zone of n bytes keeps the
+// first n free bytes from its start for the locals, which then start
+// there, the globals around them.
+struct LocalsZone {
+  uint16_t start = 0;
+  uint16_t bytes = 0;
+};
 uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes,
-                                   const std::vector<VariableUse>* uses = nullptr);
+                                   const std::vector<VariableUse>* uses = nullptr, LocalsZone locals = {});
+// The bank a bank select must choose to reach a RAM byte; -1 for a byte
+// every bank shares (or any byte of a part with one bank).
+int BANK_OF_RAM_BYTE(uint32_t address);
 // Where a function's temporaries may go: the first `kept` of them (those a
 // call may find holding values) follow its locals; on a part with several
 // banks the others go where the code selects no other bank for them, the

@@ -293,4 +293,83 @@ TEST(VariableBanks, DeclarationOrderWhereTheBusiestFirstFindsNoRoom) {
   EXPECT_EQ(RunLikeTheHost(program, *pic12::FindPart("16F57"), Route::Vixc, dir.path()), "");
 }
 
+// More busy globals than bank 0 holds beside the locals: the helpers'
+// parameters and locals go in the bank of the globals they work on (with
+// the globals first they went to bank 1, behind every global, and the
+// program took 60 bank selects).
+const char kHelpersOnGlobalsProgram[] =
+    "int8 r[6];\n"
+    "#ifdef __LUSK__\n#locate r = 0x50\n#endif\n"
+    "int16 total, last, swing;\n"
+    "int8 count, peak, errors, mode, level, step, hits, misses, spare;\n"
+    "int8 hist[8];\n"
+    "int16 scale(int16 v, int8 k) {\n"
+    "  total += v;\n  if (v > last) peak++;\n  swing += v - last;\n  last = v;\n"
+    "  return (v >> 1) + k;\n"
+    "}\n"
+    "void note(int8 x) {\n"
+    "  hist[x & 7]++;\n  count++;\n  if (x > 200) errors++;\n"
+    "  if (x & 1) hits++; else misses++;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  int8 i;\n  int16 v;\n"
+    "  total = 0; last = 0; swing = 0; count = 0; peak = 0; errors = 0; hits = 0; misses = 0;\n"
+    "  mode = 3; level = 10; step = 7; spare = 0;\n"
+    "  for (i = 0; i < 8; i++) hist[i] = 0;\n"
+    "  for (i = 0; i < 20; i++) {\n"
+    "    v = scale((int16)i * 37 + level, step);\n"
+    "    note((int8)v + i * 11);\n"
+    "    level += mode;\n    if (level > 40) level -= 30;\n"
+    "  }\n"
+    "  r[0] = total; r[1] = total >> 8; r[2] = peak + errors; r[3] = hist[3] ^ hist[5];\n"
+    "  r[4] = (int8)swing + hits; r[5] = count + misses;\n"
+    "}\n";
+
+TEST(VariableBanks, LocalsLieInTheBankOfTheGlobalsTheirFunctionsWorkOn) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(kHelpersOnGlobalsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
+        << part;
+    const std::string symbols = dir.path() + "/prog.sym";
+    for (const char* local : {"scale.v", "note.x", "MAIN.i"}) {
+      ASSERT_EQ(AddressesOf(symbols, local).size(), 1u) << local;
+      EXPECT_EQ(AddressesOf(symbols, local)[0] / 0x20, AddressesOf(symbols, "total")[0] / 0x20) << part << " " << local;
+    }
+    EXPECT_LE(BankSelects(words), 40) << part;
+  }
+}
+
+// An array of structures of 18 bytes fits only across the shared bytes and
+// bank 0: the locals, which would take bank 0 first, go elsewhere.
+TEST(VariableBanks, AnArrayOnlyBankZeroHoldsKeepsItsPlace) {
+  const char program[] =
+      "struct led {\n  int8 level;\n  int8 target;\n  int1 on;\n  int1 up;\n};\n"
+      "struct led leds[6];\n"
+      "int8 r[4];\n"
+      "#ifdef __LUSK__\n#locate r = 0x70\n#endif\n"
+      "int8 ticks, lit, moves;\n"
+      "void aim(int8 i, int8 t) {\n"
+      "  leds[i].target = t;\n  leds[i].up = t > leds[i].level;\n  moves++;\n"
+      "}\n"
+      "void step(int8 i) {\n"
+      "  if (leds[i].up) { if (leds[i].level < leds[i].target) leds[i].level++; }\n"
+      "  else if (leds[i].level > leds[i].target) leds[i].level--;\n"
+      "  leds[i].on = leds[i].level > 8;\n  if (leds[i].on) lit++;\n"
+      "}\n"
+      "void main(void) {\n"
+      "  int8 i, k;\n"
+      "  ticks = 0; lit = 0; moves = 0;\n"
+      "  for (i = 0; i < 6; i++) { leds[i].level = i * 5; leds[i].on = 0; aim(i, 30 - i * 4); }\n"
+      "  for (k = 0; k < 25; k++) {\n"
+      "    for (i = 0; i < 6; i++) step(i);\n    ticks++;\n    if (k == 12) aim(2, 3);\n"
+      "  }\n"
+      "  r[0] = lit; r[1] = leds[2].level + leds[5].level; r[2] = moves + ticks;\n"
+      "  r[3] = leds[0].on + leds[4].up * 2;\n"
+      "}\n";
+  testsupport::TempDir dir;
+  EXPECT_EQ(RunLikeTheHost(program, *pic12::FindPart("16F57"), Route::Vixc, dir.path()), "");
+  EXPECT_LT(AddressesOf(dir.path() + "/prog.sym", "leds")[0], 0x20u);
+}
+
 }  // namespace

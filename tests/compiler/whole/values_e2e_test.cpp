@@ -3047,7 +3047,7 @@ TEST(CutProducts, CallTheNarrowerRoutine) {
 TEST(CutProducts, OperandsTakeTheBytesTheRoutineReads) {
   ExpectWorkStatementWordsAtMost("int8 r8;\nint16 w;\nint32 l, m;\n", "l = x; m = y; l <<= 3;",
                                  {
-                                     {"r8 = (x + 1) * (y - 3);", 26},
+                                     {"r8 = (x + 1) * (y - 3);", 28},
                                      {"r8 = (l + x) * (m - y);", 53},
                                      {"w = (l + x) * (m ^ y);", 62},
                                  });
