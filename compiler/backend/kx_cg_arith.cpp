@@ -637,6 +637,29 @@ void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
   GenerateAcrossBanks(form, true, d, a, b);
 }
 
+namespace {
+
+// A two-byte value FSR points at, stepped by one in place: 1 added to or
+// taken from the low byte, whose carry or borrow the top byte takes by one
+// skipped INCF/DECF, with FSR stepped to it before the skip (INCF FSR
+// leaves C alone). Where FSR cannot be made ready ahead of the skip, the
+// top byte takes W := carry or borrow instead, with no skip before it.
+void StepIndirectWordByOne(const OPERAND_RECORD& target, bool inc) {
+  WALK_STATE walk;
+  EMIT_LITERAL(IC_MOVLW, 1);
+  EMIT_FILE(inc ? IC_ADDWF_F : IC_SUBWF_F, BYTE_OF(target, 0, walk));
+  const OPERAND_RECORD top = BYTE_OF(target, 1, walk);
+  if (SYNC_FSR_FOR_INDIRECT()) {
+    EMIT_BIT(inc ? IC_BTFSC : IC_BTFSS, BIT_C);
+    EMIT_FILE(inc ? IC_INCF_F : IC_DECF_F, top);
+  } else {
+    UpdatesTopIndirectByte(top, CONST_OPERAND(0), inc);
+  }
+  RESTORE_FSR(walk, false);
+}
+
+}  // namespace
+
 void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD& amountOperand) {
   if (!IS_ADDR(target)) RAISE_INTERNAL("INCDEC SCR=" + std::to_string(CG().sourceReference));
   const bool inc = op == OP_INC || op == OP_INC_POST;
@@ -681,6 +704,10 @@ void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD&
       EMIT_FILE(inc ? IC_ADDWF_F : IC_SUBWF_F, target);
       if (post) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
     }
+    return;
+  }
+  if (size == 2 && amount == 1 && indirect && !post) {
+    StepIndirectWordByOne(target, inc);
     return;
   }
   const OPERAND_RECORD high = ADDR_OPERAND(static_cast<uint16_t>(target.value + 1));

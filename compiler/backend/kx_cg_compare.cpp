@@ -529,6 +529,8 @@ void ZeroTest(const OPERAND_RECORD& value, const Targets& g) {
   if (IS_W(value) && size == 2) {
     EMIT_ADDRESS(IC_IORWF_W, SCRATCH(3));
   } else {
+    // A pointer just loaded goes into FSR before it steps to the top byte.
+    if (IS_INDF(value)) SYNC_FSR_FOR_INDIRECT();
     for (int k = size - 1; k >= 0; --k) EMIT_FILE(k == size - 1 ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(value, k, walk));
   }
   MakeRel(REL_EQ, W_OPERAND(), CONST_OPERAND(0), g);

@@ -89,7 +89,8 @@ bool GEN_BIT_TIMES_POWER_OF_TWO(const OPERAND_RECORD& bit, int32_t& index);
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
 // A byte read through FSR into a temporary that a comparison or a
 // subtraction next alone reads, beside a constant or a byte every bank
-// shares, is read by that op from the register FSR points at.
+// shares, is read by that op from the register FSR points at; so is a word
+// that an equality test with 0 next alone reads.
 void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
 // `W := a op b; d := W` (add, subtract, logic) with nothing reading W
 // behind becomes `d := a op b`, formed in d's own bytes (one of a and b may

@@ -202,6 +202,24 @@ bool ReadWithoutBankSelect(const OPERAND_RECORD& o) {
   return !place.bitVariable && place.address + o.offset < 16;
 }
 
+// A two-byte temporary of the element's size, named whole.
+bool IsWordTemporaryOf(const OPERAND_RECORD& o, const OPERAND_RECORD& element) {
+  return o.kind == OK_DYN && o.offset == 0 && o.bit == 0 && CG_TYPE_SIZE(element.type) == 2 &&
+         CG_TYPE_SIZE(o.type) == 2 && !IS_BIT_FIELD_TYPE(o.type);
+}
+
+bool IsZeroConstant(const OPERAND_RECORD& o) { return o.kind == OK_CONST && o.value == 0; }
+
+// An instruction written out in line that reads a temporary into W and
+// goes straight on (INCF t,W of a table's index): the walk has checked
+// the byte it reads, and it writes none.
+bool ReadsTemporaryIntoW(const OP_RECORD& op) {
+  if (op.op_code != OP_MACH_CODE || op.label != 0 || op.operand2.kind != OK_CONST || op.operand3.kind != OK_DYN)
+    return false;
+  const int32_t code = op.operand2.value;
+  return code < IC_BCF && code % 2 == 1 && code != IC_DECFSZ_W && code != IC_INCFSZ_W && code != IC_CLRW;
+}
+
 // Whether the call at ops[call] passes the byte at `at` in an argument.
 bool CallReads(const PR_TYPE& ops, std::ptrdiff_t call, uint16_t at) {
   for (size_t i = static_cast<size_t>(call) + 1; i < ops.size() && ops[i].op_code != OP_END_FUNC; ++i) {
@@ -218,33 +236,43 @@ void COMPARE_ELEMENTS_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last) {
     OP_RECORD& used = ops[i + 1];
     const OPERAND_RECORD& element = made.operand2;
     if (made.op_code != OP_MOVE || made.label != 0 || used.label != 0 || made.operand3.kind != OK_NONE ||
-        !IsByteTemporary(made.operand1) || !IS_INDF(element) || CG_TYPE_SIZE(element.type) != 1 ||
-        IS_BIT_FIELD_TYPE(element.type) || element.type == TC_BIT)
+        !IS_INDF(element) || IS_BIT_FIELD_TYPE(element.type) || element.type == TC_BIT)
       continue;
-    if (!IsComparison(used.op_code) && used.op_code != OP_SUB) continue;
+    const int size = CG_TYPE_SIZE(element.type);
+    if (size == 1 ? !IsByteTemporary(made.operand1) : !IsWordTemporaryOf(made.operand1, element)) continue;
+    if (!IsComparison(used.op_code) && (used.op_code != OP_SUB || size != 1)) continue;
     const OPERAND_RECORD temporary = made.operand1;
     if (SameMoveOperand(used.operand1, temporary)) continue;
     const bool second = SameMoveOperand(used.operand2, temporary), third = SameMoveOperand(used.operand3, temporary);
     const OPERAND_RECORD& other = second ? used.operand3 : used.operand2;
     if (second == third || !ReadWithoutBankSelect(other)) continue;
+    // A word is tested for zero from its top byte down, through FSR where
+    // it lies, instead of being copied first.
+    if (size == 2 && !(IsZeroConstant(other) && (used.op_code == OP_EQUAL || used.op_code == OP_NOT_EQUAL))) continue;
     // Beside a byte in RAM the element is read first, as the right operand.
     const bool swap = second && other.kind != OK_CONST;
     if (swap && used.op_code != OP_EQUAL && used.op_code != OP_NOT_EQUAL) continue;
     const uint16_t at = CG_TEMP_ADDRESS(CG().function, temporary.value);
-    // Dead where a wider temporary over its byte is written whole, and in
+    const uint16_t top = static_cast<uint16_t>(at + size - 1);
+    // Each byte dead where a temporary over it is written whole, and in
     // the start-up code behind the body; a multiply or divide reads its
     // operands alone, which the walk checks, a call its arguments.
-    const auto behind = [&](const OP_RECORD& op) {
-      if (op.op_code == OP_CINIT) return Behind::Dead;
-      if (op.op_code == OP_MUL || op.op_code == OP_DIV || op.op_code == OP_MOD || op.op_code == OP_END_FUNC)
-        return Behind::Neither;
-      if (op.op_code == OP_FUNCTION) return CallReads(ops, &op - ops.data(), at) ? Behind::Read : Behind::Neither;
-      const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
-      const ByteRange r = op.operand1.kind == OK_DYN ? PlainBytes(op.operand1) : ByteRange{};
-      if (writes && r.count > 0 && r.first <= at && at < r.first + r.count) return Behind::Dead;
-      return TemporaryBehind(op, temporary);
+    const auto deadByte = [&](uint16_t b) {
+      return DeadBehind(i + 1, b, b, [&](const OP_RECORD& op) {
+        if (op.op_code == OP_CINIT) return Behind::Dead;
+        if (op.op_code == OP_MUL || op.op_code == OP_DIV || op.op_code == OP_MOD || op.op_code == OP_END_FUNC)
+          return Behind::Neither;
+        if (op.op_code == OP_FUNCTION) return CallReads(ops, &op - ops.data(), b) ? Behind::Read : Behind::Neither;
+        if (ReadsTemporaryIntoW(op)) return Behind::Neither;
+        const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
+        const ByteRange r = op.operand1.kind == OK_DYN ? PlainBytes(op.operand1) : ByteRange{};
+        if (writes && r.count > 0 && r.first <= b && b < r.first + r.count) return Behind::Dead;
+        return TemporaryBehind(op, temporary);
+      });
     };
-    if (!DeadBehind(i + 1, at, at, behind)) continue;
+    bool dead = true;
+    for (uint16_t b = at; b <= top && dead; ++b) dead = deadByte(b);
+    if (!dead) continue;
     OPERAND_RECORD read = element;
     read.type = temporary.type;
     if (swap) used.operand2 = used.operand3;

@@ -579,11 +579,11 @@ bool WReadLater(int from, int last) {
   return true;
 }
 
-// Whether the code [from, to] reads C, DC or Z before setting it itself,
-// or reads STATUS whole; a label or jump on the way counts as reading the
-// flags not yet set.
-bool ReadsFlagsItFound(int from, int to) {
-  bool setC = false, setDC = false, setZ = false;
+// Whether the code [from, to] reads C, DC or Z (C and DC alone where the
+// caller leaves Z as it was) before setting it itself, or reads STATUS
+// whole; a label or jump on the way counts as reading the flags not yet set.
+bool ReadsFlagsItFound(int from, int to, bool zKept = false) {
+  bool setC = false, setDC = false, setZ = zKept;
   for (int k = from; k <= to; ++k) {
     const INSTRUCTION_RECORD& r = At(k);
     if (Flag(k, IF_LABEL_BEFORE) || UnknownWord(r)) return !(setC && setDC && setZ);
@@ -609,6 +609,55 @@ bool ReadsFlagsItFound(int from, int to) {
 // neither W nor the flags.
 bool SelectsBank(const INSTRUCTION_RECORD& r) {
   return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR;
+}
+
+// The statement's words up to `last` without the jumps out of it it ends
+// with (an if's test, a loop's exit): behind them the flags and the scratch
+// bytes count as dead, as at the statement's end.
+int BeforeJumpsOut(int first, int last) {
+  const uint16_t special = IF_LABEL_BEFORE | IF_STUB_LABEL | IF_JUMP_CALL | IF_CALL_BY_JUMP | IF_PROTECTED | IF_RAW_WORD;
+  while (last > first && At(last).code == IC_GOTO_LABEL && !Flag(last, special)) {
+    const uint16_t target = LABEL_POSITION(At(last).operand);
+    if (target >= first && target <= last) break;
+    --last;
+  }
+  return last;
+}
+
+// An index doubled into W and parked in a scratch byte or temporary only to
+// be added to a literal (BCF C; RLF x,W; MOVWF s; MOVLW k; ADDWF s,W: an
+// element's address in an array of two-byte elements) takes the index twice
+// instead: MOVLW k; ADDWF x,W; ADDWF x,W, two words less, the same W and Z.
+// C and DC come out otherwise, so nothing may read them before they are set
+// again, nor s's new value; x is plain RAM, read twice. Bank selects
+// between the BCF and the RLF stay in front, and a label before the BCF
+// stays before the first word.
+void IndexAddedTwice(int first, int& last, bool endsFunction) {
+  const CodegenLinks& links = CodegenHooks();
+  for (int i = first; i + 4 <= last; ++i) {
+    if (At(i).code != IC_BCF || At(i).operand != BIT_C || IsSkip(i - 1)) continue;
+    int j = i + 1;
+    while (j + 3 <= last && SelectsBank(At(j))) ++j;
+    if (j + 3 > last) continue;
+    const INSTRUCTION_RECORD &rotate = At(j), &park = At(j + 1), &literal = At(j + 2), &add = At(j + 3);
+    if (rotate.code != IC_RLF_W || FileField(rotate) <= REG_FSR || !IsOrdinaryRam(rotate) || park.code != IC_MOVWF ||
+        !(park.flags & (IF_TEMPORARY | IF_SCRATCH)) || park.reg == links.save_byte1 || park.reg == links.save_byte2 ||
+        park.reg == rotate.reg || literal.code != IC_MOVLW || add.code != IC_ADDWF_W || add.reg != park.reg)
+      continue;
+    bool changeable = !Flag(i, IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND);
+    for (int k = i + 1; k <= j + 3; ++k)
+      changeable = changeable && !Flag(k, IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND);
+    const int end = BeforeJumpsOut(j + 3, last);
+    if (!changeable || endsFunction || StillNeeded(park.reg, j + 4, end) || ReadsFlagsItFound(j + 4, end, true))
+      continue;
+    std::vector<INSTRUCTION_RECORD> order(&At(i + 1), &At(j));
+    INSTRUCTION_RECORD twice = rotate;
+    twice.code = IC_ADDWF_W;
+    order.insert(order.end(), {literal, twice, twice});
+    order.front().flags |= At(i).flags & IF_LABEL_BEFORE;
+    std::copy(order.begin(), order.end(), &At(i));
+    Delete(i + int(order.size()), j + 3, last);
+  }
 }
 
 // The words [start, end) that form an element's address into W from a
@@ -875,6 +924,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       ReloadsOfStoredLiterals(first, last);
       TemporaryRules(first, last, endsFunction);
       FormedInScratchByte(first, last, endsFunction);
+      IndexAddedTwice(first, last, endsFunction);
       AddressFormedAfterValue(first, last);
       ResultStraightToW(first, last, endsFunction);
     }

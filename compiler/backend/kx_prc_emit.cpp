@@ -543,6 +543,23 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
 
 void EMIT_CODE(INSTRUCTION_CODE code, uint16_t operand) { EMIT_CODE_FLAGS(code, 0, operand); }
 
+bool SYNC_FSR_FOR_INDIRECT() {
+  EMISSION_STATE& e = EMISSION();
+  const CodegenLinks& t = CodegenHooks();
+  if (t.fsr_mirrored || e.afterSkip) return false;
+  if (t.pointer_bits != 8) return true;
+  // A pointer just stored into the save byte is still in W: it goes into
+  // FSR now, for one word, as the access would load it.
+  const INSTRUCTION_RECORD& last = e.buffer[e.count];
+  if (e.fsrReloadNeeded && e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 &&
+      !e.skippedNext && e.pendingLabelPosition != e.count + 1)
+    ReloadFsrForIndirect(IC_MOVF_W);
+  if (!e.fsrSynced || !FsrHoldsPointer(e) || e.fsrReloadNeeded || std::abs(e.fsrSteps) > 2) return false;
+  for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+  for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+  return true;
+}
+
 void EMIT_CODE_FLAGS(INSTRUCTION_CODE code, uint16_t flags, uint16_t operand) {
   const uint16_t reg = IS_BIT_INSTRUCTION(code) ? uint16_t(operand / 8) : operand;
   EMIT_INSTRUCTION(code, operand, EMISSION().sourceLine, flags, 0, reg);

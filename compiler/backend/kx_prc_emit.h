@@ -87,6 +87,11 @@ bool SAVE_BYTES_SERVED_TWO_USES();
 void EMIT_INSTRUCTION(INSTRUCTION_CODE code, uint16_t operand, uint32_t line, uint16_t flags,
                       uint16_t reference, uint16_t reg);
 void EMIT_CODE(INSTRUCTION_CODE code, uint16_t operand);
+// Takes the pointer just stored into FSR's save byte (still in W), and the
+// steps of the pointer FSR still holds, into FSR now, so that the next
+// access through INDF loads nothing and a skip may stand right before it;
+// false where that access would still have to load FSR again.
+bool SYNC_FSR_FOR_INDIRECT();
 void EMIT_CODE_FLAGS(INSTRUCTION_CODE code, uint16_t flags, uint16_t operand);
 // Resolved operands (Const, Addr, W, Lab; the offset field is the number
 // of the variable reference).

@@ -105,6 +105,10 @@ const Case kCases[] = {
     {"relays", "16F59", Route::Library, nullptr},
     {"wideupdates", "16F57", Route::Library, nullptr},
     {"wideupdates", "16F59", Route::Vixc, nullptr},
+    {"countdowns", "16F57", Route::Vixc, nullptr},
+    {"countdowns", "16F505", Route::Library, nullptr},
+    {"timeouts", "16F57", Route::Library, nullptr},
+    {"timeouts", "16F59", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

@@ -4335,6 +4335,60 @@ void main(void) {
 }
 )";
 
+// Two-byte elements stepped by one where they lie (the carry or borrow
+// into the top byte by a skipped step), tested for 0 through FSR, and
+// counted down and tested in one go: values whose low byte wraps, signed
+// ones, through an index and a pointer; the element's address formed from
+// the index twice over.
+const char kWordElementStepsAndZeroTests[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int16 w[4];
+signed int16 s[2];
+int16 *p;
+int8 n, j;
+void put(int8 b) { if (n < 16) r[n] = b; else q[n & 15] = b; n++; }
+void out(int16 a) { put(a); put(a >> 8); }
+void steps(void) {
+  int8 i;
+  w[0] = 0x0100; w[1] = 0x00FF; w[2] = 0xFFFF; w[3] = 0;
+  for (i = 0; i < 4; i++) { w[i]--; out(w[i]); }
+  for (i = 0; i < 4; i++) { w[i]++; ++w[i]; }
+  put(w[0] ^ w[1] ^ w[2]); put(w[3] >> 8);
+  s[0] = -32768; s[1] = 0;
+  for (i = 0; i < 2; i++) s[i]--;
+  out(s[0] + s[1]);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void tests(void) {
+  int8 i, c;
+  w[0] = 1; w[1] = 0x0100; w[2] = 2; w[3] = 0;
+  c = 0;
+  for (i = 0; i < 4; i++)
+    if (--w[i] == 0) c |= 1 << i;
+  put(c);
+  c = 0;
+  for (i = 0; i < 4; i++) {
+    if (w[i] == 0) c += 3; else w[i]--;
+    if (w[i] != 0) c += 16;
+  }
+  put(c); out(w[1]); out(w[3]);
+  p = &w[j];
+  (*p)--; out(*p);
+  ++*p; ++*p; out(*p);
+}
+void main(void) {
+  n = 0; j = 2;
+  steps(); tests();
+  while (n < 32) put(0);
+}
+)";
+
 const HazardProgram kHazardPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -4559,6 +4613,9 @@ const HazardProgram kHazardPrograms[] = {
     {"DeadValuesBeforeSwitchesAndCalls", "16F57", kDeadValuesBeforeSwitchesAndCalls, nullptr},
     {"WideValuesOfStoresAtKnownIndexes", "16F505", kWideValuesOfStoresAtKnownIndexes.c_str(), nullptr},
     {"WideValuesOfStoresAtKnownIndexes", "16F57", kWideValuesOfStoresAtKnownIndexes.c_str(), nullptr},
+    {"WordElementStepsAndZeroTests", "16F57", kWordElementStepsAndZeroTests, nullptr},
+    {"WordElementStepsAndZeroTests", "16F505", kWordElementStepsAndZeroTests, nullptr},
+    {"WordElementStepsAndZeroTests", "16F59", kWordElementStepsAndZeroTests, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
