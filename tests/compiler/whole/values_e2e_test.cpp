@@ -1876,6 +1876,24 @@ const char kScratchReadLater[] =
   "void main(void) {\n  int8 i, j;\n  h[0] = 0; h[1] = 0; h[2] = 0; h[3] = 0; h[4] = 0; s = 0;\n" \
   "  for (i = 0; i < 8; i++)\n    for (j = 0; j < 8; j++) step(t[i], t[j]);\n}\n"
 
+// Words a function returns that are worked out in the scratch bytes: a
+// sum shifted down (a function called from one place, entered by a jump),
+// shifts of a parameter, signed and not, two returns of one function, a
+// word made of its swapped bytes; results stored into another bank (r, on
+// the 16F57) and passed on.
+#define WORDS_FORMED_FOR_THE_RETURN                                                                 \
+  "int16 w[4];\nint16 r[6];\nsigned int16 sr;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"          \
+  "int16 average(void) {\n  int16 acc;\n  int8 i;\n  acc = 0;\n"                                    \
+  "  for (i = 0; i < 4; i++) acc += w[i];\n  return acc >> 2;\n}\n"                                  \
+  "int16 quarter(int16 v) { return v >> 2; }\n"                                                     \
+  "signed int16 half(signed int16 v) { return v >> 1; }\n"                                          \
+  "int16 scaled(int16 v) {\n  if (v > 1000) return v >> 3;\n  return (v << 1) + 1;\n}\n"            \
+  "int16 swapped(int16 v) { return (v << 8) | (v >> 8); }\n"                                        \
+  "void main(void) {\n  w[0] = 0xFFFF; w[1] = 0x8001; w[2] = 3; w[3] = 0x7FFE;\n"                     \
+  "  r[0] = average();\n  r[1] = quarter(w[1]) + quarter(0xFFFF);\n  sr = half(-7) + half(0x7FFF);\n" \
+  "  r[2] = scaled(5000) ^ scaled(7);\n  r[3] = swapped(0x1234);\n  r[4] = quarter(r[0]);\n"         \
+  "  r[5] = scaled(r[3]) - swapped(r[1]);\n}\n"
+
 // Bytes of a widened or carried value that only some readers need: a sign
 // fill or carry into an upper byte nobody reads goes, one a later shift,
 // cut or sum reads stays; signed and unsigned bytes at their edges. The
@@ -2595,6 +2613,8 @@ const ValueProgram kValuePrograms[] = {
     {"SignedWordsCompared", "16F505", SIGNED_WORDS_COMPARED},
     {"UnsignedWordsCompared", "16F57", UNSIGNED_WORDS_COMPARED},
     {"UnsignedWordsCompared", "16F505", UNSIGNED_WORDS_COMPARED},
+    {"WordsFormedForTheReturn", "16F57", WORDS_FORMED_FOR_THE_RETURN},
+    {"WordsFormedForTheReturn", "16F505", WORDS_FORMED_FOR_THE_RETURN},
     {"WidenedComparisons", "16F57", WIDENED_COMPARISONS},
     {"WidenedComparisons", "16F505", WIDENED_COMPARISONS},
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
