@@ -353,26 +353,33 @@ void CompareWithConstant(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD&
   BranchOnBit(BIT_C, atLeast, below, g.next, g.here, 0);
 }
 
-// Two signed 16-bit registers: a - b, the high bytes with their sign bits
-// flipped (a's in scratch 0) and, where they are equal, the low bytes, so
-// that C clear leaves a < b; a is the left operand of <, the right one of
-// <= (l <= r is not r < l). No sign tests branch ahead of it.
-bool CompareSignedWords(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& r, const Targets& g) {
-  const auto plain = [](const OPERAND_RECORD& o) {
-    return IS_ADDR(o) && o.value != 0 && CG_IS_SIGNED(o.type) && OPERAND_SIZE(o) == 2 && !IS_BIT_FIELD_TYPE(o.type) &&
-           !ReachesRange(o, SCRATCH(0), SCRATCH(0));
+// Two 16-bit registers of one signedness: a - b, the high bytes (with
+// their sign bits flipped when signed, a's in scratch 0) and, where they
+// are equal, the low bytes, so that C clear leaves a < b; a is the left
+// operand of <, the right one of <= (l <= r is not r < l). One test of C
+// decides, the form a value of the comparison takes in a skip.
+bool CompareWords(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& r, const Targets& g) {
+  const bool sign = CG_IS_SIGNED(l.type);
+  const auto plain = [sign](const OPERAND_RECORD& o) {
+    return IS_ADDR(o) && o.value != 0 && CG_IS_SIGNED(o.type) == sign && OPERAND_SIZE(o) == 2 &&
+           !IS_BIT_FIELD_TYPE(o.type) && !ReachesRange(o, SCRATCH(0), SCRATCH(0));
   };
   if (!plain(l) || !plain(r) || g.ThreeWay()) return false;
   const OPERAND_RECORD& a = rel == REL_LT ? l : r;
   const OPERAND_RECORD& b = rel == REL_LT ? r : l;
   WALK_STATE walk;
   const uint16_t decided = NEW_LABEL();
-  EMIT_FILE(IC_MOVF_W, BYTE_OF(a, 1, walk));
-  EMIT_LITERAL(IC_XORLW, 0x80);
-  EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-  EMIT_FILE(IC_MOVF_W, BYTE_OF(b, 1, walk));
-  EMIT_LITERAL(IC_XORLW, 0x80);
-  EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
+  if (sign) {
+    EMIT_FILE(IC_MOVF_W, BYTE_OF(a, 1, walk));
+    EMIT_LITERAL(IC_XORLW, 0x80);
+    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    EMIT_FILE(IC_MOVF_W, BYTE_OF(b, 1, walk));
+    EMIT_LITERAL(IC_XORLW, 0x80);
+    EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
+  } else {
+    EMIT_FILE(IC_MOVF_W, BYTE_OF(b, 1, walk));
+    EMIT_FILE(IC_SUBWF_W, BYTE_OF(a, 1, walk));
+  }
   EMIT_BIT(IC_BTFSS, BIT_Z);
   EMIT_GOTO_LABEL(decided);
   EMIT_FILE(IC_MOVF_W, BYTE_OF(b, 0, walk));
@@ -385,7 +392,7 @@ bool CompareSignedWords(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& 
 
 void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   WALK_STATE walk;
-  if ((rel == REL_LT || rel == REL_LE) && CompareSignedWords(rel, l, r, g)) return;
+  if ((rel == REL_LT || rel == REL_LE) && CompareWords(rel, l, r, g)) return;
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && o->value >= 0 && o->value <= 255 && OPERAND_SIZE(*o) > 1) o->type = TC_BYTE;
     ParkWInOperand(*o, walk);

@@ -21,6 +21,9 @@ void DEAD_SCRATCH_WRITES_IN_FUNCTION();
 // Jumps to one label that each run the same word before them run it once,
 // behind the label's own copy; a jump to the word right behind it goes.
 void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
+// A word returned from scratch bytes 2 and 3 is worked out in bytes 1
+// and 2, where the return wants it, and the moves turning it round go.
+void WORDS_RETURNED_IN_PLACE_IN_FUNCTION();
 // Jumps to a RETLW become the RETLW; a RETLW nothing reaches goes.
 void JUMPS_TO_RETURNS_IN_FUNCTION();
 // A bit's test choosing between two constants for W in three words.

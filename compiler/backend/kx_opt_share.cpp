@@ -116,17 +116,18 @@ void JumpToSharedWord(const std::vector<int>& jumps, int p) {
 // The jumps to the label that run the same word before them run it once,
 // behind a label of its own in front of the label: the word falling into
 // the label when it is the same, else a copy when two jumps or more
-// share it. True when words went.
+// share it. Where another word falls into the label, the first of those
+// jumps keeps its word and the others jump to it. True when words went.
 bool ShareWordBeforeJumps(uint16_t label) {
   const int p = LABEL_POSITION(label);
   if (p < 1 || p > EMISSION().count + 1) return false;
   const std::vector<int> jumps = JumpsAfterMovableWords(label);
-  if (FallsInto(p)) {
-    if (!MayRunBehindJump(p - 1)) return false;
+  if (FallsInto(p) && MayRunBehindJump(p - 1)) {
     const std::vector<int> same = JumpsAfterWord(jumps, At(p - 1));
-    if (same.empty()) return false;
-    JumpToSharedWord(same, p - 1);
-    return true;
+    if (!same.empty()) {
+      JumpToSharedWord(same, p - 1);
+      return true;
+    }
   }
   std::vector<int> best;
   for (const int g : jumps) {
@@ -134,6 +135,10 @@ bool ShareWordBeforeJumps(uint16_t label) {
     if (same.size() > best.size()) best = same;
   }
   if (best.size() < 2) return false;
+  if (FallsInto(p)) {
+    JumpToSharedWord(std::vector<int>(best.begin() + 1, best.end()), best.front() - 1);
+    return true;
+  }
   InsertWord(p, At(best.front() - 1));
   for (int& g : best) g += g >= p;
   JumpToSharedWord(best, p);

@@ -1855,6 +1855,45 @@ const char kScratchReadLater[] =
   "void main(void) {\n  int8 i, j;\n  h[0] = 0; h[1] = 0; h[2] = 0; h[3] = 0;\n"                  \
   "  for (i = 0; i < 8; i++)\n    for (j = 0; j < 8; j++) step(t[i], t[j]);\n}\n"
 
+// The same for unsigned words, and each relation as the value a function
+// returns; one operand in another bank (f, on the 16F57), one a result
+// that waits in the scratch bytes. Functions returning word constants,
+// some sharing their high byte, some their stores before the jump out.
+#define UNSIGNED_WORDS_COMPARED                                                                    \
+  "const int16 t[8] = {0, 1, 0xFFFF, 0xFF, 0xFF00, 0x7FFF, 0x8000, 0x100};\n"                    \
+  "int8 h[5];\nint16 f, s;\n#ifdef __LUSK__\n#locate h = 0x10\n#locate f = 0x30\n#endif\n"       \
+  "int8 below(int16 a, int16 b) { return a < b; }\n"                                              \
+  "int8 atMost(int16 a, int16 b) { return a <= b; }\n"                                            \
+  "int8 above(int16 a, int16 b) { return a > b; }\n"                                              \
+  "int8 atLeast(int16 a, int16 b) { return a >= b; }\n"                                           \
+  "int16 level(int16 a) {\n  if (a == 0) return 0;\n  if (a == 1) return 250;\n"                   \
+  "  if (a < 0x100) return 500;\n  if (a < 0x8000) return 0x1FA;\n  return 1000;\n}\n"              \
+  "void step(int16 a, int16 b) {\n  f = b;\n"                                                     \
+  "  if (a < f) h[0] += 1;\n  if (a <= b) h[0] += 4;\n  if (!(f > a)) h[1] += 3;\n"             \
+  "  if (a >= f) h[1] += 7;\n  h[2] = h[2] * 3 + (a > b) + (b <= a) * 2;\n"                        \
+  "  h[3] = h[3] * 5 + below(a, b) + atMost(a, f) * 2 + above(f, a) * 4 + atLeast(b, a) * 8;\n"  \
+  "  if ((a >> 2) < (b >> 1)) h[4] += 1;\n  s += level(a) ^ level(b);\n}\n"                       \
+  "void main(void) {\n  int8 i, j;\n  h[0] = 0; h[1] = 0; h[2] = 0; h[3] = 0; h[4] = 0; s = 0;\n" \
+  "  for (i = 0; i < 8; i++)\n    for (j = 0; j < 8; j++) step(t[i], t[j]);\n}\n"
+
+// Words a function returns that are worked out in the scratch bytes: a
+// sum shifted down (a function called from one place, entered by a jump),
+// shifts of a parameter, signed and not, two returns of one function, a
+// word made of its swapped bytes; results stored into another bank (r, on
+// the 16F57) and passed on.
+#define WORDS_FORMED_FOR_THE_RETURN                                                                 \
+  "int16 w[4];\nint16 r[6];\nsigned int16 sr;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"          \
+  "int16 average(void) {\n  int16 acc;\n  int8 i;\n  acc = 0;\n"                                    \
+  "  for (i = 0; i < 4; i++) acc += w[i];\n  return acc >> 2;\n}\n"                                  \
+  "int16 quarter(int16 v) { return v >> 2; }\n"                                                     \
+  "signed int16 half(signed int16 v) { return v >> 1; }\n"                                          \
+  "int16 scaled(int16 v) {\n  if (v > 1000) return v >> 3;\n  return (v << 1) + 1;\n}\n"            \
+  "int16 swapped(int16 v) { return (v << 8) | (v >> 8); }\n"                                        \
+  "void main(void) {\n  w[0] = 0xFFFF; w[1] = 0x8001; w[2] = 3; w[3] = 0x7FFE;\n"                     \
+  "  r[0] = average();\n  r[1] = quarter(w[1]) + quarter(0xFFFF);\n  sr = half(-7) + half(0x7FFF);\n" \
+  "  r[2] = scaled(5000) ^ scaled(7);\n  r[3] = swapped(0x1234);\n  r[4] = quarter(r[0]);\n"         \
+  "  r[5] = scaled(r[3]) - swapped(r[1]);\n}\n"
+
 // Bytes of a widened or carried value that only some readers need: a sign
 // fill or carry into an upper byte nobody reads goes, one a later shift,
 // cut or sum reads stays; signed and unsigned bytes at their edges. The
@@ -2572,6 +2611,10 @@ const ValueProgram kValuePrograms[] = {
     {"ConditionsOfEmptyArms", "16F57", CONDITIONS_OF_EMPTY_ARMS},
     {"SignedWordsCompared", "16F57", SIGNED_WORDS_COMPARED},
     {"SignedWordsCompared", "16F505", SIGNED_WORDS_COMPARED},
+    {"UnsignedWordsCompared", "16F57", UNSIGNED_WORDS_COMPARED},
+    {"UnsignedWordsCompared", "16F505", UNSIGNED_WORDS_COMPARED},
+    {"WordsFormedForTheReturn", "16F57", WORDS_FORMED_FOR_THE_RETURN},
+    {"WordsFormedForTheReturn", "16F505", WORDS_FORMED_FOR_THE_RETURN},
     {"WidenedComparisons", "16F57", WIDENED_COMPARISONS},
     {"WidenedComparisons", "16F505", WIDENED_COMPARISONS},
     {"ConditionsOfEmptyArms", "16F505", CONDITIONS_OF_EMPTY_ARMS},
