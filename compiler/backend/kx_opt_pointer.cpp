@@ -47,6 +47,32 @@ struct Window {
   std::array<uint8_t, 256> fsr{};
 };
 
+bool NamesLabel(const INSTRUCTION_RECORD& r) {
+  const INSTRUCTION_CODE c = r.code;
+  return (r.flags & IF_LABEL_OPERAND) || c == IC_GOTO_LABEL || c == IC_CALL_LABEL || c == IC_GOTO_LABEL_FAR ||
+         c == IC_MOVPHW || c == IC_MOVPLW || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
+}
+
+// Whether control may come to word k other than from the word before it:
+// a label stands there that a word of the function names, or one this
+// function did not place (a label of the function's own that nothing
+// names, such as the one of a condition's second half that its first
+// half falls into, is no way in).
+bool JumpedTo(int k) {
+  if (!LabelAt(k)) return false;
+  bool local = false;
+  for (const auto& l : EMISSION().localLabels) local = local || l.second == k;
+  if (!local) return true;
+  for (int j = 1; j <= EMISSION().count; ++j)
+    if (NamesLabel(At(j)) && LABEL_POSITION(At(j).operand) == k) return true;
+  return false;
+}
+
+// A set or clear of one of FSR's bank bits.
+bool SelectsBank(const INSTRUCTION_RECORD& r) {
+  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR && (r.operand & 7) >= 5;
+}
+
 // A byte the window may write: the compiler's own bytes (scratch,
 // temporaries, FSR's save byte, whose writes name FSR), never a program's
 // variable.
@@ -116,6 +142,9 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
     }
     case IC_CLRW: w_ = 0, wKnown_ = true; return !last;
     case IC_BCF: case IC_BSF:
+      // A bank select inside the window serves only the window's own
+      // bytes: the load of FSR that ends it sets every bit of FSR.
+      if (SelectsBank(r)) return !last;
       if (!IsStatusBit(r, BIT_C)) return false;
       c_ = c == IC_BSF;
       return !last;
@@ -166,7 +195,7 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
 std::optional<Window> WindowAt(int start, int end) {
   if (start < 1 || IsSkip(start - 1)) return std::nullopt;
   for (int k = start + 1; k <= end; ++k)
-    if (LabelAt(k)) return std::nullopt;
+    if (JumpedTo(k)) return std::nullopt;
   Window w;
   w.start = start, w.end = end;
   for (int v = 0; v < 256; ++v) {
@@ -204,18 +233,13 @@ bool WritesKey(const INSTRUCTION_RECORD& r, uint16_t key) {
   return IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && RegisterKey(r) == key;
 }
 
-// A set or clear of one of FSR's bank bits.
-bool SelectsBank(const INSTRUCTION_RECORD& r) {
-  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR && (r.operand & 7) >= 5;
-}
-
 // Whether control reaches `start` only from `from` through the straight
 // code between, which leaves FSR as it was (`banks`: but for its bank
 // bits): no label, no call, no word the compiler does not read, no other
 // write of FSR, none of PCL.
 bool Undisturbed(int from, int start, bool banks) {
   for (int k = from + 1; k <= start; ++k)
-    if (LabelAt(k)) return false;
+    if (JumpedTo(k)) return false;
   for (int k = from + 1; k < start; ++k) {
     const INSTRUCTION_RECORD& r = At(k);
     const bool control = r.code == IC_CALL || r.code == IC_CALL_LABEL || r.code == IC_DATA || r.code == IC_EMPTY;
@@ -434,7 +458,7 @@ std::optional<Window> LongestWindow(int from, int end) {
 // the window behind them needs once FSR is loaded whole.
 int BankSelectsBefore(int from, int start) {
   int cut = start;
-  while (cut - 1 > from && SelectsBank(At(cut - 1)) && !LabelAt(cut - 1) && !IsSkip(cut - 2) &&
+  while (cut - 1 > from && SelectsBank(At(cut - 1)) && !JumpedTo(cut - 1) && !IsSkip(cut - 2) &&
          !(At(cut - 1).flags & IF_PROTECTED))
     --cut;
   return cut;
@@ -470,7 +494,7 @@ bool ReplaceRepeatedLoad(Window& held, int end) {
     // Bank selects right before the window go with it: FSR is then as
     // `held` left it where no other ones came between.
     const int cut = BankSelectsBefore(held.end, start);
-    const bool strict = Undisturbed(held.end, cut, false) && !LabelAt(start);
+    const bool strict = Undisturbed(held.end, cut, false) && !JumpedTo(start);
     if (!strict && !Undisturbed(held.end, start, true)) continue;
     const std::optional<Window> later = WindowAt(start, end);
     if (!later) continue;
