@@ -24,8 +24,10 @@ using peephole::Flag;
 using peephole::IsOrdinaryRam;
 using peephole::IsSkip;
 using peephole::LabelAt;
+using peephole::OwnTemporaries;
 using peephole::ReadsFile;
 using peephole::RegisterKey;
+using peephole::Returns;
 using peephole::SetsZ;
 using peephole::WNoLongerWanted;
 using peephole::WStillWanted;
@@ -274,6 +276,13 @@ struct Wanted {
     }
     return bits;
   }
+  // The function's own temporaries.
+  std::vector<uint16_t> own;
+  uint32_t OwnBits() const {
+    uint32_t bits = 0;
+    for (const uint16_t key : own) bits |= BitOf(key);
+    return bits;
+  }
   uint32_t BitOf(uint16_t key) const {
     const auto found = std::find(keys.begin(), keys.end(), key);
     return found == keys.end() ? 0 : 1u << (3 + (found - keys.begin()));
@@ -283,11 +292,14 @@ struct Wanted {
 // Whether instruction r reads anything of `want`; true as well for a word
 // whose reads this walk does not know.
 bool ReadsWanted(const INSTRUCTION_RECORD& r, const Wanted& names, uint32_t want) {
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return true;
   const INSTRUCTION_CODE c = r.code;
+  // The caller reads none of the function's own temporaries, nor W after
+  // a RETLW (the jump back of a function called by jump may hand it W).
+  if (Returns(r)) return (want & ~(names.OwnBits() | (c == IC_GOTO_LABEL_FAR ? 0 : Wanted::kW))) != 0;
+  if (r.flags & (IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
   if (c == IC_DATA || c == IC_EMPTY || c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL_FAR)
     return true;
-  if (c == IC_RETLW || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) return (want & ~Wanted::kW) != 0;
   if ((want & Wanted::kW) && WStillWanted(c)) return true;
   if (!IS_FILE_INSTRUCTION(c)) return false;
   const uint16_t f = FileField(r);
@@ -330,8 +342,7 @@ bool ReadLater(int from, const Wanted& names) {
     const INSTRUCTION_RECORD& r = At(k);
     if (ReadsWanted(r, names, want)) return true;
     want = Forget(r, names, want);
-    if (r.code == IC_SLEEP || r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH)
-      continue;
+    if (r.code == IC_SLEEP || Returns(r)) continue;
     if (r.code == IC_GOTO_LABEL) {
       work.push_back({LABEL_POSITION(r.operand), want});
       continue;
@@ -393,6 +404,7 @@ Wanted BytesChanged(const Window& earlier, const Window& later) {
   Wanted names;
   for (int k = 1; k <= EMISSION().count; ++k)
     if (At(k).code == IC_MOVLW) names.literals.push_back(uint16_t(At(k).operand & 0xFF));
+  names.own = OwnTemporaries();
   for (size_t b = 0; b < later.written.size(); ++b) {
     const uint16_t key = later.written[b];
     const auto same = std::find(earlier.written.begin(), earlier.written.end(), key);
