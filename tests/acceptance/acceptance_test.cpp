@@ -105,6 +105,8 @@ const Case kCases[] = {
     {"relays", "16F59", Route::Library, nullptr},
     {"wideupdates", "16F57", Route::Library, nullptr},
     {"wideupdates", "16F59", Route::Vixc, nullptr},
+    {"faders", "16F57", Route::Vixc, nullptr},
+    {"faders", "16F505", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.
