@@ -61,11 +61,9 @@ struct TrackedUse {
 Exit ExitAt(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return Exit::kOther;
-  // The jump back of a function called by jump returns as a RETLW does.
-  if (r.code == IC_GOTO_LABEL_FAR && (r.flags & IF_JUMP_CALL)) return Exit::kReturn;
+  if (peephole::Returns(r)) return Exit::kReturn;
   if (r.flags & (IF_CALL_BY_JUMP | IF_JUMP_CALL)) return Exit::kOther;
   if (r.code == IC_CALL || r.code == IC_CALL_LABEL) return Exit::kCall;
-  if (r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH) return Exit::kReturn;
   return Exit::kOther;
 }
 
@@ -288,6 +286,24 @@ bool LiteralOverwritten(int k) {
 }
 
 }  // namespace
+
+namespace peephole {
+
+bool Returns(const INSTRUCTION_RECORD& r) {
+  // The jump back of a function called by jump returns as a RETLW does.
+  if (r.code == IC_GOTO_LABEL_FAR && (r.flags & IF_JUMP_CALL)) return true;
+  return r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH;
+}
+
+std::vector<uint16_t> OwnTemporaries() {
+  const TemporaryBytes temporaries;
+  std::vector<uint16_t> own;
+  for (size_t b = 0; b < temporaries.keys.size(); ++b)
+    if (temporaries.own.test(kFirstTemporaryBit + b)) own.push_back(temporaries.keys[b]);
+  return own;
+}
+
+}  // namespace peephole
 
 void DEAD_SCRATCH_WRITES_IN_FUNCTION() {
   const TemporaryBytes temporaries;

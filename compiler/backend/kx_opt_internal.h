@@ -2,6 +2,7 @@
 // Shared between the peephole passes: the emitted word at a position and
 // what an instruction reads, writes and does to Z and W.
 #include <cstdint>
+#include <vector>
 
 #include "backend/kx_prc_emit.h"
 #include "ins/kx_ins.h"
@@ -32,5 +33,11 @@ bool UnknownWord(const INSTRUCTION_RECORD& r);
 bool LabelAt(int k);
 // A plain GOTO to a label of this function.
 bool IsLocalJump(int k);
+// Whether control goes back to the caller at r: a RETLW, or the jump back
+// of a function called by jump.
+bool Returns(const INSTRUCTION_RECORD& r);
+// The function's own temporary bytes: named only as its temporaries, their
+// address never loaded; no callee reads them, nor anything after a return.
+std::vector<uint16_t> OwnTemporaries();
 
 }  // namespace lusk::peephole

@@ -24,8 +24,10 @@ using peephole::Flag;
 using peephole::IsOrdinaryRam;
 using peephole::IsSkip;
 using peephole::LabelAt;
+using peephole::OwnTemporaries;
 using peephole::ReadsFile;
 using peephole::RegisterKey;
+using peephole::Returns;
 using peephole::SetsZ;
 using peephole::WNoLongerWanted;
 using peephole::WStillWanted;
@@ -46,6 +48,32 @@ struct Window {
   std::vector<std::array<uint8_t, 256>> finals;    // per written byte, per input value
   std::array<uint8_t, 256> fsr{};
 };
+
+bool NamesLabel(const INSTRUCTION_RECORD& r) {
+  const INSTRUCTION_CODE c = r.code;
+  return (r.flags & IF_LABEL_OPERAND) || c == IC_GOTO_LABEL || c == IC_CALL_LABEL || c == IC_GOTO_LABEL_FAR ||
+         c == IC_MOVPHW || c == IC_MOVPLW || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
+}
+
+// Whether control may come to word k other than from the word before it:
+// a label stands there that a word of the function names, or one this
+// function did not place (a label of the function's own that nothing
+// names, such as the one of a condition's second half that its first
+// half falls into, is no way in).
+bool JumpedTo(int k) {
+  if (!LabelAt(k)) return false;
+  bool local = false;
+  for (const auto& l : EMISSION().localLabels) local = local || l.second == k;
+  if (!local) return true;
+  for (int j = 1; j <= EMISSION().count; ++j)
+    if (NamesLabel(At(j)) && LABEL_POSITION(At(j).operand) == k) return true;
+  return false;
+}
+
+// A set or clear of one of FSR's bank bits.
+bool SelectsBank(const INSTRUCTION_RECORD& r) {
+  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR && (r.operand & 7) >= 5;
+}
 
 // A byte the window may write: the compiler's own bytes (scratch,
 // temporaries, FSR's save byte, whose writes name FSR), never a program's
@@ -116,6 +144,9 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
     }
     case IC_CLRW: w_ = 0, wKnown_ = true; return !last;
     case IC_BCF: case IC_BSF:
+      // A bank select inside the window serves only the window's own
+      // bytes: the load of FSR that ends it sets every bit of FSR.
+      if (SelectsBank(r)) return !last;
       if (!IsStatusBit(r, BIT_C)) return false;
       c_ = c == IC_BSF;
       return !last;
@@ -166,7 +197,7 @@ bool Runner::Step(Window& w, const INSTRUCTION_RECORD& r, bool last) {
 std::optional<Window> WindowAt(int start, int end) {
   if (start < 1 || IsSkip(start - 1)) return std::nullopt;
   for (int k = start + 1; k <= end; ++k)
-    if (LabelAt(k)) return std::nullopt;
+    if (JumpedTo(k)) return std::nullopt;
   Window w;
   w.start = start, w.end = end;
   for (int v = 0; v < 256; ++v) {
@@ -204,18 +235,13 @@ bool WritesKey(const INSTRUCTION_RECORD& r, uint16_t key) {
   return IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && RegisterKey(r) == key;
 }
 
-// A set or clear of one of FSR's bank bits.
-bool SelectsBank(const INSTRUCTION_RECORD& r) {
-  return (r.code == IC_BCF || r.code == IC_BSF) && FileField(r) == REG_FSR && (r.operand & 7) >= 5;
-}
-
 // Whether control reaches `start` only from `from` through the straight
 // code between, which leaves FSR as it was (`banks`: but for its bank
 // bits): no label, no call, no word the compiler does not read, no other
 // write of FSR, none of PCL.
 bool Undisturbed(int from, int start, bool banks) {
   for (int k = from + 1; k <= start; ++k)
-    if (LabelAt(k)) return false;
+    if (JumpedTo(k)) return false;
   for (int k = from + 1; k < start; ++k) {
     const INSTRUCTION_RECORD& r = At(k);
     const bool control = r.code == IC_CALL || r.code == IC_CALL_LABEL || r.code == IC_DATA || r.code == IC_EMPTY;
@@ -250,6 +276,13 @@ struct Wanted {
     }
     return bits;
   }
+  // The function's own temporaries.
+  std::vector<uint16_t> own;
+  uint32_t OwnBits() const {
+    uint32_t bits = 0;
+    for (const uint16_t key : own) bits |= BitOf(key);
+    return bits;
+  }
   uint32_t BitOf(uint16_t key) const {
     const auto found = std::find(keys.begin(), keys.end(), key);
     return found == keys.end() ? 0 : 1u << (3 + (found - keys.begin()));
@@ -259,11 +292,14 @@ struct Wanted {
 // Whether instruction r reads anything of `want`; true as well for a word
 // whose reads this walk does not know.
 bool ReadsWanted(const INSTRUCTION_RECORD& r, const Wanted& names, uint32_t want) {
-  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD)) return true;
   const INSTRUCTION_CODE c = r.code;
+  // The caller reads none of the function's own temporaries, nor W after
+  // a RETLW (the jump back of a function called by jump may hand it W).
+  if (Returns(r)) return (want & ~(names.OwnBits() | (c == IC_GOTO_LABEL_FAR ? 0 : Wanted::kW))) != 0;
+  if (r.flags & (IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
   if (c == IC_DATA || c == IC_EMPTY || c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL_FAR)
     return true;
-  if (c == IC_RETLW || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) return (want & ~Wanted::kW) != 0;
   if ((want & Wanted::kW) && WStillWanted(c)) return true;
   if (!IS_FILE_INSTRUCTION(c)) return false;
   const uint16_t f = FileField(r);
@@ -306,8 +342,7 @@ bool ReadLater(int from, const Wanted& names) {
     const INSTRUCTION_RECORD& r = At(k);
     if (ReadsWanted(r, names, want)) return true;
     want = Forget(r, names, want);
-    if (r.code == IC_SLEEP || r.code == IC_RETLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH)
-      continue;
+    if (r.code == IC_SLEEP || Returns(r)) continue;
     if (r.code == IC_GOTO_LABEL) {
       work.push_back({LABEL_POSITION(r.operand), want});
       continue;
@@ -369,6 +404,7 @@ Wanted BytesChanged(const Window& earlier, const Window& later) {
   Wanted names;
   for (int k = 1; k <= EMISSION().count; ++k)
     if (At(k).code == IC_MOVLW) names.literals.push_back(uint16_t(At(k).operand & 0xFF));
+  names.own = OwnTemporaries();
   for (size_t b = 0; b < later.written.size(); ++b) {
     const uint16_t key = later.written[b];
     const auto same = std::find(earlier.written.begin(), earlier.written.end(), key);
@@ -434,7 +470,7 @@ std::optional<Window> LongestWindow(int from, int end) {
 // the window behind them needs once FSR is loaded whole.
 int BankSelectsBefore(int from, int start) {
   int cut = start;
-  while (cut - 1 > from && SelectsBank(At(cut - 1)) && !LabelAt(cut - 1) && !IsSkip(cut - 2) &&
+  while (cut - 1 > from && SelectsBank(At(cut - 1)) && !JumpedTo(cut - 1) && !IsSkip(cut - 2) &&
          !(At(cut - 1).flags & IF_PROTECTED))
     --cut;
   return cut;
@@ -470,7 +506,7 @@ bool ReplaceRepeatedLoad(Window& held, int end) {
     // Bank selects right before the window go with it: FSR is then as
     // `held` left it where no other ones came between.
     const int cut = BankSelectsBefore(held.end, start);
-    const bool strict = Undisturbed(held.end, cut, false) && !LabelAt(start);
+    const bool strict = Undisturbed(held.end, cut, false) && !JumpedTo(start);
     if (!strict && !Undisturbed(held.end, start, true)) continue;
     const std::optional<Window> later = WindowAt(start, end);
     if (!later) continue;

@@ -109,6 +109,8 @@ const Case kCases[] = {
     {"countdowns", "16F505", Route::Library, nullptr},
     {"timeouts", "16F57", Route::Library, nullptr},
     {"timeouts", "16F59", Route::Vixc, nullptr},
+    {"faders", "16F57", Route::Vixc, nullptr},
+    {"faders", "16F505", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.

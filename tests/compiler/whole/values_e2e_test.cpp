@@ -1447,6 +1447,33 @@ const char kMembersOneAfterAnother[] =
     "    r[4 + i] = d[i].on + d[i].busy * 2 + d[i].fault * 4 + d[i].count * 8;\n  }\n"
     "  r[8] = e[0].flag + e[1].flag * 2 + e[0].a * 4;\n  r[9] = e[1].a + g;\n}\n";
 
+// Members of one element tested one after another where each test forms
+// the element's address again: the second half of `&&` (a label nothing
+// jumps to), of `||` (a label the first half jumps to), a test behind the
+// join of an `if` (a label both ways reach, FSR left elsewhere on one),
+// with the index in the other bank than the array, so that bank selects
+// lie inside the address's forming; a member updated and then compared,
+// in a function that returns a value and one called by jump.
+const char kMembersTestedTogether[] =
+    "struct key { int8 count; int1 state; int1 pressed; int1 held; int8 hold; };\n"
+    "int8 pad[12];\nstruct key k[4];\nint8 other[2];\nint8 r[10];\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 bump(int8 j) {\n  k[j].hold += 3;\n  if (k[j].hold >= k[j].count) return k[j].hold;\n  return 0;\n}\n"
+    "void age(void) {\n  int8 i;\n"
+    "  for (i = 0; i < 4; i++) {\n    k[i].hold += 8;\n    if (k[i].hold >= k[i].count * 4) k[i].held = 1;\n  }\n}\n"
+    "void main(void) {\n  int8 i, n, m;\n"
+    "  for (i = 0; i < 12; i++) pad[i] = i;\n  other[0] = 0;\n  other[1] = 0;\n"
+    "  for (i = 0; i < 4; i++) {\n    k[i].count = i;\n    k[i].state = i & 1;\n    k[i].pressed = i > 1;\n"
+    "    k[i].held = 0;\n    k[i].hold = pad[i + 4];\n  }\n"
+    "  n = 0;\n  m = 0;\n"
+    "  for (i = 0; i < 4; i++) {\n    if (k[i].state && !k[i].pressed) n++;\n"
+    "    if (k[i].state || k[i].pressed) n += 2;\n    if (pad[i] & 2) other[i & 1]++; else k[i].held = 1;\n"
+    "    if (k[i].held) n += 4;\n    if (k[i].pressed && k[i].count > 2) k[i].hold++;\n"
+    "    if (!k[i].held || k[i].state) m += k[i].hold;\n  }\n"
+    "  r[0] = n;\n  r[1] = m;\n  r[2] = other[0] + other[1] * 16;\n  r[7] = k[1].count + k[3].count * 16;\n"
+    "  r[8] = bump(1) + bump(3) * 2;\n  age();\n  r[9] = k[0].hold + k[2].hold + k[0].held * 2 + k[3].held;\n"
+    "  for (i = 0; i < 4; i++)\n    r[3 + i] = k[i].state + k[i].pressed * 2 + k[i].held * 4 + k[i].hold * 8;\n}\n";
+
 // Constant operands of & | ^ on a value already combined with a constant
 // by the same operation, of every width and sign, from parameters (not
 // known at compile time); beside them forms that must keep their own
@@ -2566,6 +2593,8 @@ const ValueProgram kValuePrograms[] = {
     {"WideSwitches", "16F505", kWideSwitches},
     {"MembersOneAfterAnother", "16F57", kMembersOneAfterAnother},
     {"MembersOneAfterAnother", "16F505", kMembersOneAfterAnother},
+    {"MembersTestedTogether", "16F57", kMembersTestedTogether},
+    {"MembersTestedTogether", "16F505", kMembersTestedTogether},
     {"BitsTimesPowersOfTwo", "16F57", kBitsTimesPowersOfTwo},
     {"BitsTimesPowersOfTwo", "16F505", kBitsTimesPowersOfTwo},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
@@ -3482,6 +3511,32 @@ TEST(WidenedComparisons, BeyondTheNarrowerRangeAreDecided) {
                                  {"r = ((int16)u > 300);", 6},
                                  {"r = ((signed int16)s < -200);", 6},
                              });
+}
+
+// Two members of one element tested one after another, with the index in
+// another bank than the array: the second test reads through the address
+// FSR holds from the first. Words of the statement.
+TEST(MembersOfOneElement, TestedFromOneAddress) {
+  ExpectStatementWordsAtMost("struct cell { int8 level; int1 on; int1 fault; } d[4];\nint8 i, n;\n#locate d = 0x10\n"
+                             "#locate i = 0x30\n#locate n = 0x31\n",
+                             {
+                                 {"if (d[i].on && !d[i].fault) n++;", 14},
+                                 {"if (d[i].on || d[i].fault) n++;", 14},
+                                 {"d[i].on = 1; if (d[i].fault) n++;", 13},
+                             });
+}
+
+// A member updated in place and then compared, in a loop of a function
+// that returns: the compare reads the member through FSR as the update
+// left it and steps to the other member. Words of the statement.
+TEST(MembersOfOneElement, UpdatedThenComparedFromOneAddress) {
+  ExpectWordsAtMost(
+      [](const std::string& statement) {
+        return "struct led { int8 level; int8 target; int1 on; } leds[6];\nint8 r;\n"
+               "void step(void) {\n  int8 i;\n  " + statement + "\n}\n"
+               "void main(void) {\n  step();\n  step();\n}\n";
+      },
+      {{"for (i = 0; i < 6; i++) { leds[i].level += 8; if (leds[i].level >= leds[i].target) r++; }", 32}});
 }
 
 // A 32-bit step or a narrower operand leaves bytes whose other side is 0:
