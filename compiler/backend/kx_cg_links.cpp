@@ -30,6 +30,12 @@ SYMBOL_PLACE CG_SYMBOL_PLACE(int32_t symbol) {
 
 bool CG_IS_VOLATILE(int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); }
 
+bool CG_IS_LONE_VARIABLE(int32_t symbol) {
+  if (symbol < kFirstEntry || uint32_t(symbol) > SYMBOL_COUNT()) return false;
+  const uint16_t e = uint16_t(symbol);
+  return !(ENTRY(e).attributes & Attr(kAttrArray)) && SYMBOL_BYTES(e) <= 2;
+}
+
 bool CG_SPECIAL_REGISTER(uint16_t address) { return !GENERAL_PURPOSE_RAM(address); }
 
 bool CG_PIN_EXISTS(uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); }

@@ -70,6 +70,9 @@ void ResetCodegenLinks();
 // for a number that names no symbol.
 SYMBOL_PLACE CG_SYMBOL_PLACE(int32_t symbol);
 bool CG_IS_VOLATILE(int32_t symbol);
+// A variable of one or two bytes that is no array: no element's address
+// of another variable reaches it.
+bool CG_IS_LONE_VARIABLE(int32_t symbol);
 // A register whose reads may differ without a write of the program between
 // them (a timer, a port, INDF): the part's special registers and their
 // mirrors, and the bytes the part lacks.

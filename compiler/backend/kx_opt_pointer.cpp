@@ -44,6 +44,7 @@ bool IsStatusBit(const INSTRUCTION_RECORD& r, uint16_t bit) {
 struct Window {
   int start = 0, end = 0;
   uint16_t input = kNoRegister;
+  bool inputInAggregate = false;  // an element or member an element's address may reach
   std::vector<uint16_t> written;                   // keys, FSR excluded
   std::vector<std::array<uint8_t, 256>> finals;    // per written byte, per input value
   std::array<uint8_t, 256> fsr{};
@@ -113,7 +114,10 @@ class Runner {
     const uint16_t key = RegisterKey(r);
     if (auto v = Lookup(key)) return out = *v, true;
     if (FileField(r) <= REG_FSR || !IsOrdinaryRam(r)) return false;
-    if (w.input == kNoRegister) w.input = key;
+    if (w.input == kNoRegister) {
+      w.input = key;
+      w.inputInAggregate = (r.flags & IF_VARIABLE) && !CG_IS_LONE_VARIABLE(r.reference);
+    }
     if (w.input != key) return false;
     out = value_;
     return true;
@@ -434,8 +438,13 @@ std::optional<std::vector<INSTRUCTION_RECORD>> Replacement(const Window& earlier
                                                            bool& saveChanged) {
   const uint16_t save = CodegenHooks().save_byte1;
   if (earlier.input != later.input) return std::nullopt;
+  // A write through FSR between may reach the input byte where that is an
+  // element of the array (or a member of the structure) whose element FSR
+  // addresses.
   for (int k = earlier.end + 1; k < later.start; ++k)
-    if (later.input != kNoRegister && WritesKey(At(k), later.input)) return std::nullopt;
+    if (later.input != kNoRegister &&
+        (WritesKey(At(k), later.input) || (later.inputInAggregate && WritesKey(At(k), REG_INDF))))
+      return std::nullopt;
   Wanted names = BytesChanged(earlier, later);
   if (names.keys.size() > 28) return std::nullopt;
   const uint32_t line = At(later.start).sourceLine;

@@ -1447,6 +1447,25 @@ const char kMembersOneAfterAnother[] =
     "    r[4 + i] = d[i].on + d[i].busy * 2 + d[i].fault * 4 + d[i].count * 8;\n  }\n"
     "  r[8] = e[0].flag + e[1].flag * 2 + e[0].a * 4;\n  r[9] = e[1].a + g;\n}\n";
 
+// An element written through FSR whose index is another element of the
+// same array (or a member of the same structure): the write may change
+// the index, so the next element of that index forms its address again.
+const char kIndexWrittenThroughFsr[] =
+    "struct q { int8 at; int8 v[3]; };\n"
+    "int8 g[2];\nstruct q s;\nint8 k;\nint8 r[6];\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void fill(void) {\n"
+    "  g[0] = 254; g[1] = 0xC9; k = 0;\n"
+    "  s.at = 1; s.v[0] = 5; s.v[1] = 6; s.v[2] = 9;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  fill();\n"
+    "  g[g[1] & 1]++;\n  g[g[1] & 1] = 7;\n"
+    "  s.v[s.at - 1] = 1;\n  s.v[s.at - 1] += 2;\n"
+    "  g[k] += 3;\n  g[k] ^= 1;\n"
+    "  r[0] = g[0]; r[1] = g[1]; r[2] = s.v[1]; r[3] = s.at; r[4] = k; r[5] = s.v[0];\n"
+    "}\n";
+
 // Members of one element tested one after another where each test forms
 // the element's address again: the second half of `&&` (a label nothing
 // jumps to), of `||` (a label the first half jumps to), a test behind the
@@ -2593,6 +2612,8 @@ const ValueProgram kValuePrograms[] = {
     {"WideSwitches", "16F505", kWideSwitches},
     {"MembersOneAfterAnother", "16F57", kMembersOneAfterAnother},
     {"MembersOneAfterAnother", "16F505", kMembersOneAfterAnother},
+    {"IndexWrittenThroughFsr", "12F508", kIndexWrittenThroughFsr},
+    {"IndexWrittenThroughFsr", "16F57", kIndexWrittenThroughFsr},
     {"MembersTestedTogether", "16F57", kMembersTestedTogether},
     {"MembersTestedTogether", "16F505", kMembersTestedTogether},
     {"BitsTimesPowersOfTwo", "16F57", kBitsTimesPowersOfTwo},
