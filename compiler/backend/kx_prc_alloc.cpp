@@ -921,9 +921,9 @@ std::vector<VariableUse> UsesOf(const std::map<uint16_t, uint32_t>& counts) {
 
 }  // namespace
 
-std::vector<VariableUse> VARIABLE_USES(uint16_t function, bool beside_temporaries) {
+std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
   std::map<uint16_t, uint32_t> counts;
-  CountVariableUses(function, beside_temporaries, counts);
+  CountVariableUses(function, true, counts);
   return UsesOf(counts);
 }
 

@@ -35,9 +35,9 @@ uint64_t JOINED_TEMPORARIES(uint16_t function);
 // for any other label.
 bool UNCALLED_FUNCTION_OF_LABEL(uint16_t label, std::string& name);
 
-// How often the function's operations name each variable (with
-// `beside_temporaries`, only operations on a temporary count).
-std::vector<VariableUse> VARIABLE_USES(uint16_t function, bool beside_temporaries = true);
+// How often the function's operations on a temporary name each variable
+// beside it.
+std::vector<VariableUse> VARIABLE_USES(uint16_t function);
 // The bank bits set or cleared between the function's operations, taken
 // in order, for the RAM bytes they name (bank 0 at the start, at calls and
 // at the end; no bank known behind a label or a jump): roughly the bank

@@ -499,9 +499,6 @@ void CLASSIFY_FUNCTIONS() {
 
 namespace {
 
-// The addresses of one bank of RAM.
-constexpr uint16_t kBankBytes = 32;
-
 // The bank selects of every function the program calls, as placed now.
 uint64_t BankSelectsOfProgram() {
   uint64_t total = 0;
@@ -552,7 +549,7 @@ void ASSIGN_LOCAL_RAM() {
   // order.
   std::vector<LocalsZone> zones{{}};
   for (int bank = 0; DEVICE_RAM_BANKS() > 1 && bank < DEVICE_RAM_BANKS(); ++bank)
-    zones.push_back({uint16_t(bank * kBankBytes + BANKED_RAM_START()), highest});
+    zones.push_back({uint16_t(bank), highest});
   uint64_t fewest = UINT64_MAX;
   LocalsZone best;
   for (const LocalsZone& zone : zones) {

@@ -434,7 +434,7 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes, 
   // saves a bank select.
   const bool banked = uses != nullptr && r.highest_ram >= kRamBankBytes;
   if (banked) blocks = OrderGlobalsByUse(globals, *uses);
-  const std::vector<uint32_t> zone = banked ? KeepFreeBytes(locals.start, locals.bytes) : std::vector<uint32_t>{};
+  const std::vector<uint32_t> zone = banked ? KeepFreeBytes(locals.bank * kRamBankBytes + BANKED_RAM_START(), locals.bytes) : std::vector<uint32_t>{};
   for (const uint16_t e : globals) {
     const bool bank1 = HasAttribute(e, kAttrBank1);
     failed |= !PlaceVariable(e, bank1 ? 48 : 0, bank1, skip);

@@ -64,10 +64,10 @@ struct VariableUse {
 // reaches only through FSR, which brings their bank with their address,
 // lie from the top of RAM down; without, every variable follows the one
 // declared before it. With `uses`, a `locals` zone of n bytes keeps the
-// first n free bytes from its start for the locals, which then start
-// there, the globals around them.
+// first n free bytes from the start of its bank's banked bytes for the
+// locals, which then start there, the globals around them.
 struct LocalsZone {
-  uint16_t start = 0;
+  uint16_t bank = 0;
   uint16_t bytes = 0;
 };
 uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes,
