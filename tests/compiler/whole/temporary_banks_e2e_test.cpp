@@ -342,8 +342,7 @@ TEST(VariableBanks, LocalsLieInTheBankOfTheGlobalsTheirFunctionsWorkOn) {
 
 // An array of structures of 18 bytes fits only across the shared bytes and
 // bank 0: the locals, which would take bank 0 first, go elsewhere.
-TEST(VariableBanks, AnArrayOnlyBankZeroHoldsKeepsItsPlace) {
-  const char program[] =
+const char kArrayOnlyBankZeroHolds[] =
       "struct led {\n  int8 level;\n  int8 target;\n  int1 on;\n  int1 up;\n};\n"
       "struct led leds[6];\n"
       "int8 r[4];\n"
@@ -367,9 +366,41 @@ TEST(VariableBanks, AnArrayOnlyBankZeroHoldsKeepsItsPlace) {
       "  r[0] = lit; r[1] = leds[2].level + leds[5].level; r[2] = moves + ticks;\n"
       "  r[3] = leds[0].on + leds[4].up * 2;\n"
       "}\n";
+
+TEST(VariableBanks, AnArrayOnlyBankZeroHoldsKeepsItsPlace) {
   testsupport::TempDir dir;
-  EXPECT_EQ(RunLikeTheHost(program, *pic12::FindPart("16F57"), Route::Vixc, dir.path()), "");
+  EXPECT_EQ(RunLikeTheHost(kArrayOnlyBankZeroHolds, *pic12::FindPart("16F57"), Route::Vixc, dir.path()), "");
   EXPECT_LT(AddressesOf(dir.path() + "/prog.sym", "leds")[0], 0x20u);
+}
+
+// The source without its #locate lines, as a user writes it.
+std::string WithoutPlacements(const std::string& source) {
+  std::istringstream in(source);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("#locate", 0) != 0) out += line + "\n";
+  return out;
+}
+
+// The programs as users write them, nothing placed by hand, on every part
+// of several banks: the compiler chooses where every variable lies; gcc's
+// values are compared where it put the results.
+TEST(VariableBanks, ProgramsAsUsersWriteThemLeaveTheHostsValues) {
+  for (const char* source : {kHelpersOnGlobalsProgram, kArrayOnlyBankZeroHolds}) {
+    const std::string program = WithoutPlacements(source);
+    for (const char* name : {"16F505", "16F57", "16F59"}) {
+      SCOPED_TRACE(std::string(name) + "\n" + program);
+      const pic12::Part& part = *pic12::FindPart(name);
+      testsupport::TempDir dir;
+      const CompileOutcome compiled = CompileForPart(program, part, Route::Vixc, dir.path());
+      ASSERT_TRUE(compiled.ok) << compiled.error;
+      const std::vector<unsigned> results = AddressesOf(dir.path() + "/prog.sym", "r");
+      ASSERT_EQ(results.size(), 1u);
+      std::ostringstream placed;
+      placed << program << "#ifdef __LUSK__\n#locate r = " << results[0] << "\n#endif\n";
+      EXPECT_EQ(CompareWithHost(placed.str(), part, compiled.words, dir.path()), "");
+    }
+  }
 }
 
 }  // namespace
