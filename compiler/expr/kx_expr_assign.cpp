@@ -464,7 +464,7 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
 
 // The address of a structure value for the block copy: a variable's
 // address, or the pointer a value read through a pointer came from (kept in
-// a temporary).
+// a temporary; the operation that stores it there stays).
 bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) {
   OP_RECORD& last = LAST_OP(r);
   const OPERAND_RECORD v = last.operand1;
@@ -482,7 +482,6 @@ bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) 
   VALUE_DESCRIPTOR saved;
   SAVE_VALUE_TO_TEMP(r, saved, TC_BYTE_POINTER, status);
   address = saved.operand;
-  --r.op_count;
   return status == STATUS_NO_ERROR;
 }
 

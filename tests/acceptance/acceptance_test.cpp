@@ -111,6 +111,8 @@ const Case kCases[] = {
     {"timeouts", "16F59", Route::Vixc, nullptr},
     {"faders", "16F57", Route::Vixc, nullptr},
     {"faders", "16F505", Route::Library, nullptr},
+    {"records", "16F57", Route::Vixc, nullptr},
+    {"records", "16F505", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.
