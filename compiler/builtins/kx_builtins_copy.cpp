@@ -134,16 +134,21 @@ void CopyInLine(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND
   }
 }
 
+// The copy loop: the count in scratch byte 2, the byte on its way in
+// scratch byte 1, the two addresses stepped in the caller's temporaries
+// when it hands them over (`walk`), else in scratch bytes 3 and 4 (two
+// temporaries where pointers are two bytes).
 void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source,
-             const OPERAND_RECORD& count) {
+             const OPERAND_RECORD& count, bool walk) {
   const int indirect_sides = int(!IsDirect(destination)) + int(!IsDirect(source));
   if (count.kind == OK_CONST && count.value >= 0 && indirect_sides < 2 &&
       count.value <= (indirect_sides == 0 ? kDirectMoves : kIndirectMoves))
     return CopyInLine(r, destination, source, count.value);
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
   const bool wide = DEVICE_SETTINGS().pointer_bytes == 2;
+  walk = walk && !wide && source.kind == OK_DYN && destination.kind == OK_DYN;
   // Four scratch bytes: pointers, count and the byte on its way.
-  if (!wide) NEED_EXTRA_SCRATCH();
+  if (!wide && !walk) NEED_EXTRA_SCRATCH();
   uint8_t status = STATUS_NO_ERROR;
   OPERAND_RECORD from = ScratchByte(kScratch3), to = ScratchByte(kScratch4);
   uint8_t from_temp = 0, to_temp = 0;
@@ -154,8 +159,13 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
     from = OPERAND_TEMP_TYPED(from_temp, TC_WORD);
     to = OPERAND_TEMP_TYPED(to_temp, TC_WORD);
   }
-  EMIT_MOVE(r, from, Pointer(source));
-  EMIT_MOVE(r, to, Pointer(destination));
+  if (walk) {
+    from = Pointer(source);
+    to = Pointer(destination);
+  } else {
+    EMIT_MOVE(r, from, Pointer(source));
+    EMIT_MOVE(r, to, Pointer(destination));
+  }
   if (!LoadCount(r, count, end)) {
     EMIT_LABEL(r, loop);
     EMIT_MOVE(r, FsrByte(), from);
@@ -345,7 +355,7 @@ void BuiltinFrame::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_s
   if (status == STATUS_NO_ERROR) EMIT_RESULT_IN_W(record, TC_BYTE);
 }
 
-void BuiltinFrame::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
+void BuiltinFrame::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag) {
   if (count < 3) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD& destination = descriptor[0];
   const OPERAND_RECORD& source = descriptor[1];
@@ -353,7 +363,7 @@ void BuiltinFrame::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descrip
   if (destination.kind == OK_STR || size.kind == OK_STR || destination.kind == OK_CONST)
     throw Ecerror(kExpectingLvalue, "");
   if (source.kind == OK_STR) CopyLiteral(record, destination, source, size);
-  else CopyRam(record, destination, source, size);
+  else CopyRam(record, destination, source, size, flag == kCopyWalksTemporaries);
   EMIT_RESULT_IN_W(record, TC_BYTE);
 }
 

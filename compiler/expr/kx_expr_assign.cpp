@@ -486,15 +486,20 @@ bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) 
 }
 
 // A structure assigned: up to four bytes it is moved as an integer of its
-// size (the caller goes on with the target retyped); a larger one is
-// copied by the block copy between the two addresses. False when the
-// assignment is complete or failed.
+// size (the caller goes on with the target retyped), unless both sides lie
+// at addresses worked out in temporaries (`a[i] = a[j]`), where the integer
+// would wait in a temporary between the two; a larger one, or one of
+// those, is copied by the block copy between the two addresses, which
+// steps such temporaries in place. False when the assignment is complete
+// or failed.
 bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) {
   const uint32_t size = TYPE_SIZE(target.operand.type);
   OP_RECORD& right = LAST_OP(r);
   const bool structure =
       right.op_code == OP_NOP && IS_STRUCT_TYPE(right.operand1.type) && !IS_POINTER_TYPE(right.operand1.type);
-  if (size <= 4) {
+  const bool pointer_to_pointer = structure && size > 2 && target.kind == VD_POINTER &&
+                                  target.operand.kind == OK_DYN && right.operand1.kind == OK_INDIRECT_W;
+  if (size <= 4 && !pointer_to_pointer) {
     const TYPE_CODE as_integer = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
     target.operand.type = as_integer;
     if (structure) right.operand1.type = as_integer;
@@ -530,7 +535,7 @@ bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) 
     destination.kind = OK_VAR_ADDRESS;
   }
   const OPERAND_RECORD arguments[3] = {destination, source, OPERAND_CONST_TYPED(int32_t(size), TC_WORD)};
-  Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  Builtins().GEN_MEMCPY(r, arguments, 3, kCopyWalksTemporaries);
   if (member_address) FREE_TEMP(r, member_address, TC_BYTE_POINTER);
   if (target.kind == VD_POINTER && value.kind == OK_DYN) FREE_TEMP(r, value.value, TC_BYTE_POINTER);
   r.operations[NEW_OP(r)].operand1 = target.kind == VD_POINTER ? OPERAND_NONE() : value;

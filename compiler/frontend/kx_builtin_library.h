@@ -19,6 +19,9 @@ struct EXPR_RECORD;
 struct OP_RECORD;
 struct OPERAND_RECORD;
 
+// GEN_MEMCPY's flag: both addresses are temporaries the copy may step.
+constexpr uint8_t kCopyWalksTemporaries = 1;
+
 class BuiltinLibrary {
  public:
   virtual ~BuiltinLibrary() = default;
@@ -71,7 +74,9 @@ class BuiltinLibrary {
   virtual void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // The block copy (destination address, source address or string
   // literal, byte count); the value is W. Raises Ecerror: 41 for a string
-  // literal or constant destination or a literal count.
+  // literal or constant destination or a literal count. A flag of
+  // kCopyWalksTemporaries hands over address temporaries the caller has no
+  // further use for: the copy steps them in place.
   virtual void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // The conversion routines, defined once per program; the identifier of
   // each (integers to Float by size and sign; Float to 16 or 32 bits).
