@@ -392,34 +392,34 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
     // A count in the work place is read before the value is moved there.
     const bool countInWork = IS_ADDR(count) && Within(count.value, place.work.value, workSize) &&
                              count.bit != MARK_BIT_ADDRESS;
-    const uint16_t end = NEW_LABEL(), loop = NEW_LABEL();
+    // The counter holds the count + 1 and the loop is entered at its
+    // test, which a count of 0 leaves at once (a count of 255 wraps to 0,
+    // which the test takes as 256, and rotates 255 times as it should).
+    const uint16_t test = NEW_LABEL(), loop = NEW_LABEL();
     WALK_STATE countWalk;
     const OPERAND_RECORD countByte = BYTE_OF(count, 0, countWalk);
     if (IS_W(countByte)) {
       EMIT_ADDRESS(IC_MOVWF, counter);
       s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
-      EMIT_ADDRESS(IC_MOVF_F, counter);
+      EMIT_ADDRESS(IC_INCF_F, counter);
     } else if (countIsDest || countInWork) {
-      EMIT_FILE(IC_MOVF_W, countByte);
+      EMIT_FILE(IC_INCF_W, countByte);
       EMIT_ADDRESS(IC_MOVWF, counter);
       s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
-      EMIT_ADDRESS(IC_MOVF_F, counter);
     } else {
       s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
-      LOAD_W(countByte);
+      EMIT_FILE(IC_INCF_W, countByte);
       EMIT_ADDRESS(IC_MOVWF, counter);
-      EMIT_ADDRESS(IC_MOVF_F, counter);
     }
-    EMIT_BIT(IC_BTFSC, BIT_Z);
-    EMIT_GOTO_LABEL(end);
+    EMIT_GOTO_LABEL(test);
     PLACE_LABEL(loop);
     RotateAll(place.work, workSize, left, walk);
+    PLACE_LABEL(test);
     EMIT_ADDRESS(IC_DECFSZ_F, counter);
     EMIT_GOTO_LABEL(loop);
-    PLACE_LABEL(end);
   } else {
     ShiftConst(place.work, workSize, s, count.value & 0xFF, left, 8 * (left ? ds : ss), walk);
   }

@@ -113,6 +113,8 @@ const Case kCases[] = {
     {"faders", "16F505", Route::Library, nullptr},
     {"records", "16F57", Route::Vixc, nullptr},
     {"records", "16F505", Route::Library, nullptr},
+    {"bitmasks", "16F57", Route::Vixc, nullptr},
+    {"bitmasks", "12F509", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.

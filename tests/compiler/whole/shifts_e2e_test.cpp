@@ -221,7 +221,7 @@ TEST(ShiftsRun, AKnownCountTakesTheShorterForm) {
       {"int32", "r = x << c;", 7},  {"int32", "r = x >> c;", 6},  {"int32", "x <<= c;", 5},
       {"int32", "r = x >> c;", 5},  {"int32", "r = x << c;", 14}, {"int32", "r = x >> c;", 40},
       {"int32", "x <<= c;", 2},     {"int32", "x >>= c;", 7},     {"int32", "x <<= c;", 1},
-      {"int16", "r = x << c;", 5},  {"int16", "x >>= c;", 4},     {"int16", "r = x >> c;", 14},
+      {"int16", "r = x << c;", 6},  {"int16", "x >>= c;", 3},     {"int16", "r = x >> c;", 14},
       {"int8", "r = x << c;", 3},   {"int8", "x >>= c;", 6},      {"int8", "r = (x + 1) << c;", 2},
       {"int32", "x <<= c;", 6},     {"int32", "r = (x + 1) >> c;", 6},
   };
