@@ -340,6 +340,64 @@ TEST(VariableBanks, LocalsLieInTheBankOfTheGlobalsTheirFunctionsWorkOn) {
   }
 }
 
+// The bank selects of straight code that set a bank bit to the value the
+// code before it already gave it (no jump target, skip, call or write of
+// FSR between), as addresses.
+std::vector<unsigned> SelectsAlreadyMade(const pic12::ProgramWords& words) {
+  std::vector<bool> target(0x1000, false);
+  for (const auto& [address, word] : words) {
+    const unsigned k = (word & 0xE00) == 0xA00 ? word & 0x1FF : (word & 0xF00) == 0x900 ? word & 0xFF : 0x1000;
+    for (unsigned page = 0; k < 0x1000 && page < 0x1000; page += 0x200) target[page | k] = true;
+  }
+  auto skip = [](unsigned w) { return (w & 0xC00) == 0x600 || (w & 0xFC0) == 0x2C0 || (w & 0xFC0) == 0x3C0; };
+  std::vector<unsigned> found;
+  int known[2] = {-1, -1};
+  unsigned last = 0xFFFF, before = 0xFFFF, previous = 0;
+  for (const auto& [address, word] : words) {
+    const bool straight = address == last + 1 && !target[address & 0xFFF] && !skip(previous) &&
+                          (word & 0xE00) != 0xA00 && (previous & 0xF00) != 0x900 && (previous & 0xF00) != 0x800 &&
+                          (previous & 0xE00) != 0xA00;
+    if (!straight) known[0] = known[1] = -1;
+    const bool select = (word & 0xE1F) == 0x404 && ((word >> 5) & 7) >= 5 && ((word >> 5) & 7) <= 6;
+    if (select) {
+      const int bit = int((word >> 5) & 7) - 5, value = (word & 0x100) ? 1 : 0;
+      if (known[bit] == value && !skip(before)) found.push_back(address);
+      known[bit] = value;
+    } else if ((word & 0xC1F) == 0x004 && (word & 0x020 || (word & 0xFE0) == 0x020)) {
+      known[0] = known[1] = -1;
+    }
+    before = previous;
+    previous = word;
+    last = address;
+  }
+  return found;
+}
+
+// Words packed from bytes: a select that went because its bit was set again
+// before anything read it left the select after it setting a bit already set.
+TEST(TemporaryBanks, NoSelectSetsABitTheCodeBeforeItSet) {
+  const char program[] =
+      "int8 r[8];\n"
+      "#ifdef __LUSK__\n#locate r = 0x70\n#endif\n"
+      "int16 r1, w1;\nint32 r2, r3;\n"
+      "void pack(int8 hi, int8 lo, int16 w) {\n"
+      "  r1 = ((int16)hi << 8) | lo;\n"
+      "  r2 = ((int32)w << 16) | w1;\n"
+      "  r3 = ((int32)hi << 24) | ((int32)lo << 16) | ((int16)lo << 8) | hi;\n"
+      "}\n"
+      "void main(void) {\n"
+      "  w1 = 0x4321;\n  pack(0x12, 0x34, 0x789A);\n"
+      "  r[0] = r1; r[1] = r1 >> 8; r[2] = r2; r[3] = r2 >> 24; r[4] = r3; r[5] = r3 >> 8;\n"
+      "  r[6] = r3 >> 16; r[7] = r3 >> 24;\n"
+      "}\n";
+  for (const char* part : {"16F57", "16F59"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(program, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "") << part;
+    EXPECT_EQ(SelectsAlreadyMade(words), std::vector<unsigned>{}) << part;
+  }
+}
+
 // An array of structures of 18 bytes fits only across the shared bytes and
 // bank 0: the locals, which would take bank 0 first, go elsewhere.
 const char kArrayOnlyBankZeroHolds[] =
