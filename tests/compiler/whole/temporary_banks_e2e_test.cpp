@@ -340,6 +340,53 @@ TEST(VariableBanks, LocalsLieInTheBankOfTheGlobalsTheirFunctionsWorkOn) {
   }
 }
 
+// Two helpers work on busy globals while copies of the results and idle
+// bytes fill the banks: once every variable has its place, globals move to
+// (or change places with globals of their size in) the bank their code
+// works in; placed as they first fell, the program took 49 bank selects.
+const char kBusyAndIdleGlobalsProgram[] =
+    "int8 r[8];\n"
+    "#ifdef __LUSK__\n"
+    "#locate r = 0x70\n"
+    "#endif\n"
+    "int16 vmin, vmax, vsum, last;\n"
+    "int16 s_min, s_max, s_sum, s_last;\n"
+    "int8 count, flags, seen, hits, misses, spare1, spare2, spare3, spare4, spare5;\n"
+    "int8 s_count, s_flags;\n"
+    "int8 table[10];\n"
+    "void record(int16 v) {\n"
+    "  if (v < vmin) vmin = v;\n"
+    "  if (v > vmax) vmax = v;\n"
+    "  vsum += v;\n"
+    "  last = v;\n"
+    "  count++;\n"
+    "}\n"
+    "void tally(int8 x) {\n"
+    "  if (x & 1) hits++; else misses++;\n"
+    "  flags ^= x;\n"
+    "  seen = x;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  int8 i;\n"
+    "  vmin = 0xFFFF; vmax = 0; vsum = 0; count = 0; flags = 0; hits = 0; misses = 0;\n"
+    "  spare1 = spare2 = spare3 = spare4 = spare5 = 0;\n"
+    "  for (i = 0; i < 10; i++) table[i] = i * 37 + 5;\n"
+    "  for (i = 0; i < 10; i++) { record((int16)table[i] * 13 + i); tally(table[i]); }\n"
+    "  s_min = vmin; s_max = vmax; s_sum = vsum; s_last = last; s_count = count; s_flags = flags;\n"
+    "  r[0] = s_min; r[1] = s_max >> 8; r[2] = s_sum; r[3] = s_sum >> 8; r[4] = s_last + s_count;\n"
+    "  r[5] = s_flags; r[6] = hits + misses + seen; r[7] = spare1 + spare2 + spare3 + spare4 + spare5;\n"
+    "}\n";
+
+TEST(VariableBanks, GlobalsMoveToTheBankTheirCodeWorksIn) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(kBusyAndIdleGlobalsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
+        << part;
+    EXPECT_LE(BankSelects(words), 42) << part;
+  }
+}
+
 // The bank selects of straight code that set a bank bit to the value the
 // code before it already gave it (no jump target, skip, call or write of
 // FSR between), as addresses.
