@@ -65,27 +65,41 @@ struct BankModel {
   }
 };
 
+// A bank (-1: the bytes every bank shares) and the first address of free
+// bytes there; none where the address is -1.
+struct BankPlace {
+  int bank = 0;
+  int32_t address = -1;
+};
+
+// Of the banks other than its own where `room` finds bytes free for
+// variable e (their first address, or -1), the one where it saves most
+// bank selects; none where no move saves any.
+template <typename Room>
+BankPlace BestPlace(BankModel& model, uint16_t e, Room room) {
+  int64_t fewest = 0;
+  BankPlace best;
+  for (int bank = -1; bank < DEVICE_RAM_BANKS(); ++bank) {
+    if (bank == model.banks[e]) continue;
+    const int32_t free = room(bank);
+    if (free < 0) continue;
+    const int64_t change = model.Change({{e, bank}});
+    if (change < fewest) {
+      fewest = change;
+      best = {bank, free};
+    }
+  }
+  return best;
+}
+
 // The best free place for one global in another bank (or the bytes every
 // bank shares); true when a move there saves bank selects.
 bool MoveOne(BankModel& model, uint16_t e) {
   const uint32_t bytes = SYMBOL_BYTES(e);
-  int64_t best = 0;
-  int target = 0;
-  int32_t address = -1;
-  for (int bank = -1; bank < DEVICE_RAM_BANKS(); ++bank) {
-    if (bank == model.banks[e]) continue;
-    const int32_t free = FREE_RAM_RUN_IN_BANK(bank, bytes);
-    if (free < 0) continue;
-    const int64_t change = model.Change({{e, bank}});
-    if (change < best) {
-      best = change;
-      target = bank;
-      address = free;
-    }
-  }
-  if (address < 0) return false;
-  MOVE_GLOBAL(e, uint32_t(address));
-  model.Keep({{e, target}});
+  const BankPlace place = BestPlace(model, e, [bytes](int bank) { return FREE_RAM_RUN_IN_BANK(bank, bytes); });
+  if (place.address < 0) return false;
+  MOVE_GLOBAL(e, uint32_t(place.address));
+  model.Keep({{e, place.bank}});
   return true;
 }
 
@@ -209,24 +223,12 @@ void MoveLocals(BankModel& model, const std::vector<std::pair<uint16_t, uint16_t
       const uint32_t length = SYMBOL_BYTES(e);
       if (ENTRY(e).bits == 1 || length == 0 || length > 16 || e >= model.users.size() || model.users[e].empty())
         continue;
-      int64_t best = 0;
-      int target = 0;
-      int32_t address = -1;
-      for (int bank = -1; bank < DEVICE_RAM_BANKS(); ++bank) {
-        if (bank == model.banks[e]) continue;
-        const int32_t free = FreeRunFor(bytes, k, bank, length);
-        if (free < 0) continue;
-        const int64_t change = model.Change({{e, bank}});
-        if (change < best) {
-          best = change;
-          target = bank;
-          address = free;
-        }
-      }
-      if (address < 0) continue;
-      MOVE_FUNCTION_VARIABLE(f.symbol, e, uint32_t(address));
-      for (uint32_t a = uint32_t(address); a < uint32_t(address) + length; ++a) bytes.Take(k, a);
-      model.Keep({{e, target}});
+      const BankPlace place =
+          BestPlace(model, e, [&bytes, k, length](int bank) { return FreeRunFor(bytes, k, bank, length); });
+      if (place.address < 0) continue;
+      MOVE_FUNCTION_VARIABLE(f.symbol, e, uint32_t(place.address));
+      for (uint32_t a = uint32_t(place.address); a < uint32_t(place.address) + length; ++a) bytes.Take(k, a);
+      model.Keep({{e, place.bank}});
     }
   }
 }
