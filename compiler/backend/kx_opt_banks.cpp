@@ -285,8 +285,15 @@ BANK_USE NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const Callees
   BANK_USE use;
   use.readsOnEntry = -1;
   if (!WalkableFunction()) return use;
-  DeleteMarked(SelectsAlreadyMade(EMISSION().count, enteredInBankZero, callees));
-  DeleteMarked(SelectsNothingReads(BankBitsLive(EMISSION().count, callees)));
+  // A select that goes because its bit is set again before it is read may
+  // leave the one that sets it again already made.
+  for (bool deleted = true; deleted;) {
+    const std::vector<bool> made = SelectsAlreadyMade(EMISSION().count, enteredInBankZero, callees);
+    DeleteMarked(made);
+    const std::vector<bool> unread = SelectsNothingReads(BankBitsLive(EMISSION().count, callees));
+    DeleteMarked(unread);
+    deleted = std::find(unread.begin(), unread.end(), true) != unread.end();
+  }
   use.readsOnEntry = BankBitsLive(EMISSION().count, callees).in[1];
   use.leavesBankAlone = LeavesBankAlone(EMISSION().count);
   return use;

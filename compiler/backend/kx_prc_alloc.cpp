@@ -902,12 +902,14 @@ void CountVariableUses(uint16_t function, bool beside_temporaries, std::map<uint
 }
 
 // The bank of the RAM byte an operand names directly; -1 for a byte every
-// bank shares or an operand that names none.
+// bank shares, kNoByte for an operand that names none.
+constexpr int kNoByte = -3;
+
 int OperandBank(uint16_t function, const OPERAND_RECORD& o) {
   if (o.kind == OK_DYN) return BANK_OF_RAM_BYTE(CG_TEMP_ADDRESS(function, int(o.value)));
-  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return -1;
+  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return kNoByte;
   const IDS_ENTRY& entry = ENTRY(uint16_t(o.value));
-  if (entry.kind != kKindVar && entry.kind != kKindPara) return -1;
+  if (entry.kind != kKindVar && entry.kind != kKindPara) return kNoByte;
   bool bit = false;
   const uint32_t location = SYMBOL_LOCATION(uint16_t(o.value), bit);
   return BANK_OF_RAM_BYTE(bit ? location / 8 : location);
@@ -927,35 +929,63 @@ std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
   return UsesOf(counts);
 }
 
-uint32_t BANK_SELECTS_OF_OPERATIONS(uint16_t function) {
+std::vector<BankStep> BANK_STEPS_OF_OPERATIONS(uint16_t function) {
   const FUNCTION_RECORD& f = FUNCTION(function);
-  constexpr int kUnknown = -2;
-  uint32_t bank_bits = 0;
-  while ((1 << bank_bits) < DEVICE_RAM_BANKS()) ++bank_bits;
-  uint32_t selects = 0;
-  int bank = 0;
-  // Each bank bit that differs takes one bit set or clear.
-  auto reach = [&](int b) {
-    if (b == -1 || b == bank) return;
-    selects += bank == kUnknown ? bank_bits : uint32_t(__builtin_popcount(unsigned(bank ^ b)));
-    bank = b;
+  std::vector<BankStep> steps;
+  auto add = [&steps](BankStep step) {
+    const bool same = !steps.empty() && steps.back().kind == step.kind && steps.back().bank == step.bank &&
+                      steps.back().symbol == step.symbol;
+    if (!same) steps.push_back(step);
+  };
+  // A variable's byte is kept where every bank shares it too: a move may
+  // take it into a bank.
+  auto name = [&](const OPERAND_RECORD& o) {
+    const int bank = OperandBank(function, o);
+    const bool variable = o.kind == OK_VAR && bank != kNoByte;
+    if (bank < 0 && !variable) return;
+    add({BankStep::kByte, int16_t(bank), variable ? uint16_t(o.value) : uint16_t(0)});
   };
   for (uint32_t i = 0; i < f.prn; ++i) {
     const OP_RECORD& op = PROGRAM_OP(f.pr + i);
     if (op.op_code == OP_NOP) continue;
     // Code behind a label may be reached from anywhere; calls and returns
     // go in bank 0 and calls come back in it.
-    if (op.label != 0) bank = kUnknown;
+    if (op.label != 0) add({BankStep::kUnknown, 0, 0});
     const bool call = op.op_code == OP_FUNCTION || op.op_code == OP_MUL || op.op_code == OP_DIV ||
                       op.op_code == OP_MOD || op.operand1.kind == OK_FUNCT || op.operand2.kind == OK_FUNCT ||
                       op.operand3.kind == OK_FUNCT;
-    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3}) reach(OperandBank(function, *o));
-    if (call || op.op_code == OP_RETURN) reach(0);
-    reach(OperandBank(function, op.operand1));
-    if (op.op_code == OP_GOTO) bank = kUnknown;
+    name(op.operand2);
+    name(op.operand3);
+    if (call || op.op_code == OP_RETURN) add({BankStep::kByte, 0, 0});
+    name(op.operand1);
+    if (op.op_code == OP_GOTO) add({BankStep::kUnknown, 0, 0});
   }
-  if (bank != kUnknown) reach(0);
+  add({BankStep::kEnd, 0, 0});
+  return steps;
+}
+
+uint32_t BANK_SELECTS_OF_STEPS(const std::vector<BankStep>& steps, const std::vector<int8_t>* banks) {
+  constexpr int kUnknown = -2;
+  uint32_t bank_bits = 0;
+  while ((1 << bank_bits) < DEVICE_RAM_BANKS()) ++bank_bits;
+  uint32_t selects = 0;
+  int bank = 0;
+  for (const BankStep& step : steps) {
+    if (step.kind == BankStep::kUnknown || (step.kind == BankStep::kEnd && bank == kUnknown)) {
+      bank = kUnknown;
+      continue;
+    }
+    const int b = banks && step.symbol != 0 && step.symbol < banks->size() ? (*banks)[step.symbol] : step.bank;
+    if (b == -1 || b == bank) continue;
+    // Each bank bit that differs takes one bit set or clear.
+    selects += bank == kUnknown ? bank_bits : uint32_t(__builtin_popcount(unsigned(bank ^ b)));
+    bank = b;
+  }
   return selects;
+}
+
+uint32_t BANK_SELECTS_OF_OPERATIONS(uint16_t function) {
+  return BANK_SELECTS_OF_STEPS(BANK_STEPS_OF_OPERATIONS(function));
 }
 
 std::vector<VariableUse> PROGRAM_VARIABLE_USES() {

@@ -43,6 +43,20 @@ std::vector<VariableUse> VARIABLE_USES(uint16_t function);
 // at the end; no bank known behind a label or a jump): roughly the bank
 // selects of its code with its RAM placed as it is now.
 uint32_t BANK_SELECTS_OF_OPERATIONS(uint16_t function);
+// The same walk as steps: a RAM byte named (in a bank; of a variable, when
+// `symbol` is not 0), bank 0 (`kByte` of bank 0 and no symbol: a call or a
+// return), no bank known (a label or a jump) or the end (back to bank 0
+// where a bank is known). Temporaries' bytes every bank shares are left
+// out, and a step like the one before it.
+struct BankStep {
+  enum Kind : uint8_t { kByte, kUnknown, kEnd } kind = kByte;
+  int16_t bank = 0;
+  uint16_t symbol = 0;
+};
+std::vector<BankStep> BANK_STEPS_OF_OPERATIONS(uint16_t function);
+// The bank bits the steps set or clear; with `banks`, a variable's byte
+// lies in the bank `banks` holds for it (-1: a byte every bank shares).
+uint32_t BANK_SELECTS_OF_STEPS(const std::vector<BankStep>& steps, const std::vector<int8_t>* banks = nullptr);
 // How often the operations of every function the program calls name each
 // variable.
 std::vector<VariableUse> PROGRAM_VARIABLE_USES();

@@ -6,6 +6,7 @@
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
+#include "backend/kx_prc_ram_moves.h"
 #include "base/kx_base_state.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
@@ -567,6 +568,9 @@ void ASSIGN_LOCAL_RAM() {
   }
   if (fewest != UINT64_MAX) {
     PlaceAllRam(&uses, best);
+    std::vector<std::pair<uint16_t, uint16_t>> held;
+    for (const HeldParameters& pair : Tree().held) held.emplace_back(pair.function, pair.routine);
+    MOVE_VARIABLES_TO_FEWER_BANK_SELECTS(held);
     return;
   }
   PlaceAllRam(nullptr, {});

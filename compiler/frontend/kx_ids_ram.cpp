@@ -621,4 +621,55 @@ int BANK_OF_RAM_BYTE(uint32_t address) {
 
 void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address) { SET_LOCATION(entry, address); }
 
+std::vector<uint16_t> MOVABLE_GLOBALS() {
+  std::vector<uint16_t> movable;
+  if (DEVICE_RAM_BANKS() <= 1) return movable;
+  for (const uint16_t e : GlobalsToPlace()) {
+    const bool bound = (ENTRY(e).attributes & kPlacedWithGlobals & ~Attr(kAttrStatic)) != 0;
+    const uint32_t bytes = SYMBOL_BYTES(e);
+    if (bound || HasAttribute(e, kAttrNoRoom) || ENTRY(e).bits == 1 || bytes == 0 || bytes > kRamBankBytes) continue;
+    movable.push_back(e);
+  }
+  return movable;
+}
+
+int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length) {
+  const uint32_t first = bank < 0 ? 0 : uint32_t(bank) * kRamBankBytes + BANKED_RAM_START();
+  const uint32_t last = bank < 0 ? BANKED_RAM_START() - 1u : (uint32_t(bank) + 1) * kRamBankBytes - 1;
+  uint32_t run = 0;
+  for (uint32_t a = first; a <= last && a <= R().highest_ram && a < kRamMapBytes; ++a) {
+    run = R().final_map[a] == 0 ? run + 1 : 0;
+    if (run == length) return int32_t(a + 1 - length);
+  }
+  return -1;
+}
+
+std::vector<uint16_t> FUNCTION_RAM_VARIABLES(uint16_t function) {
+  std::vector<uint16_t> variables;
+  for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e)
+    if (IsLocalOf(e, function, true)) variables.push_back(e);
+  return variables;
+}
+
+void MOVE_FUNCTION_VARIABLE(uint16_t function, uint16_t e, uint32_t address) {
+  SET_LOCATION(e, address);
+  std::fill(R().final_map.begin() + address, R().final_map.begin() + address + SYMBOL_BYTES(e), uint8_t(255));
+  if (ENTRY(e).kind != kKindPara || e <= function) return;
+  // The entries of the function's other declarations took its parameters'
+  // places when they were placed.
+  const uint16_t k = uint16_t(e - function);
+  for (uint16_t i = kFirstEntry; i + k <= SYMBOL_COUNT(); ++i)
+    if (ENTRY(i).kind == kKindProcDup && ENTRY(i).name == ENTRY(function).name && ENTRY(i + k).kind == kKindPara)
+      SET_LOCATION(uint16_t(i + k), address);
+}
+
+void MOVE_GLOBAL(uint16_t e, uint32_t address) {
+  const uint32_t from = ENTRY(e).location, bytes = SYMBOL_BYTES(e);
+  for (RamMap* map : {&R().final_map, &R().globals_map}) {
+    std::fill(map->begin() + from, map->begin() + from + bytes, uint8_t(0));
+    std::fill(map->begin() + address, map->begin() + address + bytes, uint8_t(255));
+  }
+  SET_LOCATION(e, address);
+}
+
 }  // namespace lusk

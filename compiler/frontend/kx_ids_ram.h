@@ -100,4 +100,19 @@ uint16_t HIGHEST_ALLOCATED_RAM();
 void RAM_USAGE_COUNTS(uint16_t& globals_free, uint16_t& final_free, uint16_t& device_free);
 void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address);
 
+// Once every variable is placed: the globals that may lie anywhere (no
+// bank named for them, not placed by hand, whole bytes of one bank), on a
+// part of several banks; the first address of `length` bytes free together
+// in a bank (-1: the bytes every bank shares), -1 where none are; and a
+// move of such a global to free bytes.
+std::vector<uint16_t> MOVABLE_GLOBALS();
+int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length);
+void MOVE_GLOBAL(uint16_t e, uint32_t address);
+// The parameters and locals the locals' pass places for a function (by its
+// symbol), and a move of one of them (the function's other declarations'
+// parameters with it) to bytes the caller found free of every function
+// active beside it.
+std::vector<uint16_t> FUNCTION_RAM_VARIABLES(uint16_t function);
+void MOVE_FUNCTION_VARIABLE(uint16_t function, uint16_t e, uint32_t address);
+
 }  // namespace lusk

@@ -340,6 +340,111 @@ TEST(VariableBanks, LocalsLieInTheBankOfTheGlobalsTheirFunctionsWorkOn) {
   }
 }
 
+// Two helpers work on busy globals while copies of the results and idle
+// bytes fill the banks: once every variable has its place, globals move to
+// (or change places with globals of their size in) the bank their code
+// works in; placed as they first fell, the program took 49 bank selects.
+const char kBusyAndIdleGlobalsProgram[] =
+    "int8 r[8];\n"
+    "#ifdef __LUSK__\n"
+    "#locate r = 0x70\n"
+    "#endif\n"
+    "int16 vmin, vmax, vsum, last;\n"
+    "int16 s_min, s_max, s_sum, s_last;\n"
+    "int8 count, flags, seen, hits, misses, spare1, spare2, spare3, spare4, spare5;\n"
+    "int8 s_count, s_flags;\n"
+    "int8 table[10];\n"
+    "void record(int16 v) {\n"
+    "  if (v < vmin) vmin = v;\n"
+    "  if (v > vmax) vmax = v;\n"
+    "  vsum += v;\n"
+    "  last = v;\n"
+    "  count++;\n"
+    "}\n"
+    "void tally(int8 x) {\n"
+    "  if (x & 1) hits++; else misses++;\n"
+    "  flags ^= x;\n"
+    "  seen = x;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  int8 i;\n"
+    "  vmin = 0xFFFF; vmax = 0; vsum = 0; count = 0; flags = 0; hits = 0; misses = 0;\n"
+    "  spare1 = spare2 = spare3 = spare4 = spare5 = 0;\n"
+    "  for (i = 0; i < 10; i++) table[i] = i * 37 + 5;\n"
+    "  for (i = 0; i < 10; i++) { record((int16)table[i] * 13 + i); tally(table[i]); }\n"
+    "  s_min = vmin; s_max = vmax; s_sum = vsum; s_last = last; s_count = count; s_flags = flags;\n"
+    "  r[0] = s_min; r[1] = s_max >> 8; r[2] = s_sum; r[3] = s_sum >> 8; r[4] = s_last + s_count;\n"
+    "  r[5] = s_flags; r[6] = hits + misses + seen; r[7] = spare1 + spare2 + spare3 + spare4 + spare5;\n"
+    "}\n";
+
+TEST(VariableBanks, GlobalsMoveToTheBankTheirCodeWorksIn) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(kBusyAndIdleGlobalsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
+        << part;
+    EXPECT_LE(BankSelects(words), 42) << part;
+  }
+}
+
+// The bank selects of straight code that set a bank bit to the value the
+// code before it already gave it (no jump target, skip, call or write of
+// FSR between), as addresses.
+std::vector<unsigned> SelectsAlreadyMade(const pic12::ProgramWords& words) {
+  std::vector<bool> target(0x1000, false);
+  for (const auto& [address, word] : words) {
+    const unsigned k = (word & 0xE00) == 0xA00 ? word & 0x1FF : (word & 0xF00) == 0x900 ? word & 0xFF : 0x1000;
+    for (unsigned page = 0; k < 0x1000 && page < 0x1000; page += 0x200) target[page | k] = true;
+  }
+  auto skip = [](unsigned w) { return (w & 0xC00) == 0x600 || (w & 0xFC0) == 0x2C0 || (w & 0xFC0) == 0x3C0; };
+  std::vector<unsigned> found;
+  int known[2] = {-1, -1};
+  unsigned last = 0xFFFF, before = 0xFFFF, previous = 0;
+  for (const auto& [address, word] : words) {
+    const bool straight = address == last + 1 && !target[address & 0xFFF] && !skip(previous) &&
+                          (word & 0xE00) != 0xA00 && (previous & 0xF00) != 0x900 && (previous & 0xF00) != 0x800 &&
+                          (previous & 0xE00) != 0xA00;
+    if (!straight) known[0] = known[1] = -1;
+    const bool select = (word & 0xE1F) == 0x404 && ((word >> 5) & 7) >= 5 && ((word >> 5) & 7) <= 6;
+    if (select) {
+      const int bit = int((word >> 5) & 7) - 5, value = (word & 0x100) ? 1 : 0;
+      if (known[bit] == value && !skip(before)) found.push_back(address);
+      known[bit] = value;
+    } else if ((word & 0xC1F) == 0x004 && (word & 0x020 || (word & 0xFE0) == 0x020)) {
+      known[0] = known[1] = -1;
+    }
+    before = previous;
+    previous = word;
+    last = address;
+  }
+  return found;
+}
+
+// Words packed from bytes: a select that went because its bit was set again
+// before anything read it left the select after it setting a bit already set.
+TEST(TemporaryBanks, NoSelectSetsABitTheCodeBeforeItSet) {
+  const char program[] =
+      "int8 r[8];\n"
+      "#ifdef __LUSK__\n#locate r = 0x70\n#endif\n"
+      "int16 r1, w1;\nint32 r2, r3;\n"
+      "void pack(int8 hi, int8 lo, int16 w) {\n"
+      "  r1 = ((int16)hi << 8) | lo;\n"
+      "  r2 = ((int32)w << 16) | w1;\n"
+      "  r3 = ((int32)hi << 24) | ((int32)lo << 16) | ((int16)lo << 8) | hi;\n"
+      "}\n"
+      "void main(void) {\n"
+      "  w1 = 0x4321;\n  pack(0x12, 0x34, 0x789A);\n"
+      "  r[0] = r1; r[1] = r1 >> 8; r[2] = r2; r[3] = r2 >> 24; r[4] = r3; r[5] = r3 >> 8;\n"
+      "  r[6] = r3 >> 16; r[7] = r3 >> 24;\n"
+      "}\n";
+  for (const char* part : {"16F57", "16F59"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(program, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "") << part;
+    EXPECT_EQ(SelectsAlreadyMade(words), std::vector<unsigned>{}) << part;
+  }
+}
+
 // An array of structures of 18 bytes fits only across the shared bytes and
 // bank 0: the locals, which would take bank 0 first, go elsewhere.
 const char kArrayOnlyBankZeroHolds[] =
