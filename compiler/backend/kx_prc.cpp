@@ -107,8 +107,8 @@ std::vector<OP_RECORD> TrimmedOps(const EXPR_RECORD& record) {
   return ops;
 }
 
-void UpdateTemporaries(FUNCTION_RECORD& f, const EXPR_RECORD& record) {
-  f.dyn = std::max<uint16_t>(f.dyn, record.temp_high_water);
+void UpdateTemporaries(FUNCTION_RECORD& f, uint16_t needed) {
+  f.dyn = std::max<uint16_t>(f.dyn, needed);
   f.total = uint16_t(f.local + f.params + f.dyn);
 }
 
@@ -360,6 +360,11 @@ FUNCTION_KIND CURRENT_FUNCTION_KIND() { return FUNCTION(Table().current).kind; }
 void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   std::vector<OP_RECORD> ops = TrimmedOps(record);
+  // Where the record's temporaries are all named by its operations, the
+  // bytes a packed value no longer passes through are not needed.
+  const int named = TEMPORARY_BYTES_NAMED(ops);
+  PACK_BYTES_INTO_PLACE(ops);
+  const int packed = TEMPORARY_BYTES_NAMED(ops);
   NARROW_TO_USED_BYTES(ops);
   NARROW_MULTIPLY_CALLS(ops);
   FOLLOW_COMMITTED_OPS(ops, t.staged_op_count == 0);
@@ -368,7 +373,9 @@ void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
     op.source_reference = source_line;
     t.staged_ops[++t.staged_op_count] = op;
   }
-  UpdateTemporaries(FUNCTION(t.current), record);
+  const int left = TEMPORARY_BYTES_NAMED(ops);
+  const bool fewer = named == record.temp_high_water && packed >= 0 && packed < named && left >= 0;
+  UpdateTemporaries(FUNCTION(t.current), fewer ? uint16_t(std::max(packed, left)) : record.temp_high_water);
 }
 
 void INSERT_OPS(const EXPR_RECORD& record, uint32_t position, uint32_t source_line, uint8_t&) {
@@ -384,7 +391,7 @@ void INSERT_OPS(const EXPR_RECORD& record, uint32_t position, uint32_t source_li
     t.staged_ops[position + i - 1] = op;
   }
   t.staged_op_count += top;
-  UpdateTemporaries(FUNCTION(t.current), record);
+  UpdateTemporaries(FUNCTION(t.current), record.temp_high_water);
 }
 
 uint32_t NEXT_STAGED_OP_INDEX(uint16_t& out) {
@@ -468,7 +475,7 @@ void DEFINE_FUNCTION_BODY(uint16_t name_id, uint16_t locals, uint8_t parameter_s
       op.source_reference = source_line;
       t.program_ops[++t.program_op_count] = op;
     }
-    UpdateTemporaries(f, record);
+    UpdateTemporaries(f, record.temp_high_water);
   }
   const uint32_t top = TopOp(record);
   if (table_kind != kRoutine && t.function_count > 0) {

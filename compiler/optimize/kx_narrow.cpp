@@ -531,4 +531,20 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   ops.insert(ops.end(), run.begin(), run.end());
 }
 
+void PACK_BYTES_INTO_PLACE(std::vector<OP_RECORD>& ops) { narrow::PackBytesIntoPlace(ops); }
+
+int TEMPORARY_BYTES_NAMED(const std::vector<OP_RECORD>& ops) {
+  using narrow::OperandPlace;
+  int named = 0;
+  for (const OP_RECORD& op : ops) {
+    if (op.op_code == OP_CGEN && narrow::KnownOp(op)) named = std::max(named, int(op.operand3.value));
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      const narrow::Span s = narrow::SpanOf(*o);
+      if (s.place == OperandPlace::kSomeTemp) return -1;
+      if (s.place == OperandPlace::kTemp) named = std::max(named, s.first + s.width - 1);
+    }
+  }
+  return named;
+}
+
 }  // namespace lusk

@@ -24,4 +24,16 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops);
 // the routine that forms the product's low byte alone.
 void NARROW_MULTIPLY_CALLS(std::vector<OP_RECORD>& ops);
 
+// A value packed from the bytes of variables by whole-byte left shifts and
+// `|` or `+` of operands whose bytes do not overlap, stored into a
+// variable (an argument too), becomes a move of each byte into its place
+// and clears of the bytes nothing fills. The rewrite looks at nothing past
+// a label, a jump or an operation it does not know.
+void PACK_BYTES_INTO_PLACE(std::vector<OP_RECORD>& ops);
+
+// The number of temporary bytes the operations name (the last one named,
+// the bytes a 32-bit shift reserves for its work included); -1 when one
+// is named whose width is not known.
+int TEMPORARY_BYTES_NAMED(const std::vector<OP_RECORD>& ops);
+
 }  // namespace lusk

@@ -117,11 +117,20 @@ void NarrowSource(OPERAND_RECORD& s, int n);
 // `readAfter`, when given, is what is read after the run.
 void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight, const Live* readAfter = nullptr);
 
+// A variable the allocator places (not one the program placed on a
+// register or on another variable's bytes) and not volatile: a read of it
+// does nothing but read its RAM bytes, later or sooner alike.
+bool IsQuietVariable(const OPERAND_RECORD& o);
+
 // The rewrites before the narrowing of a statement that leaves nothing in
 // W or the temporaries: a variable is read where it lies in place of its
 // copy (kx_narrow_variables.cpp says when each applies).
 void ForwardByteSlices(std::vector<OP_RECORD>& ops);
 void ReadZeroExtendedVariables(std::vector<OP_RECORD>& ops);
 void CombineWidenedByteWithConstant(std::vector<OP_RECORD>& ops);
+// Values packed from the bytes of variables by whole-byte shifts and
+// `|`/`+` of operands whose bytes do not overlap become moves of each
+// byte into its place (kx_narrow_pack.cpp).
+void PackBytesIntoPlace(std::vector<OP_RECORD>& ops);
 
 }  // namespace lusk::narrow

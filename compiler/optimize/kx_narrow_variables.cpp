@@ -6,11 +6,7 @@
 #include "optimize/kx_narrow_internal.h"
 
 namespace lusk::narrow {
-namespace {
 
-// A variable the allocator places (not one the program placed on a
-// register or on another variable's bytes) and not volatile: a read of it
-// does nothing but read its RAM bytes, later or sooner alike.
 bool IsQuietVariable(const OPERAND_RECORD& o) {
   if (o.kind != OK_VAR || o.bit != 0 || !PlainOperand(o)) return false;
   if (o.value < int32_t(kFirstEntry) || o.value > int32_t(SYMBOL_COUNT())) return false;
@@ -18,6 +14,8 @@ bool IsQuietVariable(const OPERAND_RECORD& o) {
   return !IS_VOLATILE_SYMBOL(e) && !(ENTRY(e).attributes & (Attr(kAttrAl) | Attr(kAttrAll))) &&
          ENTRY(e).location == 0xFFFF && EXTRA(e).location_high == 0xFFFF;
 }
+
+namespace {
 
 // Whether the operand names a byte of the temporary span.
 bool OperandTouchesTemp(const OPERAND_RECORD& o, const Span& temp) {

@@ -487,24 +487,54 @@ std::string WithoutPlacements(const std::string& source) {
   return out;
 }
 
+// A program as users write it, nothing placed by hand, compiled through
+// Vixc: gcc's values are compared where the compiler put `result`. "" when
+// they agree, else what went wrong.
+std::string LeavesTheHostsValuesWhereItLies(const std::string& program, const pic12::Part& part,
+                                            const std::string& result) {
+  testsupport::TempDir dir;
+  const CompileOutcome compiled = CompileForPart(program, part, Route::Vixc, dir.path());
+  if (!compiled.ok) return compiled.error;
+  const std::vector<unsigned> results = AddressesOf(dir.path() + "/prog.sym", result);
+  if (results.size() != 1) return "no one symbol " + result;
+  std::ostringstream placed;
+  placed << program << "#ifdef __LUSK__\n#locate " << result << " = " << results[0] << "\n#endif\n";
+  return CompareWithHost(placed.str(), part, compiled.words, dir.path());
+}
+
 // The programs as users write them, nothing placed by hand, on every part
 // of several banks: the compiler chooses where every variable lies; gcc's
 // values are compared where it put the results.
 TEST(VariableBanks, ProgramsAsUsersWriteThemLeaveTheHostsValues) {
   for (const char* source : {kHelpersOnGlobalsProgram, kArrayOnlyBankZeroHolds}) {
     const std::string program = WithoutPlacements(source);
-    for (const char* name : {"16F505", "16F57", "16F59"}) {
-      SCOPED_TRACE(std::string(name) + "\n" + program);
-      const pic12::Part& part = *pic12::FindPart(name);
-      testsupport::TempDir dir;
-      const CompileOutcome compiled = CompileForPart(program, part, Route::Vixc, dir.path());
-      ASSERT_TRUE(compiled.ok) << compiled.error;
-      const std::vector<unsigned> results = AddressesOf(dir.path() + "/prog.sym", "r");
-      ASSERT_EQ(results.size(), 1u);
-      std::ostringstream placed;
-      placed << program << "#ifdef __LUSK__\n#locate r = " << results[0] << "\n#endif\n";
-      EXPECT_EQ(CompareWithHost(placed.str(), part, compiled.words, dir.path()), "");
-    }
+    for (const char* name : {"16F505", "16F57", "16F59"})
+      EXPECT_EQ(LeavesTheHostsValuesWhereItLies(program, *pic12::FindPart(name), "r"), "") << name << "\n" << program;
+  }
+}
+
+// Two 32-bit arguments packed from 16-bit values read from a table, in a
+// program of two bytes of globals written as users write it: each argument
+// is stored by its bytes, so the temporaries of main fit a bank. Compiled
+// on the parts of several banks, run against gcc.
+const char kPackedArguments[] =
+    "const int16 w[8] = {0, 1, 0x00FF, 0x0100, 0x7FFF, 0x8000, 0x80FF, 0xFFFF};\n"
+    "int16 r_lcmp;\n"
+    "int8 relations_l(int32 a, int32 b) {\n"
+    "  int8 r;\n  r = 0;\n  if (a < b) r |= 1;\n  if (a >= b) r |= 2;\n"
+    "  if ((signed int32)a < (signed int32)b) r |= 4;\n  return r;\n}\n"
+    "void main(void) {\n"
+    "  int8 i, j;\n  int16 a, b;\n  r_lcmp = 0;\n"
+    "  for (i = 0; i < 8; i++) {\n    a = w[i];\n"
+    "    for (j = 0; j < 8; j++) {\n      b = w[j];\n"
+    "      r_lcmp += relations_l(((int32)a << 16) | b, ((int32)b << 16) | a);\n    }\n  }\n}\n";
+
+TEST(VariableBanks, PackedArgumentsFitOnEveryPartOfSeveralBanks) {
+  for (const pic12::Part& part : pic12::AllParts()) {
+    // The 12F510's two banks leave relations_l's parameters no four bytes
+    // together: a matter of where variables lie, not of the temporaries.
+    if (part.bankCount < 2 || part.name == "12F510") continue;
+    EXPECT_EQ(LeavesTheHostsValuesWhereItLies(kPackedArguments, part, "r_lcmp"), "") << part.name;
   }
 }
 
