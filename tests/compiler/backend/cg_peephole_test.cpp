@@ -760,7 +760,7 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
       {"bank 0 for a call into code that reads bank bit 5 stays", callWithBank1Around(false), readsBit5,
        {IC_BSF, IC_MOVWF, IC_BCF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
       {"a call into code that leaves the bank alone keeps bank 1 across it", callWithBank1Around(false), alone,
-       {IC_BSF, IC_MOVWF, IC_CALL_LABEL, IC_BSF, IC_INCF_F, IC_BCF}, 2},
+       {IC_BSF, IC_MOVWF, IC_CALL_LABEL, IC_INCF_F, IC_BCF}, 2},
       {"bank 0 read behind a call that leaves the bank alone is selected before it", callWithBank1Around(true),
        alone, {IC_BSF, IC_MOVWF, IC_BCF, IC_CALL_LABEL, IC_INCF_F}, 2},
   };
