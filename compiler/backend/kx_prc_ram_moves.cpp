@@ -197,19 +197,6 @@ bool FunctionBytes::FreeFor(uint16_t k, uint32_t a) const {
   return std::none_of(owners_[a].begin(), owners_[a].end(), [&](uint16_t g) { return together_[k][g] != 0; });
 }
 
-// The first address of `length` bytes in a bank (-1: the bytes every bank
-// shares) that function k may take; -1 where none are.
-int32_t FreeRunFor(const FunctionBytes& bytes, uint16_t k, int bank, uint32_t length) {
-  const uint32_t first = bank < 0 ? 0 : uint32_t(bank) * 32 + BANKED_RAM_START();
-  const uint32_t last = bank < 0 ? BANKED_RAM_START() - 1u : (uint32_t(bank) + 1) * 32 - 1;
-  uint32_t run = 0;
-  for (uint32_t a = first; a <= last; ++a) {
-    run = bytes.FreeFor(k, a) ? run + 1 : 0;
-    if (run == length) return int32_t(a + 1 - length);
-  }
-  return -1;
-}
-
 // Moves the parameters and locals of the functions the program calls to
 // the bank where their code and their callers' change fewest bank bits,
 // into bytes no function active beside theirs takes.
@@ -223,8 +210,9 @@ void MoveLocals(BankModel& model, const std::vector<std::pair<uint16_t, uint16_t
       const uint32_t length = SYMBOL_BYTES(e);
       if (ENTRY(e).bits == 1 || length == 0 || length > 16 || e >= model.users.size() || model.users[e].empty())
         continue;
-      const BankPlace place =
-          BestPlace(model, e, [&bytes, k, length](int bank) { return FreeRunFor(bytes, k, bank, length); });
+      const auto free_for_k = [&bytes, k](uint32_t a) { return bytes.FreeFor(k, a); };
+      const BankPlace place = BestPlace(
+          model, e, [&free_for_k, length](int bank) { return FREE_RAM_RUN_IN_BANK(bank, length, free_for_k); });
       if (place.address < 0) continue;
       MOVE_FUNCTION_VARIABLE(f.symbol, e, uint32_t(place.address));
       for (uint32_t a = uint32_t(place.address); a < uint32_t(place.address) + length; ++a) bytes.Take(k, a);
@@ -244,7 +232,8 @@ void MOVE_VARIABLES_TO_FEWER_BANK_SELECTS(const std::vector<std::pair<uint16_t, 
   std::vector<uint16_t> movable = MOVABLE_GLOBALS();
   movable.erase(std::remove_if(movable.begin(), movable.end(), [&](uint16_t e) { return model.users[e].empty(); }),
                 movable.end());
-  // Each round moves what saves most first; a few rounds settle.
+  // Each round tries every global in turn, then every pair; a move may
+  // open the way for another, and a few rounds settle.
   constexpr int kRounds = 4;
   for (int round = 0; round < kRounds; ++round) {
     bool moved = false;

@@ -633,12 +633,12 @@ std::vector<uint16_t> MOVABLE_GLOBALS() {
   return movable;
 }
 
-int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length) {
+int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length, const std::function<bool(uint32_t)>& free) {
   const uint32_t first = bank < 0 ? 0 : uint32_t(bank) * kRamBankBytes + BANKED_RAM_START();
   const uint32_t last = bank < 0 ? BANKED_RAM_START() - 1u : (uint32_t(bank) + 1) * kRamBankBytes - 1;
   uint32_t run = 0;
   for (uint32_t a = first; a <= last && a <= R().highest_ram && a < kRamMapBytes; ++a) {
-    run = R().final_map[a] == 0 ? run + 1 : 0;
+    run = (free ? free(a) : R().final_map[a] == 0) ? run + 1 : 0;
     if (run == length) return int32_t(a + 1 - length);
   }
   return -1;

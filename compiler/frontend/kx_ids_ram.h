@@ -103,10 +103,11 @@ void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address);
 // Once every variable is placed: the globals that may lie anywhere (no
 // bank named for them, not placed by hand, whole bytes of one bank), on a
 // part of several banks; the first address of `length` bytes free together
-// in a bank (-1: the bytes every bank shares), -1 where none are; and a
-// move of such a global to free bytes.
+// in a bank (-1: the bytes every bank shares), -1 where none are (free:
+// no variable placed there, or as `free` says); and a move of such a
+// global to free bytes.
 std::vector<uint16_t> MOVABLE_GLOBALS();
-int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length);
+int32_t FREE_RAM_RUN_IN_BANK(int bank, uint32_t length, const std::function<bool(uint32_t)>& free = {});
 void MOVE_GLOBAL(uint16_t e, uint32_t address);
 // The parameters and locals the locals' pass places for a function (by its
 // symbol), and a move of one of them (the function's other declarations'

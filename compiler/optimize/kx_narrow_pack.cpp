@@ -70,7 +70,8 @@ bool IsWideningCopy(const OP_RECORD& op) {
 bool IsWholeByteShift(const OP_RECORD& op) {
   const int count = op.operand3.value;
   return op.op_code == OP_SHIFT_LEFT && op.operand3.kind == OK_CONST && count > 0 && count % 8 == 0 &&
-         count / 8 < Width(op.operand1.type) && IsHolder(op.operand2) && Width(op.operand2.type) == Width(op.operand1.type);
+         count / 8 < Width(op.operand1.type) && IsHolder(op.operand2) &&
+         Width(op.operand2.type) == Width(op.operand1.type);
 }
 
 // The packed value ops[i] forms (which takes its operands out of `values`);
@@ -110,7 +111,9 @@ bool FollowOp(const std::vector<OP_RECORD>& ops, size_t i, std::map<int, PackedV
   return true;
 }
 
-bool SameVariable(const OPERAND_RECORD& a, const OPERAND_RECORD& b) { return a.kind == OK_VAR && b.kind == OK_VAR && a.value == b.value; }
+bool SameVariable(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == OK_VAR && b.kind == OK_VAR && a.value == b.value;
+}
 
 OP_RECORD MoveOp(const OP_RECORD& like, OPERAND_RECORD to, OPERAND_RECORD from) {
   OP_RECORD op = like;
@@ -166,7 +169,8 @@ bool ReadsWrittenByte(const std::vector<Placing>& runs, const OPERAND_RECORD& d,
 // (or highest first where a byte of d moves up, read before it is
 // overwritten), then the clears; empty when neither order reads d's bytes
 // before they are overwritten.
-std::vector<OP_RECORD> PlacingMoves(const OP_RECORD& like, const OPERAND_RECORD& d, const std::vector<ByteSource>& bytes) {
+std::vector<OP_RECORD> PlacingMoves(const OP_RECORD& like, const OPERAND_RECORD& d,
+                                    const std::vector<ByteSource>& bytes) {
   std::vector<Placing> runs = PlacingRuns(d, bytes);
   std::stable_partition(runs.begin(), runs.end(), [](const Placing& run) { return run.from >= 0; });
   const auto moved = std::find_if(runs.begin(), runs.end(), [](const Placing& run) { return run.from < 0; });
@@ -263,10 +267,13 @@ void PackBytesIntoPlace(std::vector<OP_RECORD>& ops) {
     }
     values.clear();
     if (!IsQuietVariable(d) || value.ops.size() < 2 ||
-        std::any_of(value.bytes.begin(), value.bytes.end(), [](const ByteSource& b) { return b.kind == ByteSource::kUnknown; }))
+        std::any_of(value.bytes.begin(), value.bytes.end(),
+                    [](const ByteSource& b) { return b.kind == ByteSource::kUnknown; }))
       continue;
-    const bool formsW = std::any_of(value.ops.begin(), value.ops.end(), [&](size_t k) { return ops[k].operand1.kind == OK_W; });
-    if (TemporaryReadFrom(ops, last + 1, value.ops) || ((formsW || op.operand1.kind == OK_W) && ScratchReadFrom(ops, last + 1)))
+    const bool formsW =
+        std::any_of(value.ops.begin(), value.ops.end(), [&](size_t k) { return ops[k].operand1.kind == OK_W; });
+    if (TemporaryReadFrom(ops, last + 1, value.ops) ||
+        ((formsW || op.operand1.kind == OK_W) && ScratchReadFrom(ops, last + 1)))
       continue;
     std::vector<OP_RECORD> moves = PlacingMoves(op, d, value.bytes);
     if (moves.empty()) continue;
