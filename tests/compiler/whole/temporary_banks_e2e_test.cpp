@@ -354,7 +354,7 @@ const char kBusyAndIdleGlobalsProgram[] =
     "int8 count, flags, seen, hits, misses, spare1, spare2, spare3, spare4, spare5;\n"
     "int8 s_count, s_flags;\n"
     "int8 table[10];\n"
-    "void record(int16 v) {\n"
+    "void track(int16 v) {\n"
     "  if (v < vmin) vmin = v;\n"
     "  if (v > vmax) vmax = v;\n"
     "  vsum += v;\n"
@@ -371,7 +371,7 @@ const char kBusyAndIdleGlobalsProgram[] =
     "  vmin = 0xFFFF; vmax = 0; vsum = 0; count = 0; flags = 0; hits = 0; misses = 0;\n"
     "  spare1 = spare2 = spare3 = spare4 = spare5 = 0;\n"
     "  for (i = 0; i < 10; i++) table[i] = i * 37 + 5;\n"
-    "  for (i = 0; i < 10; i++) { record((int16)table[i] * 13 + i); tally(table[i]); }\n"
+    "  for (i = 0; i < 10; i++) { track((int16)table[i] * 13 + i); tally(table[i]); }\n"
     "  s_min = vmin; s_max = vmax; s_sum = vsum; s_last = last; s_count = count; s_flags = flags;\n"
     "  r[0] = s_min; r[1] = s_max >> 8; r[2] = s_sum; r[3] = s_sum >> 8; r[4] = s_last + s_count;\n"
     "  r[5] = s_flags; r[6] = hits + misses + seen; r[7] = spare1 + spare2 + spare3 + spare4 + spare5;\n"
@@ -506,7 +506,7 @@ std::string LeavesTheHostsValuesWhereItLies(const std::string& program, const pi
 // of several banks: the compiler chooses where every variable lies; gcc's
 // values are compared where it put the results.
 TEST(VariableBanks, ProgramsAsUsersWriteThemLeaveTheHostsValues) {
-  for (const char* source : {kHelpersOnGlobalsProgram, kArrayOnlyBankZeroHolds}) {
+  for (const char* source : {kHelpersOnGlobalsProgram, kArrayOnlyBankZeroHolds, kBusyAndIdleGlobalsProgram}) {
     const std::string program = WithoutPlacements(source);
     for (const char* name : {"16F505", "16F57", "16F59"})
       EXPECT_EQ(LeavesTheHostsValuesWhereItLies(program, *pic12::FindPart(name), "r"), "") << name << "\n" << program;
