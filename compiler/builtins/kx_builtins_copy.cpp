@@ -26,8 +26,11 @@ constexpr uint16_t kFsr = 4;
 constexpr uint16_t kStatus = 3;
 constexpr int kZeroBit = 2;
 constexpr uint16_t kScratch1 = 4097, kScratch2 = 4098, kScratch3 = 4099, kScratch4 = 4100;
-// In-line limits: both sides direct, one side through FSR.
-constexpr int32_t kDirectMoves = 8, kIndirectMoves = 5;
+// In-line limits: both sides direct, one side through FSR. A structure
+// assigned on a part with banks has its direct side mostly in banked RAM,
+// where each byte in line costs a bank select (which moves FSR) and FSR's
+// reload: from three bytes on the loop is shorter.
+constexpr int32_t kDirectMoves = 8, kIndirectMoves = 5, kBankedIndirectMoves = 2;
 constexpr int32_t kLiteralDirectMoves = 6, kLiteralIndirectMoves = 5;
 
 // A side of the copy: direct when it is the address of a variable (the
@@ -134,19 +137,44 @@ void CopyInLine(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND
   }
 }
 
+// The most bytes copied in line: none where both sides go through FSR.
+int32_t InLineLimit(int indirect_sides, bool walk) {
+  if (indirect_sides == 0) return kDirectMoves;
+  if (indirect_sides == 2) return -1;
+  return walk && DEVICE_RAM_BANKS() > 1 ? kBankedIndirectMoves : kIndirectMoves;
+}
+
+// A side's address for the loop to step: a temporary the caller handed
+// over is stepped in place; anything else is copied into the side's
+// scratch byte where the program has the extra scratch bytes anyway (every
+// bank shares them), else into a temporary of the copy's own (`own`, 0
+// when none was needed).
+OPERAND_RECORD WalkedAddress(EXPR_RECORD& r, const OPERAND_RECORD& side, uint16_t scratch, uint8_t& own) {
+  if (side.kind == OK_DYN) return Pointer(side);
+  OPERAND_RECORD address = ScratchByte(scratch);
+  if (!EXTRA_SCRATCH_NEEDED()) {
+    uint8_t status = STATUS_NO_ERROR;
+    own = ALLOC_TEMP(r, TC_BYTE_POINTER, status);
+    if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
+    address = OPERAND_TEMP_TYPED(own, TC_BYTE_POINTER);
+  }
+  EMIT_MOVE(r, address, Pointer(side));
+  return address;
+}
+
 // The copy loop: the count in scratch byte 2, the byte on its way in
-// scratch byte 1, the two addresses stepped in the caller's temporaries
-// when it hands them over (`walk`), else in scratch bytes 3 and 4 (two
-// temporaries where pointers are two bytes).
+// scratch byte 1. Where the caller hands over at least one address
+// temporary of its own (`walk`), that one is stepped in place and the
+// other side as WalkedAddress says; else both addresses are stepped in
+// scratch bytes 3 and 4 (two temporaries where pointers are two bytes).
 void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source,
              const OPERAND_RECORD& count, bool walk) {
   const int indirect_sides = int(!IsDirect(destination)) + int(!IsDirect(source));
-  if (count.kind == OK_CONST && count.value >= 0 && indirect_sides < 2 &&
-      count.value <= (indirect_sides == 0 ? kDirectMoves : kIndirectMoves))
+  if (count.kind == OK_CONST && count.value >= 0 && count.value <= InLineLimit(indirect_sides, walk))
     return CopyInLine(r, destination, source, count.value);
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
   const bool wide = DEVICE_SETTINGS().pointer_bytes == 2;
-  walk = walk && !wide && source.kind == OK_DYN && destination.kind == OK_DYN;
+  walk = walk && !wide && (source.kind == OK_DYN || destination.kind == OK_DYN);
   // Four scratch bytes: pointers, count and the byte on its way.
   if (!wide && !walk) NEED_EXTRA_SCRATCH();
   uint8_t status = STATUS_NO_ERROR;
@@ -160,8 +188,8 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
     to = OPERAND_TEMP_TYPED(to_temp, TC_WORD);
   }
   if (walk) {
-    from = Pointer(source);
-    to = Pointer(destination);
+    from = WalkedAddress(r, source, kScratch3, from_temp);
+    to = WalkedAddress(r, destination, kScratch4, to_temp);
   } else {
     EMIT_MOVE(r, from, Pointer(source));
     EMIT_MOVE(r, to, Pointer(destination));
@@ -176,10 +204,9 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
     EMIT_OP(r, OP_INC, to, OPERAND_NONE(), OPERAND_CONST(1));
     LoopTail(r, loop, end);
   }
-  if (wide) {
-    FREE_TEMP(r, to_temp, TC_WORD);
-    FREE_TEMP(r, from_temp, TC_WORD);
-  }
+  const TYPE_CODE temp_type = wide ? TC_WORD : TC_BYTE_POINTER;
+  if (to_temp) FREE_TEMP(r, to_temp, temp_type);
+  if (from_temp) FREE_TEMP(r, from_temp, temp_type);
 }
 
 // One call of the character routine with `character` as its argument.

@@ -115,6 +115,9 @@ const Case kCases[] = {
     {"records", "16F505", Route::Library, nullptr},
     {"bitmasks", "16F57", Route::Vixc, nullptr},
     {"bitmasks", "12F509", Route::Library, nullptr},
+    {"logbook", "16F57", Route::Vixc, nullptr},
+    {"logbook", "16F505", Route::Library, nullptr},
+    {"logbook", "16F59", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.
