@@ -386,6 +386,8 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
   FORM_RESULTS_IN_DESTINATION(work, index, last);
   FORM_CONDITIONALS_IN_DESTINATION(work, index, last);
   const int lastIndf = index <= last ? LastIndfOp(work, index, last) : index;
+  const int32_t first = index;
+  const std::vector<int> fsrLoadBanks = FSR_LOAD_BANKS(work, first, last);
   uint16_t statementStart = static_cast<uint16_t>(EMISSION().count + 1);
   uint32_t statementScr = index <= last ? work[index].source_reference : 0;
   bool sawReturn = false;
@@ -401,7 +403,8 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
       if (op.op_code == OP_FUNCTION) {
         GEN_CALL(function, index);
       } else {
-        EMISSION().fsrLoadBank = FSR_LOAD_BANK(op);
+        const int bank = FSR_LOAD_BANK(op);
+        EMISSION().fsrLoadBank = bank >= 0 ? bank : fsrLoadBanks[size_t(index - first)];
         GenerateOp(index);
         EMISSION().fsrLoadBank = -1;
       }

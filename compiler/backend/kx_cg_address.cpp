@@ -326,20 +326,97 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
   }
 }
 
-int FSR_LOAD_BANK(const OP_RECORD& op) {
-  const CodegenLinks& t = CodegenHooks();
-  if (t.pointer_bits != 8 || t.fsr_mirrored || t.bank_count <= 1) return -1;
-  if ((op.op_code != OP_MOVE && op.op_code != OP_ADD) || !IsFsr(op.operand1)) return -1;
+namespace {
+
+// The variable op i itself loads an address of into its destination
+// (`d = &v + x`, `d = &v`); 0 for any other op.
+uint16_t AddressLoaded(const OP_RECORD& op) {
+  if (op.op_code != OP_MOVE && op.op_code != OP_ADD) return 0;
   const bool addressFirst = IS_VARIABLE_ADDRESS(op.operand2);
   const OPERAND_RECORD& base = addressFirst ? op.operand2 : op.operand3;
   const OPERAND_RECORD& other = addressFirst ? op.operand3 : op.operand2;
-  if (!IS_VARIABLE_ADDRESS(base) || IS_VARIABLE_ADDRESS(other)) return -1;
-  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(base.value);
-  const uint32_t bytes = SYMBOL_BYTES(uint32_t(base.value));
+  if (!IS_VARIABLE_ADDRESS(base) || IS_VARIABLE_ADDRESS(other) || base.value <= 0 || base.value > UINT16_MAX) return 0;
+  return uint16_t(base.value);
+}
+
+// The variable whose address op i copies out of W, where the op before it
+// (no label between) left an address of it there.
+uint16_t AddressFromW(const PR_TYPE& ops, int32_t i, int32_t first) {
+  const OP_RECORD& op = ops[size_t(i)];
+  if (op.op_code != OP_MOVE || op.operand2.kind != OK_W || op.label) return 0;
+  int32_t j = i - 1;
+  while (j >= first && ops[size_t(j)].op_code == OP_NOP && !ops[size_t(j)].label) --j;
+  if (j < first || ops[size_t(j)].operand1.kind != OK_W) return 0;
+  return AddressLoaded(ops[size_t(j)]);
+}
+
+// The variable an address a one-byte temporary keeps points into: every op
+// that names the temporary either loads it with an address of that one
+// variable or copies it; 0 where any other op names it.
+uint16_t AddressKept(const PR_TYPE& ops, int32_t temporary, int32_t first, int32_t last) {
+  uint16_t kept = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const OP_RECORD& op = ops[size_t(i)];
+    if (op.op_code == OP_NOP) continue;
+    const auto names = [temporary](const OPERAND_RECORD& o) {
+      return (o.kind == OK_DYN || o.kind == OK_INDIRECT_DYN || o.kind == OK_DYN_ADDRESS) && o.value == temporary;
+    };
+    if (!names(op.operand1) && !names(op.operand2) && !names(op.operand3)) continue;
+    if (op.op_code == OP_MOVE && IsTemporary(op.operand2) && !names(op.operand1)) continue;
+    if (!IsTemporary(op.operand1) || OPERAND_SIZE(op.operand1) != 1 || names(op.operand2) || names(op.operand3))
+      return 0;
+    const uint16_t v = op.operand2.kind == OK_W ? AddressFromW(ops, i, first) : AddressLoaded(op);
+    if (v == 0 || (kept != 0 && v != kept)) return 0;
+    kept = v;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::vector<uint16_t> FSR_LOADED_VARIABLES(const PR_TYPE& ops, int32_t first, int32_t last) {
+  std::vector<uint16_t> loaded(size_t(std::max<int32_t>(0, last - first + 1)), 0);
+  std::map<int32_t, uint16_t> kept;  // what each temporary FSR is loaded from keeps
+  for (int32_t i = first; i <= last; ++i) {
+    const OP_RECORD& op = ops[size_t(i)];
+    if (!IsFsr(op.operand1)) continue;
+    uint16_t& variable = loaded[size_t(i - first)];
+    if (op.op_code == OP_MOVE && op.operand2.kind == OK_W) {
+      variable = AddressFromW(ops, i, first);
+    } else if (op.op_code == OP_MOVE && IsTemporary(op.operand2) && OPERAND_SIZE(op.operand2) == 1) {
+      const int32_t t = int32_t(op.operand2.value);
+      const auto found = kept.find(t);
+      variable = found != kept.end() ? found->second : kept[t] = AddressKept(ops, t, first, last);
+    } else {
+      variable = AddressLoaded(op);
+    }
+  }
+  return loaded;
+}
+
+namespace {
+
+// The bank of a variable whose bytes all lie in one bank (8-bit pointers);
+// -1 for any other.
+int BankOfVariable(uint16_t variable) {
+  const CodegenLinks& t = CodegenHooks();
+  if (variable == 0 || t.pointer_bits != 8 || t.fsr_mirrored || t.bank_count <= 1) return -1;
+  const SYMBOL_PLACE place = CG_SYMBOL_PLACE(variable);
+  const uint32_t bytes = SYMBOL_BYTES(variable);
   if (place.bitVariable || place.address == 0 || bytes == 0) return -1;
-  const unsigned first = place.address, last = place.address + bytes - 1;
-  if (first / 32 != last / 32) return -1;
-  return int((first / 32) & unsigned(t.bank_count - 1));
+  const unsigned low = place.address, high = place.address + bytes - 1;
+  return low / 32 == high / 32 ? int((low / 32) & unsigned(t.bank_count - 1)) : -1;
+}
+
+}  // namespace
+
+int FSR_LOAD_BANK(const OP_RECORD& op) { return IsFsr(op.operand1) ? BankOfVariable(AddressLoaded(op)) : -1; }
+
+std::vector<int> FSR_LOAD_BANKS(const PR_TYPE& ops, int32_t first, int32_t last) {
+  std::vector<int> banks(size_t(std::max<int32_t>(0, last - first + 1)), -1);
+  const std::vector<uint16_t> loaded = FSR_LOADED_VARIABLES(ops, first, last);
+  for (size_t k = 0; k < loaded.size(); ++k) banks[k] = BankOfVariable(loaded[k]);
+  return banks;
 }
 
 }  // namespace lusk

@@ -77,10 +77,18 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
 // `W = INDF op x; INDF = W` of a byte (add, subtract, logic), x read with no
 // bank select and nothing reading W behind, becomes `INDF = INDF op x`.
 void UPDATE_INDIRECT_BYTES_IN_PLACE(PR_TYPE& ops, int32_t first, int32_t last);
-// The bank an op loading FSR with the address of a part of a variable
-// selects (8-bit pointers): the variable's, where all its bytes lie in one
-// bank; -1 for any other op or address.
+// For each op of a function's ops first..last, the variable it loads FSR
+// with an address inside: named by the op, left in W by the op before, or
+// kept in a temporary that holds nothing but addresses of that variable; 0
+// for an op that loads no FSR or an address not known so.
+std::vector<uint16_t> FSR_LOADED_VARIABLES(const PR_TYPE& ops, int32_t first, int32_t last);
+// The bank an op loading FSR with an address inside a variable selects
+// (8-bit pointers): the variable's, where all its bytes lie in one bank; -1
+// for any other op or address. FSR_LOAD_BANK reads the op alone (as it
+// stands when its code is made); FSR_LOAD_BANKS reads each op of
+// first..last before any code is made, with W and the temporaries.
 int FSR_LOAD_BANK(const OP_RECORD& op);
+std::vector<int> FSR_LOAD_BANKS(const PR_TYPE& ops, int32_t first, int32_t last);
 // A byte temporary one op forms and the next op alone reads is handed on in W.
 // A bit made a byte and shifted left by a constant (b * 4): the power of
 // two or 0 in W, stored where the shift would store it; the shift is taken

@@ -930,7 +930,6 @@ std::vector<VariableUse> VARIABLE_USES(uint16_t function) {
 }
 
 std::vector<BankStep> BANK_STEPS_OF_OPERATIONS(uint16_t function) {
-  const FUNCTION_RECORD& f = FUNCTION(function);
   std::vector<BankStep> steps;
   auto add = [&steps](BankStep step) {
     const bool same = !steps.empty() && steps.back().kind == step.kind && steps.back().bank == step.bank &&
@@ -945,12 +944,24 @@ std::vector<BankStep> BANK_STEPS_OF_OPERATIONS(uint16_t function) {
     if (bank < 0 && !variable) return;
     add({BankStep::kByte, int16_t(bank), variable ? uint16_t(o.value) : uint16_t(0)});
   };
-  for (uint32_t i = 0; i < f.prn; ++i) {
-    const OP_RECORD& op = PROGRAM_OP(f.pr + i);
+  // A load of FSR with an address inside a variable takes the bank bits to
+  // the variable's bank.
+  const PR_TYPE ops = OpsOf(function);
+  const int32_t last = int32_t(ops.size()) - 2;
+  const std::vector<uint16_t> fsr_loads = FSR_LOADED_VARIABLES(ops, 1, last);
+  auto load_fsr = [&](int32_t i) {
+    OPERAND_RECORD variable{};
+    variable.kind = OK_VAR;
+    variable.value = fsr_loads[size_t(i - 1)];
+    if (variable.value != 0) name(variable);
+  };
+  for (int32_t i = 1; i <= last; ++i) {
+    const OP_RECORD& op = ops[size_t(i)];
     if (op.op_code == OP_NOP) continue;
     // Code behind a label may be reached from anywhere; calls and returns
     // go in bank 0 and calls come back in it.
     if (op.label != 0) add({BankStep::kUnknown, 0, 0});
+    load_fsr(i);
     const bool call = op.op_code == OP_FUNCTION || op.op_code == OP_MUL || op.op_code == OP_DIV ||
                       op.op_code == OP_MOD || op.operand1.kind == OK_FUNCT || op.operand2.kind == OK_FUNCT ||
                       op.operand3.kind == OK_FUNCT;

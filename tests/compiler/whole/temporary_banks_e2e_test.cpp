@@ -387,6 +387,37 @@ TEST(VariableBanks, GlobalsMoveToTheBankTheirCodeWorksIn) {
   }
 }
 
+// Elements stored from a function's result: the element's address is kept
+// in a temporary across the call and loaded into FSR behind it, and the
+// arrays then lie where the loops' other bytes are, with no bank select
+// after each store (placed as they were, the arrays lay in banks 2 and 3
+// with 13 selects).
+const char kElementsFromCallsProgram[] =
+    "int8 r[6];\n"
+    "#ifdef __LUSK__\n#locate r = 0x70\n#endif\n"
+    "int8 raw[6], smooth[6];\n"
+    "int8 hour, gain;\n"
+    "int8 sensor(int8 n) { int8 v; v = n * 3 + hour; if (v > 200) v -= 90; return v; }\n"
+    "int8 scale(int8 x) { return (x >> 1) + gain; }\n"
+    "void sample(void) { int8 i; for (i = 0; i < 6; i++) raw[i] = sensor(i); }\n"
+    "void filter(void) { int8 i; for (i = 0; i < 6; i++) smooth[i] = scale(raw[i]); }\n"
+    "void main(void) {\n"
+    "  int8 i;\n"
+    "  hour = 7; gain = 3;\n"
+    "  sample(); filter();\n"
+    "  for (i = 0; i < 6; i++) r[i] = smooth[i] + raw[i];\n"
+    "}\n";
+
+TEST(VariableBanks, ElementsStoredFromCallsNeedNoSelectBehindThem) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(kElementsFromCallsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
+        << part;
+    EXPECT_LE(BankSelects(words), 4) << part;
+  }
+}
+
 // The bank selects of straight code that set a bank bit to the value the
 // code before it already gave it (no jump target, skip, call or write of
 // FSR between), as addresses.
