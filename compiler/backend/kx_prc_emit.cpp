@@ -408,6 +408,7 @@ void RESET_EMISSION() {
   e.machineWords = false;
   e.localLabels.clear();
   e.labelBanks.clear();
+  e.returnLabels.clear();
   e.bankEntries.clear();
   e.pendingLabelPosition = 0;
   e.pendingSkip = PENDING_SKIP_RECORD{};
