@@ -115,6 +115,8 @@ const Case kCases[] = {
     {"records", "16F505", Route::Library, nullptr},
     {"bitmasks", "16F57", Route::Vixc, nullptr},
     {"bitmasks", "12F509", Route::Library, nullptr},
+    {"helpers", "16F57", Route::Vixc, nullptr},
+    {"helpers", "16F505", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.
