@@ -896,6 +896,8 @@ bool IsTwoValueChoice(int i) {
   const int b = i + 5;
   if (b > EMISSION().count || IsSkip(i - 1)) return false;
   if (At(i).code != IC_BTFSC && At(i).code != IC_BTFSS) return false;
+  for (int k = i; k < b; ++k)
+    if (Flag(k, IF_KEPT)) return false;
   if (At(i + 1).code != IC_GOTO_LABEL || !LoadsOnlyW(At(i + 2)) || At(i + 3).code != IC_GOTO_LABEL ||
       !LoadsOnlyW(At(i + 4)) || !LoadRunsAheadOfTest(At(i + 4), At(i + 2), At(i)))
     return false;
@@ -1032,7 +1034,8 @@ bool ReachedNoMore(int k) {
 uint16_t FinalTarget(uint16_t label) {
   for (int hops = 0; hops < 8; ++hops) {
     const int t = LABEL_POSITION(label);
-    if (t < 1 || t > EMISSION().count || !peephole::IsLocalJump(t) || At(t).operand == label) break;
+    if (t < 1 || t > EMISSION().count || !peephole::IsLocalJump(t) || Flag(t, IF_KEPT) || At(t).operand == label)
+      break;
     label = At(t).operand;
   }
   return label;
@@ -1053,18 +1056,19 @@ bool JumpsByAddress() {
 }  // namespace
 
 // A GOTO reached only by jumps (the word before it leaves for good): the
-// jumps go where it goes, and it goes.
+// jumps go where it goes, and it goes. A kept jump (a wait's GOTO $+1)
+// stays as it is and where it goes: its cycles are its meaning.
 void JUMPS_TO_JUMPS_IN_FUNCTION() {
   if (JumpsByAddress()) return;
   for (int t = EMISSION().count; t >= 3; --t) {
-    if (!peephole::IsLocalJump(t)) continue;
+    if (!peephole::IsLocalJump(t) || Flag(t, IF_KEPT)) continue;
     const uint16_t target = FinalTarget(At(t).operand);
     if (LABEL_POSITION(target) == t) continue;
     const INSTRUCTION_RECORD& before = At(t - 1);
     const bool leaves = before.code == IC_RETLW || peephole::IsLocalJump(t - 1);
     if (!leaves || IsSkip(t - 2) || ReturnLandsAt(t)) continue;
     for (int k = 1; k <= EMISSION().count; ++k)
-      if (peephole::IsLocalJump(k) && LABEL_POSITION(At(k).operand) == t) At(k).operand = target;
+      if (peephole::IsLocalJump(k) && !Flag(k, IF_KEPT) && LABEL_POSITION(At(k).operand) == t) At(k).operand = target;
     if (ReachedNoMore(t)) DELETE_INSTRUCTIONS(uint16_t(t), uint16_t(t));
   }
 }
