@@ -118,6 +118,7 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
   const uint16_t straightOn = ReturnStraightOn(index);
   const uint16_t back = straightOn ? straightOn : NEW_LABEL();
   SetReturnTarget(returnLabel, back);
+  EMISSION().returnLabels.push_back(back);
   if (!straightOn) PLACE_LABEL(back);
 }
 

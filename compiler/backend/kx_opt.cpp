@@ -873,15 +873,33 @@ bool OtherLabelUsedAt(uint16_t position, uint16_t own) {
   return false;
 }
 
-// BTFSx f,b; GOTO A; MOVLW c0; GOTO B; A: MOVLW c1; B: with A and B
-// reached from nowhere else: MOVLW leaves the flags and the file alone, so
-// MOVLW c1; BTFSy f,b; MOVLW c0 (y the opposite test) leaves W the same.
+// A word that only loads W: a constant, or a RAM byte that reading
+// leaves as it is.
+bool LoadsOnlyW(const INSTRUCTION_RECORD& r) {
+  return r.code == IC_MOVLW || (r.code == IC_MOVF_W && IsOrdinaryRam(r) && FileField(r) != REG_INDF);
+}
+
+// W1 may run ahead of the test of bit `test`: it leaves the tested bit
+// alone (MOVF sets Z), and leaves Z as the other way does (W0 sets it
+// again, or neither touches it).
+bool LoadRunsAheadOfTest(const INSTRUCTION_RECORD& w1, const INSTRUCTION_RECORD& w0, const INSTRUCTION_RECORD& test) {
+  if (w1.code == IC_MOVLW) return true;
+  const bool testsZ = FileField(test) == REG_STATUS && (test.operand & 7) == 2;
+  return !testsZ && w0.code == IC_MOVF_W;
+}
+
+// BTFSx f,b; GOTO A; W0; GOTO B; A: W1; B: with A reached from nowhere
+// else (other jumps to B still land there), W0 and W1 loads of W (MOVLW,
+// MOVF of RAM) and W1 able to run ahead of the test: W1; BTFSy f,b; W0
+// (y the opposite test) leaves W the same.
 bool IsTwoValueChoice(int i) {
   const int b = i + 5;
   if (b > EMISSION().count || IsSkip(i - 1)) return false;
   if (At(i).code != IC_BTFSC && At(i).code != IC_BTFSS) return false;
-  if (At(i + 1).code != IC_GOTO_LABEL || At(i + 2).code != IC_MOVLW || At(i + 3).code != IC_GOTO_LABEL ||
-      At(i + 4).code != IC_MOVLW)
+  for (int k = i; k < b; ++k)
+    if (Flag(k, IF_KEPT)) return false;
+  if (At(i + 1).code != IC_GOTO_LABEL || !LoadsOnlyW(At(i + 2)) || At(i + 3).code != IC_GOTO_LABEL ||
+      !LoadsOnlyW(At(i + 4)) || !LoadRunsAheadOfTest(At(i + 4), At(i + 2), At(i)))
     return false;
   const uint16_t a = At(i + 1).operand, end = At(i + 3).operand;
   if (a == end || !HAS_LOCAL_LABEL(uint16_t(i + 4), a) || !HAS_LOCAL_LABEL(uint16_t(b), end)) return false;
@@ -891,7 +909,7 @@ bool IsTwoValueChoice(int i) {
   // A jump to MOVLW c0 still finds it, one to GOTO B lands on B; one to
   // GOTO A or to MOVLW c1 would find other words.
   if (OtherLabelUsedAt(uint16_t(i + 1), a) || OtherLabelUsedAt(uint16_t(i + 4), a)) return false;
-  return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
+  return UsesOfLabel(a) == 1;
 }
 
 }  // namespace
@@ -988,9 +1006,18 @@ void PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION() {
 
 namespace {
 
+// Whether a callee's return jump lands on a label at position k.
+bool ReturnLandsAt(int k) {
+  const EMISSION_STATE& e = EMISSION();
+  for (const auto& [label, position] : e.localLabels)
+    if (position == k && std::find(e.returnLabels.begin(), e.returnLabels.end(), label) != e.returnLabels.end())
+      return true;
+  return false;
+}
+
 // A word nothing reaches: the word before it leaves for good (a jump or
-// return of this function's own, not behind a skip) and no jump uses a
-// label of its place.
+// return of this function's own, not behind a skip), no jump uses a label
+// of its place and no return lands there.
 bool ReachedNoMore(int k) {
   const EMISSION_STATE& e = EMISSION();
   if (k < 3 || k > e.count || e.machineWords || e.wordsBelowFullLevel || IsSkip(k - 2)) return false;
@@ -998,10 +1025,53 @@ bool ReachedNoMore(int k) {
   const bool leaves = before.code == IC_RETLW || peephole::IsLocalJump(k - 1);
   if (!leaves || (before.flags & (IF_PROTECTED | IF_RAW_WORD)) || (At(k).flags & (IF_PROTECTED | IF_RAW_WORD)))
     return false;
-  return !OtherLabelUsedAt(uint16_t(k), 0);
+  return !OtherLabelUsedAt(uint16_t(k), 0) && !ReturnLandsAt(k);
+}
+
+// The label a jump to `label` ends at: past every plain GOTO of the
+// function it meets there (a GOTO changes nothing, and runs in the bank
+// its label is entered in), stopping at a loop of them.
+uint16_t FinalTarget(uint16_t label) {
+  for (int hops = 0; hops < 8; ++hops) {
+    const int t = LABEL_POSITION(label);
+    if (t < 1 || t > EMISSION().count || !peephole::IsLocalJump(t) || Flag(t, IF_KEPT) || At(t).operand == label)
+      break;
+    label = At(t).operand;
+  }
+  return label;
+}
+
+// Whether the function loads a label's address or writes PCL: a computed
+// jump may land where no GOTO names a label.
+bool JumpsByAddress() {
+  for (int k = 1; k <= EMISSION().count; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    const INSTRUCTION_CODE c = r.code;
+    if (c == IC_MOVPHW || c == IC_MOVPLW || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) return true;
+    if (IS_FILE_INSTRUCTION(c) && WRITES_FILE(c) && FileField(r) == REG_PCL) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+// A GOTO reached only by jumps (the word before it leaves for good): the
+// jumps go where it goes, and it goes. A kept jump (a wait's GOTO $+1)
+// stays as it is and where it goes: its cycles are its meaning.
+void JUMPS_TO_JUMPS_IN_FUNCTION() {
+  if (JumpsByAddress()) return;
+  for (int t = EMISSION().count; t >= 3; --t) {
+    if (!peephole::IsLocalJump(t) || Flag(t, IF_KEPT)) continue;
+    const uint16_t target = FinalTarget(At(t).operand);
+    if (LABEL_POSITION(target) == t) continue;
+    const INSTRUCTION_RECORD& before = At(t - 1);
+    const bool leaves = before.code == IC_RETLW || peephole::IsLocalJump(t - 1);
+    if (!leaves || IsSkip(t - 2) || ReturnLandsAt(t)) continue;
+    for (int k = 1; k <= EMISSION().count; ++k)
+      if (peephole::IsLocalJump(k) && !Flag(k, IF_KEPT) && LABEL_POSITION(At(k).operand) == t) At(k).operand = target;
+    if (ReachedNoMore(t)) DELETE_INSTRUCTIONS(uint16_t(t), uint16_t(t));
+  }
+}
 
 // A jump to a RETLW of this function is that RETLW: a return reads no page
 // bits, and the jump runs in the bank the word it jumps to runs in.

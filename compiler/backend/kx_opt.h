@@ -1,7 +1,7 @@
 #pragma once
 // Peephole clean-up of the instructions of one statement, and the passes
 // over a whole function that invert skips over a single GOTO and choose
-// between two constants without jumps.
+// between two loads of W without jumps.
 #include <cstdint>
 #include <functional>
 
@@ -24,9 +24,11 @@ void SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
 // A word returned from scratch bytes 2 and 3 is worked out in bytes 1
 // and 2, where the return wants it, and the moves turning it round go.
 void WORDS_RETURNED_IN_PLACE_IN_FUNCTION();
+// Jumps to a GOTO go where it goes; a GOTO nothing reaches then goes.
+void JUMPS_TO_JUMPS_IN_FUNCTION();
 // Jumps to a RETLW become the RETLW; a RETLW nothing reaches goes.
 void JUMPS_TO_RETURNS_IN_FUNCTION();
-// A bit's test choosing between two constants for W in three words.
+// A bit's test choosing between two loads of W (constants, RAM bytes) in three words.
 void TWO_VALUE_CHOICES_IN_FUNCTION();
 // What code entered at a label does with the bank bits (bit b for FSR bit
 // 5 + b): those it reads before setting them (all where that is not known;
@@ -42,5 +44,9 @@ struct BANK_USE {
 // what `callees` says of the label it calls. Returns what the function's
 // own code does with the bank.
 BANK_USE NEEDLESS_BANK_SELECTS_IN_FUNCTION(bool enteredInBankZero, const std::function<BANK_USE(uint16_t)>& callees);
+// Page selects of a bit every way in has already set so. The function runs
+// in page `ownPage`; behind a call of a label the bits hold the page
+// `pageAfterCall` names for it (-1: not known).
+void NEEDLESS_PAGE_SELECTS_IN_FUNCTION(int ownPage, const std::function<int(uint16_t)>& pageAfterCall);
 
 }  // namespace lusk

@@ -151,6 +151,19 @@ BANK_USE BankUseOfCallee(uint16_t label) {
   return BANK_USE{};
 }
 
+// The page the code entered at `label` returns in: a placed C function's
+// or table's own (a dispatch through a pointer returns in its target's).
+int PageAfterCallOf(uint16_t label) {
+  const uint16_t entry = EntryBehindStub(label);
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    const FUNCTION_RECORD& r = FUNCTION(f);
+    if (r.entry_label != entry || !r.placed || r.page_image == kNotPlacedImage) continue;
+    const bool returnsInOwnPage = r.kind == FK_SEPARATE || r.kind == FK_CONST || r.kind == FK_CONST_BT;
+    return returnsInOwnPage && !r.rtos_task ? Image(r.page_image).page : -1;
+  }
+  return -1;
+}
+
 void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   PlacementState& p = P();
   FUNCTION(f).bank_use = 0;
@@ -175,7 +188,11 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
     SHARE_WORDS_BEFORE_JUMPS_IN_FUNCTION();
     JUMPS_TO_RETURNS_IN_FUNCTION();
     INVERT_SKIPS_IN_FUNCTION();
-    if (!CodegenHooks().debugger_mode) PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
+    JUMPS_TO_JUMPS_IN_FUNCTION();
+    if (!CodegenHooks().debugger_mode) {
+      PAGE_BITS_WRITTEN_TWICE_IN_FUNCTION();
+      NEEDLESS_PAGE_SELECTS_IN_FUNCTION(p.generatingPage, PageAfterCallOf);
+    }
     TWO_VALUE_CHOICES_IN_FUNCTION();
     const bool enteredInBankZero = FUNCTION(f).kind == FK_SEPARATE && !CG_FACTS_OF_FUNCTION(f).rtosTask;
     BANK_USE use;

@@ -79,7 +79,10 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
   r.reference = reference;
   r.flags = flags;
   if (e.protectedStretch) r.flags |= IF_PROTECTED;
-  if (e.optLevel <= 8) e.wordsBelowFullLevel = true;
+  if (e.optLevel <= 8) {
+    e.wordsBelowFullLevel = true;
+    r.flags |= IF_KEPT;
+  }
   if (c == IC_DATA) r.flags |= IF_DATA_WORD;
   r.bank = e.bank;
   if (e.pendingLabelPosition == e.count) {
@@ -408,6 +411,7 @@ void RESET_EMISSION() {
   e.machineWords = false;
   e.localLabels.clear();
   e.labelBanks.clear();
+  e.returnLabels.clear();
   e.bankEntries.clear();
   e.pendingLabelPosition = 0;
   e.pendingSkip = PENDING_SKIP_RECORD{};

@@ -31,6 +31,7 @@ struct EMISSION_STATE {
   uint16_t count = 0;                                       // INSTRUCTION_COUNT
   std::vector<std::pair<uint16_t, uint16_t>> localLabels;   // (label, position)
   std::vector<std::pair<uint16_t, uint8_t>> labelBanks;     // (label, bank)
+  std::vector<uint16_t> returnLabels;  // labels a callee's return jump lands on
   uint8_t bank = 0;
   bool bankUnknown = false;
   uint16_t wContent = 0;

@@ -90,6 +90,8 @@ enum : uint16_t {
   IF_FSR_RELOAD = 0x0800,       // FSR reloaded from the save byte
   IF_RAW_WORD = 0x1000,         // the operand is the machine word
   IF_SEPARATE_CALL = 0x2000,    // CALL of a separate or assembler function
+  IF_KEPT = 0x4000,             // emitted below the full optimisation level (a
+                                // wait counted in cycles): kept word for word
 };
 
 // One generated instruction (also one slot of a page image).

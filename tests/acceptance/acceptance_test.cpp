@@ -118,6 +118,8 @@ const Case kCases[] = {
     {"logbook", "16F57", Route::Vixc, nullptr},
     {"logbook", "16F505", Route::Library, nullptr},
     {"logbook", "16F59", Route::Library, nullptr},
+    {"helpers", "16F57", Route::Vixc, nullptr},
+    {"helpers", "16F505", Route::Library, nullptr},
 };
 
 // How a case shows in test listings.

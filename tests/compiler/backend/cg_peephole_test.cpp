@@ -57,6 +57,29 @@ void ExpectRule(uint16_t level, const std::function<void()>& emit, const std::ve
 
 void E(INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0) { EMIT_CODE_FLAGS(code, flags, operand); }
 
+// The code before and after a pass leaves the same RAM from `fills` RAM
+// fills (all 0, all 1, then random).
+void ExpectSameRam(const pic12::Part& part, const Built& before, const Built& cleaned, const char* title, int fills,
+                   unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int fill = 0; fill < fills; ++fill) {
+    std::map<uint16_t, uint8_t> ram;
+    for (uint8_t a : part.Gprs()) ram[a] = static_cast<uint8_t>(fill == 0 ? 0 : fill == 1 ? 0xFF : rng());
+    const pic12::RunResult x = RunOwn(part, before, ram), y = RunOwn(part, cleaned, ram);
+    ASSERT_TRUE(x.reachedStop && y.reachedStop) << title;
+    for (uint8_t a : part.Gprs())
+      EXPECT_EQ(x.ram[a], y.ram[a]) << title << ", register " << int(a) << "\n" << before.listing << cleaned.listing;
+  }
+}
+
+// A case of a pass over a whole function: the words it emits and the
+// codes left after the pass.
+struct WordsCase {
+  const char* title;
+  std::function<void()> emit;
+  std::vector<INSTRUCTION_CODE> after;
+};
+
 }  // namespace
 
 TEST(Peephole, UnneededAndTrailingFsrStepsGo) {
@@ -480,12 +503,7 @@ TEST(Peephole, BytesKnownToHoldZero) {
     E(IC_MOVF_W, 0x11);
     E(IC_MOVWF, 0x12);
   };
-  struct Case {
-    const char* what;
-    std::function<void()> emit;
-    std::vector<INSTRUCTION_CODE> after;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<WordsCase> cases = {
       {"0 ^ x into W is x", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_W, 0x10); zTest(); storeW(); },
        {IC_MOVF_W, IC_BTFSC, IC_INCF_F, IC_MOVWF}},
       {"0 | x into W is x", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_IORWF_W, 0x10); zTest(); storeW(); },
@@ -544,8 +562,8 @@ TEST(Peephole, BytesKnownToHoldZero) {
       {"W past the end", [&] { temp(IC_CLRF, t); newW(); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); },
        {IC_CLRF, IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_XORWF_F}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const WordsCase& c : cases) {
+    SCOPED_TRACE(c.title);
     ExpectRule(7, c.emit, c.after);
   }
 }
@@ -557,12 +575,7 @@ TEST(Peephole, BytesKnownToHoldZero) {
 // code loads, and after a return only such bytes may be read.
 TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
   constexpr uint16_t T = IF_TEMPORARY;
-  struct Case {
-    const char* title;
-    std::function<void()> emit;
-    std::vector<INSTRUCTION_CODE> after;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<WordsCase> cases = {
       {"a sign fill nobody reads goes with its test",
        [] {
          E(IC_MOVF_W, 0x10);
@@ -654,7 +667,7 @@ TEST(Peephole, FunctionPassDropsTemporaryWritesNothingReads) {
        },
        {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_MOVWF, IC_CALL, IC_CLRF, IC_RETLW}},
   };
-  for (const Case& c : cases) {
+  for (const WordsCase& c : cases) {
     UseTarget(*pic12::FindPart("16C54"), 9);
     RESET_EMISSION();
     c.emit();
@@ -776,16 +789,7 @@ TEST(Peephole, BankSelectsNoWayNeedsGo) {
     EXPECT_EQ(use.readsOnEntry, c.entryReads) << c.title;
     EXPECT_EQ(EmittedCodes(), c.after) << c.title;
     if (!runs) continue;
-    const Built cleaned = PlaceEmission();
-    std::mt19937 rng(7);
-    for (int fill = 0; fill < 4; ++fill) {
-      std::map<uint16_t, uint8_t> ram;
-      for (uint8_t a : part.Gprs()) ram[a] = static_cast<uint8_t>(fill == 0 ? 0 : fill == 1 ? 0xFF : rng());
-      const pic12::RunResult x = RunOwn(part, before, ram), y = RunOwn(part, cleaned, ram);
-      ASSERT_TRUE(x.reachedStop && y.reachedStop) << c.title;
-      for (uint8_t a : part.Gprs())
-        EXPECT_EQ(x.ram[a], y.ram[a]) << c.title << ", register " << int(a) << "\n" << before.listing << cleaned.listing;
-    }
+    ExpectSameRam(part, before, PlaceEmission(), c.title, 4, 7);
   }
 }
 
@@ -804,4 +808,157 @@ TEST(Peephole, CodeOfSharedBytesLeavesTheBankAlone) {
   EXPECT_FALSE(use({{IC_MOVF_W, 0x0A}, {IC_ADDWF_F, 0x10}, {IC_RETLW, 0}}));
   EXPECT_FALSE(use({{IC_MOVF_W, REG_INDF}, {IC_RETLW, 0}}));
   EXPECT_FALSE(use({{IC_CALL_LABEL, 901}, {IC_RETLW, 0}}));
+}
+
+// Page selects over a whole function of the 16F57 lying in page 1: a
+// select of the bit value every way in already holds goes (the function's
+// own page at its entry and at a label, the callee's page behind a call);
+// one behind a skip, one a way in leaves otherwise, and the selects of a
+// far jump stay.
+TEST(Peephole, PageSelectsEveryWayInHasMadeGo) {
+  constexpr uint16_t pa0 = 3 * 8 + 5, pa1 = 3 * 8 + 6, L = 910, P0 = 911, UNKNOWN = 912;
+  const std::vector<WordsCase> cases = {
+      {"the next call by jump into the page a call returned in needs no select",
+       [] {
+         Word(IC_INCF_F, 0x10);
+         Word(IC_CALL_LABEL, P0, IF_LABEL_OPERAND);
+         Word(IC_BCF, pa0);
+         Word(IC_GOTO_LABEL, 920, IF_LABEL_OPERAND | IF_CALL_BY_JUMP);
+         Word(IC_INCF_F, 0x10);
+         Word(IC_BCF, pa1);
+         Word(IC_RETLW, 0);
+       },
+       {IC_INCF_F, IC_CALL_LABEL, IC_GOTO_LABEL, IC_INCF_F, IC_RETLW}},
+      {"the own page selected again at the entry and behind a call by jump",
+       [] {
+         Word(IC_INCF_F, 0x10);
+         Word(IC_BSF, pa0);
+         Word(IC_GOTO_LABEL, 920, IF_LABEL_OPERAND | IF_CALL_BY_JUMP);
+         Word(IC_BSF, pa0);
+         Word(IC_RETLW, 0);
+       },
+       {IC_INCF_F, IC_GOTO_LABEL, IC_RETLW}},
+      {"a label brings the own page",
+       [] {
+         Word(IC_CALL_LABEL, P0, IF_LABEL_OPERAND);
+         Word(IC_BCF, pa0, 0, L);
+         Word(IC_GOTO_LABEL, 920, IF_LABEL_OPERAND | IF_CALL_BY_JUMP);
+         Word(IC_RETLW, 0);
+       },
+       {IC_CALL_LABEL, IC_BCF, IC_GOTO_LABEL, IC_RETLW}},
+      {"a select behind a skip stays, and so does one past a skipped restore",
+       [] {
+         Word(IC_CALL_LABEL, P0, IF_LABEL_OPERAND);
+         Word(IC_BTFSC, 0x10 * 8);
+         Word(IC_BSF, pa0);
+         Word(IC_BCF, pa0);
+         Word(IC_GOTO_LABEL, 920, IF_LABEL_OPERAND | IF_CALL_BY_JUMP);
+         Word(IC_RETLW, 0);
+       },
+       {IC_CALL_LABEL, IC_BTFSC, IC_BSF, IC_BCF, IC_GOTO_LABEL, IC_RETLW}},
+      {"behind a call of unknown code, a write of STATUS or a call of an address nothing is known",
+       [] {
+         Word(IC_CALL_LABEL, UNKNOWN, IF_LABEL_OPERAND);
+         Word(IC_BSF, pa0);
+         Word(IC_MOVWF, REG_STATUS);
+         Word(IC_BSF, pa0);
+         Word(IC_CALL, 0x20);
+         Word(IC_BSF, pa0);
+         Word(IC_RETLW, 0);
+       },
+       {IC_CALL_LABEL, IC_BSF, IC_MOVWF, IC_BSF, IC_CALL, IC_BSF, IC_RETLW}},
+      {"the selects of a far jump stay",
+       [] {
+         Word(IC_INCF_F, 0x10);
+         Word(IC_BSF, pa0);
+         Word(IC_BCF, pa1);
+         Word(IC_GOTO_LABEL_FAR, 920, IF_LABEL_OPERAND | IF_JUMP_CALL);
+       },
+       {IC_INCF_F, IC_BSF, IC_BCF, IC_GOTO_LABEL_FAR}},
+  };
+  for (const WordsCase& c : cases) {
+    UseTarget(*pic12::FindPart("16F57"), 9);
+    RESET_EMISSION();
+    c.emit();
+    NEEDLESS_PAGE_SELECTS_IN_FUNCTION(1, [](uint16_t label) { return label == P0 ? 0 : -1; });
+    EXPECT_EQ(EmittedCodes(), c.after) << c.title;
+  }
+}
+
+// Choices of W between two loads and jumps to jumps, made straight: the
+// code before and after runs in the simulator from several RAM fills and
+// leaves the same RAM; where a load ahead of the test would change the
+// tested bit or Z, or a return lands on a GOTO, the words stay.
+TEST(Peephole, ChoicesOfWAndJumpsToJumpsMadeStraight) {
+  static constexpr uint16_t A = 930, B = 931, C = 932, D = 933;
+  constexpr uint16_t carry = REG_STATUS * 8 + 0;
+  // A jump to B first, then BTFSC test; GOTO A; w0; GOTO B; A: w1;
+  // B: MOVWF 0x12, and Z tested behind.
+  const auto choice = [](uint16_t test, INSTRUCTION_CODE w0, INSTRUCTION_CODE w1) {
+    return [=] {
+      Word(IC_RRF_W, 0x10);
+      Word(IC_BTFSC, 0x15 * 8 + 3);
+      Word(IC_GOTO_LABEL, B, IF_LABEL_OPERAND);
+      Word(IC_MOVF_F, 0x11);
+      Word(IC_BTFSC, test);
+      Word(IC_GOTO_LABEL, A, IF_LABEL_OPERAND);
+      Word(w0, w0 == IC_MOVLW ? 0x5A : 0x13);
+      Word(IC_GOTO_LABEL, B, IF_LABEL_OPERAND);
+      Word(w1, w1 == IC_MOVLW ? 0xA5 : 0x14, 0, A);
+      Word(IC_MOVWF, 0x12, 0, B);
+      Word(IC_BTFSC, BIT_Z);
+      Word(IC_INCF_F, 0x16);
+    };
+  };
+  // Jumps to C, where a GOTO D waits behind a jump: they go to D and the
+  // GOTO goes, unless a callee's return lands on C.
+  const auto jumps = [](bool returnLandsOnC) {
+    return [=] {
+      if (returnLandsOnC) EMISSION().returnLabels.push_back(C);
+      Word(IC_BTFSC, 0x10 * 8 + 1);
+      Word(IC_GOTO_LABEL, C, IF_LABEL_OPERAND);
+      Word(IC_INCF_F, 0x11);
+      Word(IC_BTFSC, 0x10 * 8 + 2);
+      Word(IC_GOTO_LABEL, C, IF_LABEL_OPERAND);
+      Word(IC_INCF_F, 0x12);
+      Word(IC_GOTO_LABEL, D, IF_LABEL_OPERAND);
+      Word(IC_GOTO_LABEL, D, IF_LABEL_OPERAND, C);
+      Word(IC_INCF_F, 0x13, 0, D);
+    };
+  };
+  using V = std::vector<INSTRUCTION_CODE>;
+  const V tail{IC_MOVWF, IC_BTFSC, IC_INCF_F};
+  const auto with = [&tail](V choice) {
+    V words{IC_RRF_W, IC_BTFSC, IC_GOTO_LABEL, IC_MOVF_F};
+    words.insert(words.end(), choice.begin(), choice.end());
+    words.insert(words.end(), tail.begin(), tail.end());
+    return words;
+  };
+  const V kept{IC_BTFSC, IC_GOTO_LABEL, IC_MOVF_W, IC_GOTO_LABEL, IC_MOVF_W};
+  const std::vector<WordsCase> cases = {
+      {"two bytes on the carry", choice(carry, IC_MOVF_W, IC_MOVF_W),
+       with({IC_MOVF_W, IC_BTFSS, IC_MOVF_W})},
+      {"a constant or a byte", choice(carry, IC_MOVF_W, IC_MOVLW),
+       with({IC_MOVLW, IC_BTFSS, IC_MOVF_W})},
+      {"two constants on Z", choice(BIT_Z, IC_MOVLW, IC_MOVLW), with({IC_MOVLW, IC_BTFSS, IC_MOVLW})},
+      {"a byte ahead of a test of Z stays", choice(BIT_Z, IC_MOVF_W, IC_MOVF_W), with(kept)},
+      {"a byte ahead of a constant would set Z the constant leaves", choice(carry, IC_MOVLW, IC_MOVF_W),
+       with({IC_BTFSC, IC_GOTO_LABEL, IC_MOVLW, IC_GOTO_LABEL, IC_MOVF_W})},
+      {"jumps to a jump", jumps(false),
+       {IC_BTFSC, IC_GOTO_LABEL, IC_INCF_F, IC_BTFSC, IC_GOTO_LABEL, IC_INCF_F, IC_GOTO_LABEL, IC_INCF_F}},
+      {"a jump a return lands on stays", jumps(true),
+       {IC_BTFSC, IC_GOTO_LABEL, IC_INCF_F, IC_BTFSC, IC_GOTO_LABEL, IC_INCF_F, IC_GOTO_LABEL, IC_GOTO_LABEL,
+        IC_INCF_F}},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const WordsCase& c : cases) {
+    UseTarget(part, 9);
+    RESET_EMISSION();
+    c.emit();
+    const Built before = PlaceEmission();
+    JUMPS_TO_JUMPS_IN_FUNCTION();
+    TWO_VALUE_CHOICES_IN_FUNCTION();
+    EXPECT_EQ(EmittedCodes(), c.after) << c.title;
+    ExpectSameRam(part, before, PlaceEmission(), c.title, 8, 11);
+  }
 }

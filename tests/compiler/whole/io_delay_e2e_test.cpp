@@ -81,6 +81,46 @@ TEST(DelayCycles, EveryCountIsExactInGpsim) {
   }
 }
 
+// The intervals between the marks of a function in the second page whose
+// branches and loop end in waits of `n` cycles: each wait is the last word
+// before a jump of the program's own.
+std::vector<int64_t> BranchIntervals(int n, std::string& error) {
+  const std::string wait = "delay_cycles(" + std::to_string(n) + ");";
+  const std::string text = "#device PIC16F505\n#fuses NOWDT\nvolatile int8 mark;\n#locate mark = 0x0F\nint8 k;\n"
+                           "#org 0x200, 0x2FF\nvoid branches(int8 v) {\n  mark = 1;\n"
+                           "  if (v) { " + wait + " } else { v = 2; " + wait + " }\n  mark = 2;\n"
+                           "  while (v) { v--; " + wait + " }\n  mark = 3;\n}\n"
+                           "void main(void) {\n  k = 1; branches(k);\n  k = 0; branches(k);\n  mark = 4;\n}\n";
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, text);
+  if (!built.ok) {
+    error = built.messages;
+    return {};
+  }
+  const Writes writes = pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kMark, 20000);
+  std::vector<int64_t> intervals;
+  for (size_t k = 1; k < writes.size(); ++k) intervals.push_back(int64_t(writes[k].first - writes[k - 1].first));
+  if (intervals.size() != 6) error = "took " + std::to_string(writes.size()) + " writes of the mark";
+  return intervals;
+}
+
+// A wait ending a branch or a loop body in a function called across the
+// pages keeps its cycles: each interval grows by exactly the cycles added
+// to the waits it passes (one in a branch, one per pass of the loop).
+TEST(DelayCycles, WaitsBeforeJumpsInAnotherPageAreExact) {
+  std::string error;
+  const std::vector<int64_t> base = BranchIntervals(1, error);
+  ASSERT_TRUE(error.empty()) << error;
+  // Passes of the loop between each pair of marks: v = 1, then v = 2.
+  const int passes[6] = {1, 1, 0, 1, 2, 0};
+  for (int n : {2, 3, 4, 5, 8}) {
+    const std::vector<int64_t> longer = BranchIntervals(n, error);
+    ASSERT_TRUE(error.empty()) << error;
+    for (size_t k = 0; k < 6; ++k)
+      EXPECT_EQ(longer[k] - base[k], int64_t(passes[k] * (n - 1))) << "delay_cycles(" << n << "), interval " << k;
+  }
+}
+
 // ---- DELAY_MS and DELAY_US -------------------------------------------------
 
 // The error a wait of n time units may have: the Part's own bound. x is
