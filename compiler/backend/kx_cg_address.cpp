@@ -362,7 +362,8 @@ uint16_t AddressKept(const PR_TYPE& ops, int32_t temporary, int32_t first, int32
       return (o.kind == OK_DYN || o.kind == OK_INDIRECT_DYN || o.kind == OK_DYN_ADDRESS) && o.value == temporary;
     };
     if (!names(op.operand1) && !names(op.operand2) && !names(op.operand3)) continue;
-    if (op.op_code == OP_MOVE && IsTemporary(op.operand2) && !names(op.operand1)) continue;
+    const bool copied = op.op_code == OP_MOVE && names(op.operand2) && IsTemporary(op.operand2);
+    if (copied && !names(op.operand1) && !names(op.operand3)) continue;
     if (!IsTemporary(op.operand1) || OPERAND_SIZE(op.operand1) != 1 || names(op.operand2) || names(op.operand3))
       return 0;
     const uint16_t v = op.operand2.kind == OK_W ? AddressFromW(ops, i, first) : AddressLoaded(op);

@@ -67,6 +67,17 @@ int BankSelects(const pic12::ProgramWords& words) {
   return count;
 }
 
+// Runs the program through Vixc on the 16F57 and the 16F505: gcc's values,
+// and at most `most` bank selects on each.
+void ExpectHostsValuesWithAtMostSelects(const char* program, int most) {
+  for (const char* part : {"16F57", "16F505"}) {
+    testsupport::TempDir dir;
+    pic12::ProgramWords words;
+    ASSERT_EQ(RunLikeTheHost(program, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "") << part;
+    EXPECT_LE(BankSelects(words), most) << part;
+  }
+}
+
 TEST(TemporaryBanks, LeaveTheRightValuesOnOneBankAndFourBanks) {
   for (const char* part : {"16F505", "16F57"}) {
     testsupport::TempDir dir;
@@ -132,13 +143,7 @@ const char kElementBanksProgram[] =
 // program took 67 selects before; a call between an element's FSR load
 // and the access behind it leaves the bank unknown).
 TEST(TemporaryBanks, ElementAddressesSelectTheirArraysBank) {
-  for (const char* part : {"16F57", "16F505"}) {
-    testsupport::TempDir dir;
-    pic12::ProgramWords words;
-    ASSERT_EQ(RunLikeTheHost(kElementBanksProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
-        << part;
-    EXPECT_LE(BankSelects(words), 60) << part;
-  }
+  ExpectHostsValuesWithAtMostSelects(kElementBanksProgram, 60);
 }
 
 // Ways FSR's save byte may come to hold another pointer than the element
@@ -378,13 +383,7 @@ const char kBusyAndIdleGlobalsProgram[] =
     "}\n";
 
 TEST(VariableBanks, GlobalsMoveToTheBankTheirCodeWorksIn) {
-  for (const char* part : {"16F57", "16F505"}) {
-    testsupport::TempDir dir;
-    pic12::ProgramWords words;
-    ASSERT_EQ(RunLikeTheHost(kBusyAndIdleGlobalsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
-        << part;
-    EXPECT_LE(BankSelects(words), 42) << part;
-  }
+  ExpectHostsValuesWithAtMostSelects(kBusyAndIdleGlobalsProgram, 42);
 }
 
 // Elements stored from a function's result: the element's address is kept
@@ -409,13 +408,7 @@ const char kElementsFromCallsProgram[] =
     "}\n";
 
 TEST(VariableBanks, ElementsStoredFromCallsNeedNoSelectBehindThem) {
-  for (const char* part : {"16F57", "16F505"}) {
-    testsupport::TempDir dir;
-    pic12::ProgramWords words;
-    ASSERT_EQ(RunLikeTheHost(kElementsFromCallsProgram, *pic12::FindPart(part), Route::Vixc, dir.path(), &words), "")
-        << part;
-    EXPECT_LE(BankSelects(words), 4) << part;
-  }
+  ExpectHostsValuesWithAtMostSelects(kElementsFromCallsProgram, 4);
 }
 
 // The bank selects of straight code that set a bank bit to the value the
